@@ -1,0 +1,128 @@
+// The curbside binary: parses the command line, applies settings, then runs the scene chain
+// windowed (real frame time) or headless (fixed frame time, no devices).
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "core/Settings.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/Prefs.h"
+#include "engine/Scene.h"
+#include "engine/Screen.h"
+#include "engine/Time.h"
+#include "scenes/AppOptions.h"
+#include "scenes/GameScenes.h"
+#ifdef CURBSIDE_HAS_BACKENDS
+#include "engine/backends/WindowBackend.h"
+#endif
+
+namespace {
+
+bool parseSize(const std::string& s, int& w, int& h) {
+    return std::sscanf(s.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 8192 && h <= 8192;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace cs;
+    CLI::App cli{"Curbside - a car-parking puzzle game"};
+    AppOptions& opt = AppOptions::get();
+    std::string size, settingsPath, logPath, dataDir;
+    cli.add_flag("--headless", opt.headless, "Run without window or devices, on a fixed clock");
+    cli.add_option("--data-dir", dataDir, "Folder for the save file and preferences");
+    cli.add_option("--settings", settingsPath, "Settings file (JSON)");
+    cli.add_option("--scene", opt.scene, "Open this scene first");
+    cli.add_option("--seconds", opt.seconds, "Run this many seconds, then exit")->check(CLI::NonNegativeNumber);
+    cli.add_option("--fixed-dt", opt.fixedDt, "Frame time of a headless run")->check(CLI::Range(0.001, 0.5));
+    cli.add_option("--screenshot", opt.screenshot, "Write the last frame as PNG at exit");
+    cli.add_option("--log", logPath, "Also write the engine log to this file");
+    cli.add_flag("--offline", opt.offline, "Behave as if there were no network");
+    cli.add_option("--size", size, "Window size WxH (default 540x960)");
+    cli.add_flag("--autoplay", opt.autoplay, "Play parking-jam levels with the solver's moves");
+    cli.add_option("--levels", opt.levels, "Record numbers A-B for --autoplay (1-300 regular, 301-320 challenge)");
+    cli.add_option("--report", opt.report, "Autoplay report file (JSON)");
+    CLI11_PARSE(cli, argc, argv);
+
+    if (!logPath.empty() && !Debug::openLogFile(logPath)) std::fprintf(stderr, "cannot open log %s\n", logPath.c_str());
+    if (!size.empty() && !parseSize(size, opt.width, opt.height)) {
+        std::fprintf(stderr, "--size expects WxH, e.g. 540x960\n");
+        return 2;
+    }
+    Screen::width = opt.width;
+    Screen::height = opt.height;
+    Platform::setDataPath(dataDir.empty() ? Platform::defaultDataPath() : dataDir);
+    Platform::setOffline(opt.offline);
+    Platform::setLaunchURLs(!opt.headless);
+    Settings::load(settingsPath.empty() ? Settings::defaultPath() : settingsPath);
+
+    registerGameScenes();
+    std::string first = opt.scene.empty() ? std::string(kFirstScene) : opt.scene;
+    if (!SceneManager::IsRegistered(first)) {
+        std::fprintf(stderr, "unknown scene '%s'\n", first.c_str());
+        return 2;
+    }
+
+#ifdef CURBSIDE_HAS_BACKENDS
+    std::unique_ptr<WindowBackend> window;
+    if (!opt.headless) {
+        WindowOptions wo;
+        wo.width = opt.width;
+        wo.height = opt.height;
+        std::string err;
+        window = createWindowBackend(wo, &err);
+        if (!window) {
+            std::fprintf(stderr, "cannot open a window (%s); try --headless\n", err.c_str());
+            return 1;
+        }
+    }
+#else
+    if (!opt.headless) Debug::LogWarning("Built without display backends: running headless");
+    opt.headless = true;
+#endif
+    if (opt.headless && !opt.screenshot.empty())
+        Debug::LogWarning("--screenshot needs a window (use xvfb-run without --headless); no picture written");
+
+    SceneManager::LoadSceneNow(first);
+    double simulated = 0.0;
+    const double limit = opt.seconds > 0 ? opt.seconds : INFINITY;
+#ifdef CURBSIDE_HAS_BACKENDS
+    double last = window ? window->now() : 0.0;
+#endif
+    while (simulated + 1e-9 < limit && !Platform::quitRequested()) {
+        float dt = static_cast<float>(opt.fixedDt);
+#ifdef CURBSIDE_HAS_BACKENDS
+        if (window) {
+            if (!window->pumpEvents()) break;
+            double now = window->now();
+            // Real frame time, clamped so a stall never becomes one giant step.
+            dt = static_cast<float>(std::clamp(now - last, 0.0005, 0.1));
+            last = now;
+        }
+#endif
+        if (opt.seconds > 0 && simulated + dt > limit) dt = static_cast<float>(limit - simulated);
+        Engine::frame(dt);
+        simulated += dt;
+#ifdef CURBSIDE_HAS_BACKENDS
+        if (window) window->present();
+#endif
+        if (opt.autoplay && opt.autoplayFinished) break;
+    }
+
+#ifdef CURBSIDE_HAS_BACKENDS
+    if (window && !opt.screenshot.empty() && !window->saveScreenshot(opt.screenshot)) {
+        std::fprintf(stderr, "could not write %s\n", opt.screenshot.c_str());
+    }
+#endif
+    PlayerPrefs::Save();
+    SceneManager::shutdown();
+#ifdef CURBSIDE_HAS_BACKENDS
+    window.reset();
+#endif
+    return opt.exitCode;
+}

@@ -1,0 +1,45 @@
+// The session record: what one scene tells the next within a process. Created on first use and
+// never reset; a new process starts from the initial values.
+#pragma once
+#include <cstdint>
+
+namespace cs {
+
+class GameManager {
+public:
+    static GameManager& Instance();
+
+    bool Initialized = false;
+    int32_t CurrentChallangeLevel = 0;
+    bool isChallangeLevel = false;
+    int32_t InterstitialShowCOunt = 0;
+    int32_t videoShowCount = 0;
+
+    // Tests stand in for a new process.
+    static void resetForTests();
+
+private:
+    GameManager() = default;
+};
+
+// Scene names in the order the splash knows them.
+enum class Scenes : int32_t {
+    SplashScreen = 0,
+    MainMenu = 1,
+    LevelSelection = 2,
+    PlayerSelection = 3,
+    GamePlay = 4,
+    EndLess = 5,
+    GamePlay_Multiplayer = 6,
+};
+
+const char* sceneName(Scenes s);
+
+// Session initialisation: a fresh SaveData becomes SaveData::Instance, the save file is loaded
+// into it, and the session is marked initialised. Run by the splash, or by the controller of a
+// scene opened first (Initialized still false).
+void InitializeSession();
+// Runs InitializeSession() only while the session is not initialised yet.
+void EnsureSessionInitialized();
+
+}  // namespace cs

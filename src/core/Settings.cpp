@@ -1,0 +1,70 @@
+#include "core/Settings.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "engine/Files.h"
+#include "engine/Log.h"
+
+namespace cs {
+namespace {
+nlohmann::json& doc() {
+    static nlohmann::json d = nlohmann::json::object();
+    return d;
+}
+}  // namespace
+
+std::string Settings::defaultPath() {
+    namespace fs = std::filesystem;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        return (fs::path(xdg) / "curbside" / "settings.json").string();
+    const char* home = std::getenv("HOME");
+    return (fs::path(home ? home : ".") / ".config/curbside/settings.json").string();
+}
+
+bool Settings::load(const std::string& path) {
+    auto text = readTextFile(path);
+    if (!text) return false;
+    auto parsed = nlohmann::json::parse(*text, nullptr, false);
+    if (!parsed.is_object()) {
+        Debug::LogWarning("Settings file " + path + " is not a JSON object; using defaults");
+        return false;
+    }
+    for (auto& [k, v] : parsed.items()) doc()[k] = v;
+    return true;
+}
+
+void Settings::clear() { doc() = nlohmann::json::object(); }
+
+std::string Settings::getString(const std::string& key, const std::string& def) {
+    auto it = doc().find(key);
+    return it != doc().end() && it->is_string() ? it->get<std::string>() : def;
+}
+
+int Settings::getInt(const std::string& key, int def) {
+    auto it = doc().find(key);
+    return it != doc().end() && it->is_number_integer() ? it->get<int>() : def;
+}
+
+float Settings::getFloat(const std::string& key, float def) {
+    auto it = doc().find(key);
+    return it != doc().end() && it->is_number() ? it->get<float>() : def;
+}
+
+bool Settings::getBool(const std::string& key, bool def) {
+    auto it = doc().find(key);
+    return it != doc().end() && it->is_boolean() ? it->get<bool>() : def;
+}
+
+std::string Settings::getSecret(const std::string& key, const std::string& envVar) {
+    if (const char* v = std::getenv(envVar.c_str()); v && *v) return v;
+    return getString(key);
+}
+
+void Settings::setString(const std::string& key, const std::string& value) { doc()[key] = value; }
+void Settings::setInt(const std::string& key, int value) { doc()[key] = value; }
+void Settings::setBool(const std::string& key, bool value) { doc()[key] = value; }
+void Settings::setFloat(const std::string& key, float value) { doc()[key] = value; }
+
+}  // namespace cs

@@ -1,0 +1,31 @@
+// The frame loop. One call to Engine::frame(dt) is one rendered frame:
+//   input -> pending Start -> fixed physics steps (FixedUpdate, simulate, callbacks) -> Update
+//   -> sequences and timers -> LateUpdate -> tweens -> render -> destroy queue -> scene switch.
+// Devices and simulations plug in as systems, so the same loop runs headless and windowed.
+#pragma once
+#include <vector>
+
+namespace cs {
+
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    // After input, before any Update: UI hit-testing and widget events.
+    virtual void afterInput() {}
+    // One physics step of Time::fixedDeltaTime, after FixedUpdate.
+    virtual void simulate(float /*dt*/) {}
+    virtual void render() {}
+};
+
+class Engine {
+public:
+    static void addSystem(EngineSystem* s);
+    static void removeSystem(EngineSystem* s);
+    static void frame(float unscaledDt);
+    // Most fixed steps taken in one frame; a slow frame drops the rest instead of spiralling.
+    static inline int maxFixedStepsPerFrame = 8;
+    // Engine state back to a fresh process: scenes, tweens, time, input. The scene registry stays.
+    static void reset();
+};
+
+}  // namespace cs

@@ -1,0 +1,252 @@
+// Scene objects: GameObject with its Transform and components, and the component lifecycle.
+// Objects belong to a Scene, which owns them; game code holds Ref<T> handles, never owning pointers.
+#pragma once
+#include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/Ref.h"
+#include "engine/Sequence.h"
+
+namespace cs {
+
+class GameObject;
+class Component;
+class Scene;
+class Collider;
+class Rigidbody;
+
+// Euler angles in degrees, applied z, then x, then y (the order the level records use).
+glm::quat eulerToQuat(const glm::vec3& degrees);
+// Angles in [0, 360), as a platform reports them: a yaw of -90 reads back as 270.
+glm::vec3 quatToEuler(const glm::quat& q);
+
+class Transform {
+public:
+    explicit Transform(GameObject* owner) : owner_(owner) {}
+
+    glm::vec3 localPosition{0.0f};
+    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale{1.0f};
+
+    GameObject* gameObject() const { return owner_; }
+    Transform* parent() const { return parent_; }
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int i) const;
+    const std::vector<Transform*>& children() const { return children_; }
+    int GetSiblingIndex() const;
+    // Direct child by name (any activity).
+    Transform* Find(const std::string& name) const;
+
+    glm::mat4 localToWorldMatrix() const;
+    glm::vec3 position() const;
+    void setPosition(const glm::vec3& world);
+    glm::quat rotation() const;
+    void setRotation(const glm::quat& world);
+    glm::vec3 eulerAngles() const { return quatToEuler(rotation()); }
+    void setEulerAngles(const glm::vec3& e) { setRotation(eulerToQuat(e)); }
+    glm::vec3 localEulerAngles() const { return quatToEuler(localRotation); }
+    void setLocalEulerAngles(const glm::vec3& e) { localRotation = eulerToQuat(e); }
+    glm::vec3 lossyScale() const;
+
+    glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
+    glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
+    glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
+
+    glm::vec3 TransformPoint(const glm::vec3& local) const;
+    glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+    glm::vec3 TransformDirection(const glm::vec3& local) const { return rotation() * local; }
+    void Translate(const glm::vec3& world) { setPosition(position() + world); }
+    void LookAt(const glm::vec3& worldTarget, const glm::vec3& up = glm::vec3(0, 1, 0));
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+};
+
+class GameObject : public Trackable {
+public:
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+
+    // New object in the active scene (or under parent, in the parent's scene).
+    static GameObject* Create(const std::string& name = "GameObject", Transform* parent = nullptr);
+    // Active objects of the loaded scenes only.
+    static GameObject* Find(const std::string& name);
+    static GameObject* FindWithTag(const std::string& tag);
+    static std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag);
+
+    Transform* transform() { return &transform_; }
+    const Transform* transform() const { return &transform_; }
+    Scene* scene() const { return scene_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void SetActive(bool active);
+    bool CompareTag(const std::string& t) const { return tag == t; }
+
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args);
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Deferred to the end of the frame, with all children.
+    void Destroy();
+    bool destroyPending() const { return destroyPending_; }
+    Transform* child(int i) const { return transform_.GetChild(i); }
+
+    explicit GameObject(Scene* scene, std::string name);
+    ~GameObject() override;
+
+private:
+    friend class Scene;
+    friend class Component;
+    friend class Transform;
+    friend class SceneManager;
+    void addComponentImpl(Component* c);
+    void propagateActive(bool wasActive);
+
+    Transform transform_{this};
+    Scene* scene_;
+    bool activeSelf_ = true;
+    bool destroyPending_ = false;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+class Component : public Trackable {
+public:
+    Component() = default;
+    ~Component() override;
+
+    GameObject* gameObject() const { return gameObject_; }
+    Transform* transform() const { return gameObject_->transform(); }
+    const std::string& name() const { return gameObject_->name; }
+    const std::string& tag() const { return gameObject_->tag; }
+    bool CompareTag(const std::string& t) const { return gameObject_->tag == t; }
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool e);
+    bool isActiveAndEnabled() const { return enabled_ && gameObject_->activeInHierarchy() && awoken_; }
+
+    template <class T>
+    T* GetComponent() const { return gameObject_->GetComponent<T>(); }
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        return gameObject_->GetComponentInChildren<T>(includeInactive);
+    }
+
+    // Sequences live as long as this component is enabled and active.
+    int StartCoroutine(Sequence seq);
+    void StopCoroutine(int id);
+    void StopAllCoroutines();
+    int runningCoroutines() const;
+    void Invoke(std::function<void()> fn, double delaySeconds);
+    void CancelInvoke();
+
+    // Lifecycle, in this order.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    // Physics callbacks (the other party's collider).
+    virtual void OnCollisionEnter(Collider*) {}
+    virtual void OnCollisionStay(Collider*) {}
+    virtual void OnCollisionExit(Collider*) {}
+    virtual void OnTriggerEnter(Collider*) {}
+    virtual void OnTriggerStay(Collider*) {}
+    virtual void OnTriggerExit(Collider*) {}
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    friend class Engine;
+    friend class AwakeBatch;
+    friend class SceneManager;
+    struct Running {
+        int id;
+        Sequence seq;
+        bool invoke = false;
+    };
+    void stepCoroutines();
+    void killCoroutines(bool invokesToo);
+
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false;   // OnEnable delivered and OnDisable not yet
+    bool destroyed_ = false;
+    bool stepping_ = false;
+    std::vector<Running> coroutines_;
+    int nextCoroutineId_ = 1;
+};
+
+// ---- template implementations ----
+
+template <class T, class... Args>
+T* GameObject::AddComponent(Args&&... args) {
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = owned.get();
+    raw->gameObject_ = this;
+    components_.push_back(std::move(owned));
+    addComponentImpl(raw);
+    return raw;
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+    return nullptr;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy()) return nullptr;
+    if (auto* t = GetComponent<T>()) return t;
+    for (auto* ch : transform_.children())
+        if (auto* t = ch->gameObject()->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    if (!includeInactive && !activeInHierarchy()) return out;
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+    for (auto* ch : transform_.children()) {
+        auto sub = ch->gameObject()->GetComponentsInChildren<T>(includeInactive);
+        out.insert(out.end(), sub.begin(), sub.end());
+    }
+    return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+    for (const Transform* t = &transform_; t; t = t->parent())
+        if (auto* c = t->gameObject()->GetComponent<T>()) return c;
+    return nullptr;
+}
+
+}  // namespace cs

@@ -1,0 +1,42 @@
+// What the game asks of the device: where its files live, whether the network is there,
+// memory and identity, opening links, and the process-level running settings.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cs {
+
+class Platform {
+public:
+    // Folder for the save file and preferences; created on first use.
+    static std::string dataPath();
+    static void setDataPath(const std::string& path);
+    // $XDG_DATA_HOME/curbside, else ~/.local/share/curbside.
+    static std::string defaultDataPath();
+
+    static bool isNetworkReachable();
+    static void setOffline(bool offline);
+
+    static int deviceMemoryMB();
+    // Stable across runs: derived from /etc/machine-id when present, else stored in the data folder.
+    static std::string deviceUniqueIdentifier();
+
+    // Records every URL; when launching is enabled, hands it to xdg-open without a shell.
+    static void openURL(const std::string& url);
+    static const std::vector<std::string>& openedURLs();
+    static void setLaunchURLs(bool launch);
+
+    static void quit();
+    static bool quitRequested();
+    static void clearQuit();
+
+    // Running settings; the app loop honours targetFrameRate when windowed.
+    static int targetFrameRate;
+    static bool neverSleep;
+
+    // Test support: forget recorded URLs and restore defaults.
+    static void resetForTests();
+};
+
+}  // namespace cs

@@ -1,0 +1,25 @@
+// Stored key/value preferences, persisted as prefs.json in the data folder:
+// {"ints": {...}, "floats": {...}, "strings": {...}}. Written atomically on Save().
+#pragma once
+#include <string>
+
+namespace cs {
+
+class PlayerPrefs {
+public:
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    static float GetFloat(const std::string& key, float defaultValue = 0.0f);
+    static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+    static void SetInt(const std::string& key, int value);
+    static void SetFloat(const std::string& key, float value);
+    static void SetString(const std::string& key, const std::string& value);
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+    // Writes the file if anything changed since the last save.
+    static void Save();
+    // Drops the in-memory copy so the next access reads the file of the current data folder.
+    static void Reload();
+};
+
+}  // namespace cs

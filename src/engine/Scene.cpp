@@ -1,0 +1,271 @@
+#include "engine/Scene.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "engine/Log.h"
+
+namespace cs {
+
+// ---- Scene ----
+
+Scene::Scene(std::string name, bool persistent) : name_(std::move(name)), persistent_(persistent) {}
+
+Scene::~Scene() { destroyAll(); }
+
+GameObject* Scene::createObject(const std::string& name, Transform* parent) {
+    objects_.push_back(std::make_unique<GameObject>(this, name));
+    GameObject* go = objects_.back().get();
+    if (parent) {
+        go->transform_.parent_ = parent;
+        parent->children_.push_back(&go->transform_);
+    }
+    return go;
+}
+
+std::vector<GameObject*> Scene::rootObjects() const {
+    std::vector<GameObject*> out;
+    for (auto& go : objects_)
+        if (!go->transform()->parent()) out.push_back(go.get());
+    return out;
+}
+
+void Scene::destroyNow(GameObject* go) {
+    // Children first would break OnDisable order expectations less than parents first; the platform
+    // tears down parents before children, and so do we.
+    for (auto& c : go->components_) {
+        if (c->destroyed_) continue;
+        if (c->enabledCalled_) {
+            c->enabledCalled_ = false;
+            c->OnDisable();
+        }
+        c->killCoroutines(true);
+        if (c->awoken_) c->OnDestroy();
+        c->destroyed_ = true;
+    }
+}
+
+void Scene::flushDestroyed() {
+    if (destroyQueue_.empty()) return;
+    // Callbacks may queue more destroys; drain until stable.
+    while (!destroyQueue_.empty()) {
+        auto queue = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (GameObject* go : queue) destroyNow(go);
+    }
+    for (auto& go : objects_) {
+        if (!go->destroyPending_) continue;
+        Transform* p = go->transform_.parent_;
+        if (p && !p->owner_->destroyPending_) {
+            auto& sib = p->children_;
+            sib.erase(std::remove(sib.begin(), sib.end(), &go->transform_), sib.end());
+        }
+    }
+    std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& go) { return go->destroyPending_; });
+}
+
+void Scene::destroyAll() {
+    for (auto& go : objects_)
+        if (!go->transform()->parent()) go->Destroy();
+    flushDestroyed();
+    objects_.clear();
+    components_.clear();
+}
+
+// ---- AwakeBatch ----
+
+namespace {
+struct BatchState {
+    int depth = 0;
+    std::vector<Ref<Component>> queue;
+};
+BatchState& batch() {
+    static BatchState b;
+    return b;
+}
+}  // namespace
+
+AwakeBatch::AwakeBatch() { ++batch().depth; }
+
+AwakeBatch::~AwakeBatch() {
+    auto& b = batch();
+    if (--b.depth > 0) return;
+    while (!b.queue.empty()) {
+        auto queue = std::move(b.queue);
+        b.queue.clear();
+        for (auto& ref : queue) {
+            Component* c = ref.get();
+            if (!c || c->destroyed_ || c->awoken_ || !c->gameObject()->activeInHierarchy()) continue;
+            c->awoken_ = true;
+            c->Awake();
+            if (c->enabled_ && !c->enabledCalled_ && c->gameObject()->activeInHierarchy() && !c->destroyed_) {
+                c->enabledCalled_ = true;
+                c->OnEnable();
+            }
+        }
+    }
+}
+
+bool AwakeBatch::deferring() { return batch().depth > 0; }
+void AwakeBatch::enqueue(Component* c) { batch().queue.emplace_back(c); }
+
+// ---- SceneManager ----
+
+namespace {
+struct Pending {
+    std::string name;
+    std::shared_ptr<AsyncOperation> op;  // null for an immediate load
+    int framesWaited = 0;
+};
+struct ManagerState {
+    std::map<std::string, SceneManager::Builder> registry;
+    std::map<std::string, int> builds;
+    std::unique_ptr<Scene> persistent;
+    std::unique_ptr<Scene> active;
+    std::optional<Pending> pending;
+};
+ManagerState& ms() {
+    static ManagerState s;
+    return s;
+}
+
+void switchTo(const std::string& name) {
+    auto& s = ms();
+    auto it = s.registry.find(name);
+    if (it == s.registry.end()) {
+        Debug::LogError("Scene '" + name + "' couldn't be loaded because it has not been registered");
+        return;
+    }
+    if (s.active) {
+        s.active->destroyAll();
+        s.active.reset();
+    }
+    s.active = std::make_unique<Scene>(name);
+    ++s.builds[name];
+    AwakeBatch batch;
+    it->second(*s.active);
+}
+}  // namespace
+
+void SceneManager::Register(const std::string& name, Builder builder) { ms().registry[name] = std::move(builder); }
+
+bool SceneManager::IsRegistered(const std::string& name) { return ms().registry.count(name) > 0; }
+
+void SceneManager::LoadScene(const std::string& name) { ms().pending = Pending{name, nullptr, 0}; }
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
+    auto op = std::make_shared<AsyncOperation>();
+    ms().pending = Pending{name, op, 0};
+    return op;
+}
+
+void SceneManager::LoadSceneNow(const std::string& name) {
+    ms().pending.reset();
+    switchTo(name);
+}
+
+Scene* SceneManager::activeScene() {
+    auto& s = ms();
+    if (!s.active) s.active = std::make_unique<Scene>("Untitled");
+    return s.active.get();
+}
+
+Scene* SceneManager::persistentScene() {
+    auto& s = ms();
+    if (!s.persistent) s.persistent = std::make_unique<Scene>("DontDestroyOnLoad", true);
+    return s.persistent.get();
+}
+
+std::string SceneManager::activeSceneName() { return ms().active ? ms().active->name() : ""; }
+
+std::vector<Scene*> SceneManager::loadedScenes() {
+    std::vector<Scene*> out;
+    auto& s = ms();
+    if (s.active) out.push_back(s.active.get());
+    if (s.persistent) out.push_back(s.persistent.get());
+    return out;
+}
+
+void SceneManager::DontDestroyOnLoad(GameObject* go) {
+    if (!go) return;
+    if (go->transform()->parent()) go->transform()->SetParent(nullptr, true);
+    Scene* from = go->scene();
+    Scene* to = persistentScene();
+    if (from == to) return;
+    // Move the object and its descendants, with their components, to the persistent scene.
+    std::vector<GameObject*> tree{go};
+    for (size_t i = 0; i < tree.size(); ++i)
+        for (auto* ch : tree[i]->transform()->children()) tree.push_back(ch->gameObject());
+    for (GameObject* g : tree) {
+        auto it = std::find_if(from->objects_.begin(), from->objects_.end(),
+                               [&](const std::unique_ptr<GameObject>& p) { return p.get() == g; });
+        if (it == from->objects_.end()) continue;
+        to->objects_.push_back(std::move(*it));
+        from->objects_.erase(it);
+        g->scene_ = to;
+        for (auto& c : g->components_) {
+            std::erase(from->components_, c.get());
+            to->components_.push_back(c.get());
+        }
+    }
+}
+
+void SceneManager::endOfFrame() {
+    auto& s = ms();
+    for (Scene* sc : loadedScenes()) sc->flushDestroyed();
+    if (!s.pending) return;
+    Pending& p = *s.pending;
+    if (p.op) {
+        // A background load: report progress for a few frames before the switch.
+        ++p.framesWaited;
+        p.op->progress = std::min(0.9f, 0.3f * static_cast<float>(p.framesWaited));
+        if (p.op->progress < 0.9f || !p.op->allowSceneActivation) return;
+    }
+    Pending done = std::move(p);
+    s.pending.reset();
+    switchTo(done.name);
+    if (done.op) {
+        done.op->progress = 1.0f;
+        done.op->isDone = true;
+    }
+}
+
+bool SceneManager::switchPending() { return ms().pending.has_value(); }
+
+void SceneManager::shutdown() {
+    auto& s = ms();
+    s.pending.reset();
+    if (s.active) s.active->destroyAll();
+    s.active.reset();
+    if (s.persistent) s.persistent->destroyAll();
+    s.persistent.reset();
+    s.builds.clear();
+}
+
+void SceneManager::clearRegistry() { ms().registry.clear(); }
+
+int SceneManager::buildCount(const std::string& name) {
+    auto it = ms().builds.find(name);
+    return it == ms().builds.end() ? 0 : it->second;
+}
+
+// ---- Instantiate ----
+
+GameObject* Instantiate(const Template& tmpl, const glm::vec3& position, const glm::quat& rotation,
+                        Transform* parent) {
+    AwakeBatch batch;
+    GameObject* go = tmpl(parent);
+    if (go) {
+        go->transform()->setPosition(position);
+        go->transform()->setRotation(rotation);
+    }
+    return go;
+}
+
+GameObject* Instantiate(const Template& tmpl, Transform* parent) {
+    AwakeBatch batch;
+    return tmpl(parent);
+}
+
+}  // namespace cs

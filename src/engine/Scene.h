@@ -1,0 +1,123 @@
+// Scenes and the scene registry. A scene is built by its registered builder; loading switches at
+// the end of the frame, asynchronously over a few frames on request. Objects marked
+// DontDestroyOnLoad live in the persistent scene and survive every switch.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/Random.h"
+
+namespace cs {
+
+class Scene {
+public:
+    explicit Scene(std::string name, bool persistent = false);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    bool persistent() const { return persistent_; }
+    std::vector<GameObject*> rootObjects() const;
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    int objectCount() const { return static_cast<int>(objects_.size()); }
+
+    GameObject* createObject(const std::string& name, Transform* parent = nullptr);
+
+    // Every object torn down now (OnDisable, OnDestroy), as when the scene unloads.
+    void destroyAll();
+
+    Rng gameplayRng{1};
+    Rng cosmeticRng{2};
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class SceneManager;
+    friend class Engine;
+    void registerComponent(Component* c) { components_.push_back(c); }
+    void destroyNow(GameObject* go);
+    void flushDestroyed();
+
+    std::string name_;
+    bool persistent_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> components_;  // creation order; compacted at the end of each frame
+    std::vector<GameObject*> destroyQueue_;
+};
+
+struct AsyncOperation {
+    float progress = 0.0f;
+    bool isDone = false;
+    bool allowSceneActivation = true;
+};
+
+class SceneManager {
+public:
+    using Builder = std::function<void(Scene&)>;
+    static void Register(const std::string& name, Builder builder);
+    static bool IsRegistered(const std::string& name);
+
+    // Switches at the end of the current frame.
+    static void LoadScene(const std::string& name);
+    // Reports progress over a few frames, then switches at the end of a frame.
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+    // Immediate switch, for start-up and tests outside a frame.
+    static void LoadSceneNow(const std::string& name);
+
+    static Scene* activeScene();
+    static Scene* persistentScene();
+    static std::string activeSceneName();
+    static std::vector<Scene*> loadedScenes();
+    static void DontDestroyOnLoad(GameObject* go);
+
+    // Called by the engine at the end of every frame: destroy queue first, then any scene switch.
+    static void endOfFrame();
+    static bool switchPending();
+    // Unloads everything, persistent objects included; the registry stays.
+    static void shutdown();
+    static void clearRegistry();
+    // Times a scene has been built, by name (tests check reloads).
+    static int buildCount(const std::string& name);
+};
+
+// While alive, new components are not woken; at the end every queued one gets Awake then OnEnable,
+// so a builder or template can wire a whole tree before any component sees it.
+class AwakeBatch {
+public:
+    AwakeBatch();
+    ~AwakeBatch();
+    AwakeBatch(const AwakeBatch&) = delete;
+    AwakeBatch& operator=(const AwakeBatch&) = delete;
+    static bool deferring();
+    static void enqueue(Component* c);
+};
+
+// A template ("prefab") is a function that builds a fresh object tree under the given parent.
+using Template = std::function<GameObject*(Transform* parent)>;
+GameObject* Instantiate(const Template& tmpl, const glm::vec3& position, const glm::quat& rotation,
+                        Transform* parent = nullptr);
+GameObject* Instantiate(const Template& tmpl, Transform* parent = nullptr);
+
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    std::vector<T*> out;
+    for (Scene* s : SceneManager::loadedScenes())
+        for (auto& go : s->objects())
+            if (!go->destroyPending() && (includeInactive || go->activeInHierarchy()))
+                for (auto& c : go->components())
+                    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+    auto all = FindObjectsOfType<T>(includeInactive);
+    return all.empty() ? nullptr : all.front();
+}
+
+}  // namespace cs

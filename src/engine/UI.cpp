@@ -1,0 +1,81 @@
+#include "engine/UI.h"
+
+#include <algorithm>
+
+namespace cs {
+
+float Canvas::scaleFactor() {
+    return std::min(static_cast<float>(Screen::width) / kReferenceWidth,
+                    static_cast<float>(Screen::height) / kReferenceHeight);
+}
+
+Rect RectTransform::screenRect() const {
+    Rect parentRect{0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
+    Transform* p = transform()->parent();
+    if (p && !gameObject()->GetComponent<Canvas>())
+        if (auto* prt = p->gameObject()->GetComponent<RectTransform>()) parentRect = prt->screenRect();
+    const float s = Canvas::scaleFactor();
+    float x0 = parentRect.x + anchorMin.x * parentRect.width + offsetMin.x * s;
+    float y0 = parentRect.y + anchorMin.y * parentRect.height + offsetMin.y * s;
+    float x1 = parentRect.x + anchorMax.x * parentRect.width + offsetMax.x * s;
+    float y1 = parentRect.y + anchorMax.y * parentRect.height + offsetMax.y * s;
+    return Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+void Button::Click() {
+    if (!interactable || !isActiveAndEnabled()) return;
+    auto listeners = onClick;  // a listener may rebuild the list
+    for (auto& fn : listeners) fn();
+}
+
+void Toggle::setIsOn(bool on) {
+    if (on == isOn_) {
+        return;
+    }
+    if (!on && group && !group->allowSwitchOff) {
+        // In a group one toggle stays on; switching it off by hand does nothing.
+        bool anotherOn = false;
+        for (Toggle* t : group->toggles())
+            if (t != this && t->isOn()) anotherOn = true;
+        if (!anotherOn) return;
+    }
+    isOn_ = on;
+    if (checkmark) checkmark->gameObject()->SetActive(on);
+    if (on && group) group->notifyOn(this);
+    auto listeners = onValueChanged;
+    for (auto& fn : listeners) fn(on);
+}
+
+void Toggle::OnDestroy() {
+    if (group) group->unregisterToggle(this);
+}
+
+void ToggleGroup::registerToggle(Toggle* t) {
+    if (std::find(toggles_.begin(), toggles_.end(), t) == toggles_.end()) toggles_.push_back(t);
+    t->group = this;
+}
+
+void ToggleGroup::unregisterToggle(Toggle* t) { std::erase(toggles_, t); }
+
+void ToggleGroup::notifyOn(Toggle* on) {
+    for (Toggle* t : toggles_) {
+        if (t == on || !t->isOn()) continue;
+        t->setIsOnWithoutNotify(false);
+        if (t->checkmark) t->checkmark->gameObject()->SetActive(false);
+        auto listeners = t->onValueChanged;
+        for (auto& fn : listeners) fn(false);
+    }
+}
+
+void Slider::setValueWithoutNotify(float v) { value_ = std::clamp(v, minValue, maxValue); }
+
+void Slider::setValue(float v) {
+    float old = value_;
+    setValueWithoutNotify(v);
+    if (fill) fill->fillAmount = maxValue > minValue ? (value_ - minValue) / (maxValue - minValue) : 0.0f;
+    if (value_ == old) return;
+    auto listeners = onValueChanged;
+    for (auto& fn : listeners) fn(value_);
+}
+
+}  // namespace cs

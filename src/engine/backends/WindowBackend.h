@@ -1,0 +1,33 @@
+// The device side of a windowed run: an SDL2 window with a GL 3.3 core context, input into the
+// pointer abstraction, the renderer as an engine system, audio output, and screenshots.
+// Only the app includes this; game code never sees SDL or GL.
+#pragma once
+#include <memory>
+#include <string>
+
+namespace cs {
+
+struct WindowOptions {
+    int width = 540;
+    int height = 960;
+    std::string title = "Curbside";
+    bool vsync = true;
+};
+
+class WindowBackend {
+public:
+    virtual ~WindowBackend() = default;
+    // Feeds pending window/mouse/touch/key events to Input; false once the window asks to close.
+    virtual bool pumpEvents() = 0;
+    // Swaps the frame drawn by the renderer system during Engine::frame.
+    virtual void present() = 0;
+    // Writes the last presented frame as PNG.
+    virtual bool saveScreenshot(const std::string& path) = 0;
+    // Monotonic seconds, for the frame time of a windowed run.
+    virtual double now() = 0;
+};
+
+// Opens the window, registers the renderer and audio with the engine. Null and *error set on failure.
+std::unique_ptr<WindowBackend> createWindowBackend(const WindowOptions& options, std::string* error);
+
+}  // namespace cs

@@ -1,0 +1,28 @@
+// What the command line asked for, readable by scenes (the autoplayer, the screenshot size).
+#pragma once
+#include <string>
+
+namespace cs {
+
+struct AppOptions {
+    bool headless = false;
+    std::string scene;
+    double seconds = 0.0;
+    double fixedDt = 1.0 / 60.0;
+    std::string screenshot;
+    bool offline = false;
+    int width = 540;
+    int height = 960;
+    bool autoplay = false;
+    std::string levels;
+    std::string report;
+    bool autoplayFinished = false;
+    int exitCode = 0;
+
+    static AppOptions& get() {
+        static AppOptions o;
+        return o;
+    }
+};
+
+}  // namespace cs
