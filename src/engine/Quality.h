@@ -1,0 +1,21 @@
+// Graphics quality, 0 (low) to 2 (high). The renderer reads it for shadow detail, particle systems
+// for how many particles they emit.
+#pragma once
+#include <algorithm>
+
+namespace cs {
+
+class QualitySettings {
+public:
+    static int GetQualityLevel() { return level_; }
+    static void SetQualityLevel(int level) { level_ = std::clamp(level, 0, 2); }
+    static bool shadowsEnabled() { return level_ >= 1; }
+    static int shadowMapSize() { return level_ >= 2 ? 2048 : 1024; }
+    // Fraction of the authored particle count that is emitted.
+    static float particleMultiplier() { return level_ == 0 ? 0.35f : level_ == 1 ? 0.7f : 1.0f; }
+
+private:
+    static inline int level_ = 2;
+};
+
+}  // namespace cs
