@@ -4,10 +4,12 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <mutex>
 
 namespace cs {
 namespace {
 struct LogState {
+    std::recursive_mutex mutex;  // service threads log too
     std::ofstream file;
     bool echo = true;
     std::map<int, Debug::Listener> listeners;
@@ -32,6 +34,7 @@ void Debug::LogError(const std::string& m) { Write(LogType::Error, m); }
 
 void Debug::Write(LogType type, const std::string& message) {
     auto& s = state();
+    std::lock_guard<std::recursive_mutex> guard(s.mutex);
     if (s.echo) std::cerr << prefix(type) << message << '\n';
     if (s.file.is_open()) s.file << prefix(type) << message << '\n' << std::flush;
     // Copy: a listener may remove itself while being called.
@@ -41,6 +44,7 @@ void Debug::Write(LogType type, const std::string& message) {
 
 bool Debug::openLogFile(const std::string& path) {
     auto& s = state();
+    std::lock_guard<std::recursive_mutex> guard(s.mutex);
     if (s.file.is_open()) s.file.close();
     if (path.empty()) return true;
     s.file.open(path, std::ios::out | std::ios::app);
@@ -51,12 +55,16 @@ void Debug::setEchoToStderr(bool echo) { state().echo = echo; }
 
 int Debug::addListener(Listener listener) {
     auto& s = state();
+    std::lock_guard<std::recursive_mutex> guard(s.mutex);
     int id = s.nextId++;
     s.listeners[id] = std::move(listener);
     return id;
 }
 
-void Debug::removeListener(int id) { state().listeners.erase(id); }
+void Debug::removeListener(int id) {
+    std::lock_guard<std::recursive_mutex> guard(state().mutex);
+    state().listeners.erase(id);
+}
 
 LogCapture::LogCapture() {
     id_ = Debug::addListener([this](const LogEntry& e) { entries_.push_back(e); });

@@ -1,0 +1,126 @@
+#include "services/LMDebugConsole.h"
+
+#include "engine/Input.h"
+
+namespace cs {
+
+void LMDebugConsole::Awake() {
+    SceneManager::DontDestroyOnLoad(gameObject());
+    listener_ = Debug::addListener([this](const LogEntry& e) { HandleLog(e.message, e.type); });
+    buildView();
+}
+
+void LMDebugConsole::OnDestroy() {
+    if (listener_) Debug::removeListener(listener_);
+    listener_ = 0;
+}
+
+void LMDebugConsole::HandleLog(const std::string& message, LogType type) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (message == lastMessage_) return;
+    lastMessage_ = message;
+    std::string entry;
+    switch (type) {
+        case LogType::Error: entry = "<color=red>" + message + "</color>\n"; break;
+        case LogType::Warning: entry = "<color=yellow>" + message + "</color>\n"; break;
+        default: entry = message + "\n"; break;
+    }
+    if (!currentPage_.empty() && currentPage_.size() + entry.size() > MaxLogSize) {
+        pages_[pageIndex_] = std::move(currentPage_);
+        currentPage_.clear();
+        ++pageIndex_;
+    }
+    currentPage_ += entry;
+    dirty_ = true;
+}
+
+int LMDebugConsole::currentPageIndex() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return pageIndex_;
+}
+
+int LMDebugConsole::pageCount() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return pageIndex_ + 1;
+}
+
+std::string LMDebugConsole::pageText(int index) const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (index == pageIndex_) return currentPage_;
+    auto it = pages_.find(index);
+    return it == pages_.end() ? "" : it->second;
+}
+
+void LMDebugConsole::showPage(int index) {
+    shownPage_ = std::clamp(index, 0, pageCount() - 1);
+    refresh();
+}
+
+bool LMDebugConsole::visible() const { return view && view->activeSelf(); }
+
+void LMDebugConsole::setVisible(bool v) {
+    if (view) view->SetActive(v);
+    if (v) {
+        shownPage_ = currentPageIndex();
+        refresh();
+    }
+}
+
+void LMDebugConsole::Update() {
+    if (Input::GetKeyDown(Key::F1)) setVisible(!visible());
+    if (!visible()) return;
+    if (Input::GetKeyDown(Key::PageUp)) showPage(shownPage_ - 1);
+    if (Input::GetKeyDown(Key::PageDown)) showPage(shownPage_ + 1);
+    bool following = shownPage_ >= currentPageIndex() - 1;
+    if (dirty_ && following) {
+        shownPage_ = currentPageIndex();
+        refresh();
+    }
+}
+
+namespace {
+// The view shows the newest lines that fit: the text widget has no scrolling of its own.
+std::string tailLines(const std::string& s, int maxLines) {
+    int lines = 0;
+    for (size_t i = s.size(); i > 0; --i)
+        if (s[i - 1] == '\n' && ++lines > maxLines) return s.substr(i);
+    return s;
+}
+}  // namespace
+
+void LMDebugConsole::refresh() {
+    dirty_ = false;
+    if (text) text->text = tailLines(pageText(shownPage_), 40) + "[page " + std::to_string(shownPage_ + 1) + "/" +
+                           std::to_string(pageCount()) + "]";
+}
+
+void LMDebugConsole::buildView() {
+    GameObject* root = SceneManager::persistentScene()->createObject("LMDebugConsoleCanvas");
+    root->transform()->SetParent(transform(), false);
+    auto* canvas = root->AddComponent<Canvas>();
+    canvas->sortingOrder = 1000;
+    root->AddComponent<RectTransform>()->stretch();
+    GameObject* panel = GameObject::Create("Panel", root->transform());
+    auto* prt = panel->AddComponent<RectTransform>();
+    prt->anchorMin = {0.02f, 0.3f};
+    prt->anchorMax = {0.98f, 0.98f};
+    prt->offsetMin = prt->offsetMax = {0, 0};
+    auto* bg = panel->AddComponent<Image>();
+    bg->color = Color(0.05f, 0.07f, 0.1f, 0.85f);
+    bg->cornerRadius = 24;
+    bg->raycastTarget = false;
+    GameObject* label = GameObject::Create("Text", panel->transform());
+    auto* lrt = label->AddComponent<RectTransform>();
+    lrt->stretch();
+    lrt->offsetMin = {24, 24};
+    lrt->offsetMax = {-24, -24};
+    auto* t = label->AddComponent<Text>();
+    t->fontSize = 26;
+    t->alignment = TextAnchor::Left;
+    t->color = Color(0.85f, 0.95f, 0.85f, 1);
+    text = t;
+    view = root;
+    root->SetActive(false);
+}
+
+}  // namespace cs

@@ -1,0 +1,50 @@
+// Optional on-screen log: listens to every engine log line, keeps pages of at most MaxLogSize
+// characters, and shows the page being filled. F1 shows or hides it; PageUp/PageDown turn pages.
+#pragma once
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "core/LMSingleton.h"
+#include "engine/UI.h"
+
+namespace cs {
+
+class LMDebugConsole : public LMSingleton<LMDebugConsole> {
+public:
+    static constexpr size_t MaxLogSize = 16000;
+
+    Ref<Text> text;
+    Ref<GameObject> view;
+
+    void Awake() override;
+    void OnDestroy() override;
+    void Update() override;
+
+    // Appends one log message with its markup; callable from any thread.
+    void HandleLog(const std::string& message, LogType type);
+
+    int currentPageIndex() const;
+    int pageCount() const;              // stored pages plus the one being filled
+    std::string pageText(int index) const;
+    const std::string& lastMessage() const { return lastMessage_; }
+    int shownPage() const { return shownPage_; }
+    void showPage(int index);
+    void setVisible(bool visible);
+    bool visible() const;
+
+private:
+    void buildView();
+    void refresh();
+
+    mutable std::mutex mutex_;
+    std::string lastMessage_;
+    std::map<int, std::string> pages_;
+    std::string currentPage_;
+    int pageIndex_ = 0;
+    int shownPage_ = 0;
+    bool dirty_ = false;
+    int listener_ = 0;
+};
+
+}  // namespace cs
