@@ -17,9 +17,13 @@ namespace fs = std::filesystem;
 using cs::GSF_SaveLoad;
 using cs::SaveData;
 
+// On disk by default; in memory (tmpfs, where the write's fsync costs nothing) to separate the
+// game's own work from the storage device's flush.
 struct BenchFolder {
-    BenchFolder() {
-        std::string tmpl = (fs::temp_directory_path() / "curbside-bench-XXXXXX").string();
+    explicit BenchFolder(bool inMemory = false) {
+        const fs::path root =
+            inMemory && fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string tmpl = (root / "curbside-bench-XXXXXX").string();
         if (::mkdtemp(tmpl.data())) path = tmpl;
         cs::Platform::setDataPath(path.string());
     }
@@ -51,14 +55,14 @@ void playedRecord() {
 }
 
 void BM_SaveProgress(benchmark::State& state) {
-    BenchFolder folder;
+    BenchFolder folder(state.range(0) != 0);
     playedRecord();
     for (auto _ : state) {
         ++SaveData::Instance->Coins;
         GSF_SaveLoad::SaveProgress();
     }
 }
-BENCHMARK(BM_SaveProgress)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveProgress)->ArgName("inMemory")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The boot's load of an untouched file: read, parse, overwrite, verify; nothing written.
 void BM_LoadProgress(benchmark::State& state) {

@@ -31,7 +31,9 @@ SaveData& liveRecord() {
 
 // One writer for the hashed text and the file: the hash covers every character, so both must
 // come out of the same call. Invalid UTF-8 in a string is replaced rather than thrown on.
-std::string dumpText(const Json& j) { return j.dump(2, ' ', false, Json::error_handler_t::replace); }
+std::string dumpText(const Json& j) {
+    return j.dump(2, ' ', false, Json::error_handler_t::replace);
+}
 
 // ---- record -> JSON ----
 
@@ -49,8 +51,12 @@ Json packToJson(const Attributes& d) {
     j["Locked"] = d.Locked;
     return j;
 }
-Json toJson(const VehicleSaveableAttributes& d) { return packToJson(d); }
-Json toJson(const TrailSaveableAttributes& d) { return packToJson(d); }
+Json toJson(const VehicleSaveableAttributes& d) {
+    return packToJson(d);
+}
+Json toJson(const TrailSaveableAttributes& d) {
+    return packToJson(d);
+}
 
 template <class T>
 Json toJson(const SharedList<T>& list) {
@@ -202,14 +208,16 @@ void overwriteFrom(const Json& j, SaveData& s) {
 
 void writeSaveText(const std::string& path, const std::string& text) {
     std::string error;
-    if (!writeFileAtomic(path, text, &error)) Debug::LogError("Could not write save file " + path + ": " + error);
+    if (!writeFileAtomic(path, text, &error))
+        Debug::LogError("Could not write save file " + path + ": " + error);
 }
 
 // Renames an unusable save file out of the way so nothing overwrites what might still be
 // recovered by hand. Never replaces an earlier file kept aside in the same second.
 std::optional<std::string> moveAside(const std::string& path) {
     const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     const std::string base = path + ".corrupt-" + std::to_string(seconds);
     std::string target = base;
     std::error_code ec;
@@ -236,23 +244,28 @@ std::optional<Json> readSaveObject(const std::string& path) {
 
 }  // namespace
 
-std::string GSF_SaveLoad::GetSavePath() { return (fs::path(Platform::dataPath()) / kSaveFileName).string(); }
+std::string GSF_SaveLoad::GetSavePath() {
+    return (fs::path(Platform::dataPath()) / kSaveFileName).string();
+}
 
 SaveData GSF_SaveLoad::SaveObjectCreator() {
     const SaveData& s = liveRecord();
-    SaveData copy(s.playerName, s.playerAvatarIndex, s.ParkingLevel, s.Cash, s.Coins, s.Score, s.currentVehiclePack,
-                  s.currentTrailPack, s.BarrierPowerUps, s.CharacterPowerUps, s.HammerPowerUps, s.CrusherPowerUps,
-                  s.BarrierPowerUpTutorial, s.CharacterPowerUpTutorial, s.HammerPowerUpTutorial,
-                  s.CrusherPowerUpTutorial, s.ParkingJamModeCompleted, s.ParkingJamFirstTrial, s.LotManagementLevel,
-                  s.ParkingLotLevelData, s.vehiclesPack, s.trailsPack, s.LotManagementTutorial,
-                  s.isLotManagementUnlocked, s.isHexaParkingUnlocked, s.rewardedInfo);
+    SaveData copy(s.playerName, s.playerAvatarIndex, s.ParkingLevel, s.Cash, s.Coins, s.Score,
+                  s.currentVehiclePack, s.currentTrailPack, s.BarrierPowerUps, s.CharacterPowerUps,
+                  s.HammerPowerUps, s.CrusherPowerUps, s.BarrierPowerUpTutorial, s.CharacterPowerUpTutorial,
+                  s.HammerPowerUpTutorial, s.CrusherPowerUpTutorial, s.ParkingJamModeCompleted,
+                  s.ParkingJamFirstTrial, s.LotManagementLevel, s.ParkingLotLevelData, s.vehiclesPack,
+                  s.trailsPack, s.LotManagementTutorial, s.isLotManagementUnlocked, s.isHexaParkingUnlocked,
+                  s.rewardedInfo);
     // The full constructor has no vibration parameter; without this the hash would not cover
     // the setting and the hashed text would differ from the file's.
     copy.usevibration = s.usevibration;
     return copy;
 }
 
-std::string GSF_SaveLoad::SaveObjectJSON() { return dumpText(toJson(SaveObjectCreator())); }
+std::string GSF_SaveLoad::SaveObjectJSON() {
+    return dumpText(toJson(SaveObjectCreator()));
+}
 
 std::string GSF_SaveLoad::HashGenerator(const std::string& saveContent) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -298,7 +311,8 @@ void GSF_SaveLoad::LoadProgress() {
     // Compared with the member as written, not the field: a file without a hash must not borrow
     // the one the live record already held.
     auto stored = file->find("hashOfSaveData");
-    const std::string fileHash = stored != file->end() && stored->is_string() ? stored->get<std::string>() : "";
+    const std::string fileHash =
+        stored != file->end() && stored->is_string() ? stored->get<std::string>() : "";
     if (HashGenerator(SaveObjectJSON()) == fileHash) return;
 
     SaveProgress();
@@ -309,7 +323,8 @@ void GSF_SaveLoad::DeleteProgress() {
     const std::string path = GetSavePath();
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(path, ec))) return;
-    if (!fs::remove(path, ec) && ec) Debug::LogError("Could not delete save file " + path + ": " + ec.message());
+    if (!fs::remove(path, ec) && ec)
+        Debug::LogError("Could not delete save file " + path + ": " + ec.message());
 }
 
 }  // namespace cs

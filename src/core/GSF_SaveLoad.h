@@ -9,7 +9,7 @@
 namespace cs {
 
 class GSF_SaveLoad {
-public:
+  public:
     GSF_SaveLoad() = delete;
 
     // Hashes the live record, stores the hash in it and replaces the file atomically. A failed

@@ -17,10 +17,18 @@ void store(const char* key, int value) {
 }
 }  // namespace
 
-int PlayerPrefHandler::CurrentLevelIndex() { return PlayerPrefs::GetInt(kCurrentLevelIndex, kDefault); }
-void PlayerPrefHandler::CurrentLevelIndex(int value) { store(kCurrentLevelIndex, value); }
+int PlayerPrefHandler::CurrentLevelIndex() {
+    return PlayerPrefs::GetInt(kCurrentLevelIndex, kDefault);
+}
+void PlayerPrefHandler::CurrentLevelIndex(int value) {
+    store(kCurrentLevelIndex, value);
+}
 
-int PlayerPrefHandler::UnlockedLevels() { return PlayerPrefs::GetInt(kUnlockedLevels, kDefault); }
-void PlayerPrefHandler::UnlockedLevels(int value) { store(kUnlockedLevels, value); }
+int PlayerPrefHandler::UnlockedLevels() {
+    return PlayerPrefs::GetInt(kUnlockedLevels, kDefault);
+}
+void PlayerPrefHandler::UnlockedLevels(int value) {
+    store(kUnlockedLevels, value);
+}
 
 }  // namespace cs

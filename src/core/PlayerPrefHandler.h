@@ -5,7 +5,7 @@
 namespace cs {
 
 class PlayerPrefHandler {
-public:
+  public:
     PlayerPrefHandler() = delete;
 
     static int CurrentLevelIndex();

@@ -7,15 +7,15 @@
 namespace cs {
 
 SaveData::SaveData(std::string playerName, std::int32_t playerAvatarIndex, std::int32_t c_levels,
-                   std::int32_t coinsCash, std::int32_t coins, std::int32_t score, std::int32_t currentVehicle,
-                   std::int32_t currentTrail, std::int32_t barriersCount, std::int32_t charactersCount,
-                   std::int32_t hammersCount, std::int32_t crusherCount, bool barriersTutorialFlag,
-                   bool charactersTutorialFlag, bool hammersTutorialFlag, bool crusherTutorialFlag,
-                   bool pjModeCompleteFlag, bool firstTime, std::int32_t lotLevel,
+                   std::int32_t coinsCash, std::int32_t coins, std::int32_t score,
+                   std::int32_t currentVehicle, std::int32_t currentTrail, std::int32_t barriersCount,
+                   std::int32_t charactersCount, std::int32_t hammersCount, std::int32_t crusherCount,
+                   bool barriersTutorialFlag, bool charactersTutorialFlag, bool hammersTutorialFlag,
+                   bool crusherTutorialFlag, bool pjModeCompleteFlag, bool firstTime, std::int32_t lotLevel,
                    SharedList<ParkingLotLevelsSaveableData> parkingLotdata,
-                   SharedList<VehicleSaveableAttributes> vehiclesdata, SharedList<TrailSaveableAttributes> trailsdata,
-                   std::int32_t lotTutorial, bool lotUnlocked, bool hexaUnlocked,
-                   std::shared_ptr<RewardedInfo> _rewardedInfo)
+                   SharedList<VehicleSaveableAttributes> vehiclesdata,
+                   SharedList<TrailSaveableAttributes> trailsdata, std::int32_t lotTutorial, bool lotUnlocked,
+                   bool hexaUnlocked, std::shared_ptr<RewardedInfo> _rewardedInfo)
     : playerName(std::move(playerName)),
       playerAvatarIndex(playerAvatarIndex),
       ParkingLevel(c_levels),

@@ -35,7 +35,7 @@ template <class T>
 using SharedList = std::shared_ptr<std::vector<T>>;
 
 class SaveData {
-public:
+  public:
     // The live record. Held by shared pointer so controllers keep `_saveData` on the same object;
     // a progress reset assigns a fresh record here.
     static inline std::shared_ptr<SaveData> Instance;
@@ -74,15 +74,16 @@ public:
 
     // Builds the hash copy. Lists and rewardedInfo are shared, not copied; the hash stays empty.
     // There is no vibration parameter: the caller copies usevibration itself.
-    SaveData(std::string playerName, std::int32_t playerAvatarIndex, std::int32_t c_levels, std::int32_t coinsCash,
-             std::int32_t coins, std::int32_t score, std::int32_t currentVehicle, std::int32_t currentTrail,
-             std::int32_t barriersCount, std::int32_t charactersCount, std::int32_t hammersCount,
-             std::int32_t crusherCount, bool barriersTutorialFlag, bool charactersTutorialFlag,
-             bool hammersTutorialFlag, bool crusherTutorialFlag, bool pjModeCompleteFlag, bool firstTime,
-             std::int32_t lotLevel, SharedList<ParkingLotLevelsSaveableData> parkingLotdata,
-             SharedList<VehicleSaveableAttributes> vehiclesdata, SharedList<TrailSaveableAttributes> trailsdata,
-             std::int32_t lotTutorial, bool lotUnlocked, bool hexaUnlocked,
-             std::shared_ptr<RewardedInfo> _rewardedInfo);
+    SaveData(std::string playerName, std::int32_t playerAvatarIndex, std::int32_t c_levels,
+             std::int32_t coinsCash, std::int32_t coins, std::int32_t score, std::int32_t currentVehicle,
+             std::int32_t currentTrail, std::int32_t barriersCount, std::int32_t charactersCount,
+             std::int32_t hammersCount, std::int32_t crusherCount, bool barriersTutorialFlag,
+             bool charactersTutorialFlag, bool hammersTutorialFlag, bool crusherTutorialFlag,
+             bool pjModeCompleteFlag, bool firstTime, std::int32_t lotLevel,
+             SharedList<ParkingLotLevelsSaveableData> parkingLotdata,
+             SharedList<VehicleSaveableAttributes> vehiclesdata,
+             SharedList<TrailSaveableAttributes> trailsdata, std::int32_t lotTutorial, bool lotUnlocked,
+             bool hexaUnlocked, std::shared_ptr<RewardedInfo> _rewardedInfo);
 };
 
 }  // namespace cs

@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class PlayerPrefHandlerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         previousDataPath_ = Platform::dataPath();
         std::string tmpl = (fs::temp_directory_path() / "curbside-prefs-XXXXXX").string();
