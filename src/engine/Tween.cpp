@@ -71,7 +71,8 @@ void Tween::advance(float scaledDt, float unscaledDt) {
     }
     elapsed_ += dt;
     const float d = duration_ > 0 ? duration_ : 1e-6f;
-    int loopIndex = static_cast<int>(elapsed_ / d);
+    // Frame times summed in float fall a hair short of the duration; don't lose the last frame to it.
+    int loopIndex = static_cast<int>((elapsed_ + 1e-5f) / d);
     bool finished = loops_ >= 0 && loopIndex >= std::max(1, loops_);
     float local;
     if (finished) {
