@@ -17,6 +17,7 @@
 #include "engine/Time.h"
 #include "scenes/AppOptions.h"
 #include "scenes/GameScenes.h"
+#include "services/LMDebugConsole.h"
 #ifdef CURBSIDE_HAS_BACKENDS
 #include "engine/backends/WindowBackend.h"
 #endif
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
     Settings::load(settingsPath.empty() ? Settings::defaultPath() : settingsPath);
 
     registerGameScenes();
+    // The autoplayer lives in the parking-jam scene, which initialises the session itself.
+    if (opt.autoplay && opt.scene.empty()) opt.scene = "ParkingJam";
     std::string first = opt.scene.empty() ? std::string(kFirstScene) : opt.scene;
     if (!SceneManager::IsRegistered(first)) {
         std::fprintf(stderr, "unknown scene '%s'\n", first.c_str());
@@ -89,6 +92,7 @@ int main(int argc, char** argv) {
         Debug::LogWarning("--screenshot needs a window (use xvfb-run without --headless); no picture written");
 
     SceneManager::LoadSceneNow(first);
+    LMDebugConsole::Instance();  // hidden until F1
     double simulated = 0.0;
     const double limit = opt.seconds > 0 ? opt.seconds : INFINITY;
 #ifdef CURBSIDE_HAS_BACKENDS
