@@ -1,0 +1,39 @@
+// Optimal solving of parking-jam boards: fewest swipes to get every vehicle out, or to get the
+// car-out vehicle out. Used by the level tool to prove and grade boards and by the autoplayer to
+// plan; knows nothing of the engine.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "parkingjam/board/Board.h"
+
+namespace cs::pj {
+
+struct SolveOptions {
+    // Stop and report `limitReached` once this many distinct states are stored.
+    std::uint64_t maxStates = 4'000'000;
+};
+
+struct SolveResult {
+    bool solved = false;
+    bool limitReached = false;  // neither solved nor proven unsolvable
+    int moves = -1;             // optimal swipe count when solved
+    std::vector<Move> plan;     // one optimal sequence, applicable with applyMove
+    std::uint64_t expanded = 0;  // states whose successors were generated
+    std::uint64_t stored = 0;    // distinct states seen
+};
+
+// Breadth of the search is in swipes: every slide or exit costs one, whatever its length.
+SolveResult solve(const Board& board, Goal goal, const SolveOptions& options = {});
+
+// Rounds of "every vehicle that can leave, leaves". Leaving never takes a lane from anyone, so a
+// board that peels to empty needs exactly one swipe per vehicle.
+struct PeelResult {
+    bool cleared = false;
+    int rounds = 0;
+    int freeAtStart = 0;
+    std::vector<Move> order;
+};
+PeelResult greedyPeel(const Board& board);
+
+}  // namespace cs::pj
