@@ -13,6 +13,10 @@ public:
     static int shadowMapSize() { return level_ >= 2 ? 2048 : 1024; }
     // Fraction of the authored particle count that is emitted.
     static float particleMultiplier() { return level_ == 0 ? 0.35f : level_ == 1 ? 0.7f : 1.0f; }
+    // Multisampling of the scene picture (0 = none).
+    static int msaaSamples() { return level_ >= 2 ? 4 : 0; }
+    // Percentage-closer filter taps per side (soft shadow edges).
+    static int shadowFilterTaps() { return level_ >= 2 ? 5 : 3; }
 
 private:
     static inline int level_ = 2;

@@ -1,9 +1,10 @@
 // Retained UI widgets on a canvas scaled from a 1080 x 1920 reference. Every widget is a component
 // on a scene object with a RectTransform: anchors are normalised rectangles of the parent, offsets
-// are reference pixels. Touches that begin on an interactable widget belong to the UI.
+// are reference pixels. Touches that begin on an interactable widget belong to the UI (UISystem).
 #pragma once
 #include <functional>
 #include <glm/glm.hpp>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,14 +39,29 @@ public:
 // smaller, so portrait layouts keep their proportions).
 class Canvas : public Component {
 public:
-    int sortingOrder = 0;
+    int sortingOrder = 0;  // higher draws later and is hit first
     static float scaleFactor();
+    void Awake() override;  // makes sure the UI system runs
 };
+
+// Fades and switches off a whole subtree: alpha multiplies into every graphic below it.
+class CanvasGroup : public Component {
+public:
+    float alpha = 1.0f;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+};
+
+class Texture;
 
 class Graphic : public Component {
 public:
     Color color = Color::white();
+    // Takes part in hit-testing. Only graphics of an interactable Selectable (on the same object or
+    // a parent) take touches, and the ones with blockTouches (modal backdrops): others let touches
+    // through to the widgets below and to the board.
     bool raycastTarget = true;
+    bool blockTouches = false;
 };
 
 enum class FillMethod { None, Horizontal, Vertical, Radial };
@@ -57,25 +73,51 @@ public:
     float cornerRadius = 0.0f;  // reference pixels
     Color outline = Color::clear();
     float outlineWidth = 0.0f;
-    // A procedural icon drawn inside the image ("coin", "cash", "lock", "gear", ...); empty for none.
+    // A procedural icon drawn instead of the panel ("coin", "cash", "lock", "gear", ...; see
+    // Icons.h), fitted into the rectangle keeping its square shape and tinted by color.
     std::string icon;
+    // A picture drawn instead of the panel (a render texture, a procedural image); fill applies.
+    std::shared_ptr<Texture> texture;
+    // A soft drop shadow behind the panel (clear = none).
+    Color shadowColor = Color::clear();
+    glm::vec2 shadowOffset{0.0f, -10.0f};  // reference pixels
+    float shadowSoftness = 18.0f;          // reference pixels of blur
 };
 
 enum class TextAnchor { Left, Center, Right };
 
+// UTF-8, '\n' breaks lines; vertically centred in the rectangle.
 class Text : public Graphic {
 public:
     std::string text;
     float fontSize = 48.0f;  // reference pixels
     TextAnchor alignment = TextAnchor::Center;
+    bool shrinkToFit = true;  // scaled down to fit the rectangle's width instead of overflowing
+    float lineSpacing = 1.1f;
+    Color outlineColor = Color::clear();
+    float outlineWidth = 0.0f;  // reference pixels
     Text() { raycastTarget = false; }
 };
 
-// Click/press handling shared by buttons, toggles and sliders.
+// Click/press handling shared by buttons, toggles and sliders. While pressed, targetGraphic is
+// drawn tinted by pressedColor; not interactable, by disabledColor.
 class Selectable : public Component {
 public:
     bool interactable = true;
     Image* targetGraphic = nullptr;
+    Color normalColor = Color::white();
+    Color pressedColor = Color(0.80f, 0.80f, 0.82f, 1.0f);
+    Color disabledColor = Color(0.78f, 0.78f, 0.78f, 0.55f);
+
+    bool isPressed() const { return pressed_; }
+    // Interactable here and in every CanvasGroup above.
+    bool isInteractable() const;
+    Color currentTint() const;
+    // Driven by the UI system.
+    void setPressedState(bool pressed) { pressed_ = pressed; }
+
+private:
+    bool pressed_ = false;
 };
 
 class Button : public Selectable {
@@ -93,7 +135,8 @@ public:
     bool isOn() const { return isOn_; }
     // Sends onValueChanged when the value changes; a group keeps one toggle on.
     void setIsOn(bool on);
-    void setIsOnWithoutNotify(bool on) { isOn_ = on; }
+    // Sets the value and the checkmark, sends nothing.
+    void setIsOnWithoutNotify(bool on);
     ToggleGroup* group = nullptr;
     Image* checkmark = nullptr;
     std::vector<std::function<void(bool)>> onValueChanged;
@@ -116,8 +159,13 @@ private:
     std::vector<Toggle*> toggles_;
 };
 
+enum class SliderDirection { LeftToRight, BottomToTop };
+
+// Dragging sets the value from the touch position along the slider's own rectangle.
 class Slider : public Selectable {
 public:
+    SliderDirection direction = SliderDirection::LeftToRight;
+    bool wholeNumbers = false;
     float minValue = 0.0f;
     float maxValue = 1.0f;
     float value() const { return value_; }
@@ -127,6 +175,8 @@ public:
     Image* handle = nullptr;
     std::vector<std::function<void(float)>> onValueChanged;
     void AddListener(std::function<void(float)> fn) { onValueChanged.push_back(std::move(fn)); }
+    // The value at a screen point (pixels), from the rectangle's extent.
+    float valueAt(glm::vec2 px) const;
 
 private:
     float value_ = 0.0f;
