@@ -1,0 +1,161 @@
+// The parking-jam board controller: start-up of the level, touch and swipe handling, the level's
+// end sequences (win, failure, revive offer) and the buttons of its panels. One per "ParkingJam"
+// scene; vehicles, the level state and the panels reach it through `instance`.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/Audio.h"
+#include "engine/Color.h"
+#include "engine/Object.h"
+#include "engine/Render.h"
+#include "engine/UI.h"
+
+namespace cs {
+
+class SaveData;
+class GameManager;
+class ParkingJamLevel;
+class MovementScript;
+class DelayedCounter;
+
+class SwipeManager : public Component {
+public:
+    static inline Ref<SwipeManager> instance;
+
+    // ---- start-up and level state ----
+    std::int32_t levelNum = 1;      // 1-based regular level number
+    std::int32_t totalLevels = 300;
+    Ref<GameObject> levelCam;       // the level camera's object
+    Ref<GameObject> gameplayScene;  // the level object (builder + level state), inactive at start
+    Ref<GameObject> LoadingScreen;
+    Ref<Text> levelText;
+    Ref<Text> movesText;            // its parent is the moves panel
+    Ref<GameObject> inGameSkipLevelButton;
+    Ref<GameObject> bossLevelPopup;
+    Ref<GameObject> challangeModeTutorial;  // child 0 a text, child 1 a picture
+    std::shared_ptr<Texture> ambulance1Sprite, policeSprite, ambulance2Sprite;
+    Ref<Text> disableBarriersCount, disableGranniesCount, hammerCount, crusherCount;
+    bool swipingEnabled = false;
+    double delay = 0.1;               // real time
+    double countDownTimerDelay = 1.0; // real time
+    GameManager* _gameManager = nullptr;  // process-wide, never destroyed
+    std::shared_ptr<SaveData> _saveData;
+    Ref<ParkingJamLevel> _parkingJamLevel;
+
+    // ---- input ----
+    bool isDraging = false;
+    glm::vec2 startTouch{0.0f};
+    glm::vec2 swipeDelta{0.0f};
+    Ref<MovementScript> ms;
+    bool isRevive = false;
+    bool isTutorialActiveFlag = false;
+    bool hammerPowerUpInUse = false;
+    bool hammerPowerUpUsed = false;
+    bool crusherPowerUpInUse = false;
+    bool disableBarriersFlag = false;
+
+    // ---- level end ----
+    std::int32_t vehiclesOnRoad = 0;
+    bool reviveUsed = false;
+    bool levelFailed = false;
+    bool lastLevelFlag = false;
+    std::int32_t JumpValue = 1;
+    Ref<GameObject> lastVehicle;  // the crashed vehicle
+    Ref<GameObject> lastWalker;   // what it crashed into
+
+    Ref<GameObject> completePanel, failPanel, pausePanel, revivePenal, HUD, AdaptiveBannerPanel, FailNativeBanner,
+        newModePopup_stay, newModePopup_hexa, challangeModePanel, rewardedPanelForPowerUps;
+    // Power-up tutorial panels (their behaviour arrives with the power-ups).
+    Ref<GameObject> barrierTutorialPanel, hammerTutorialPanel, characterTutorialPanel;
+    Ref<GameObject> levelCompleteBtns, gameCompleteBtns, challangeCompleteBtns, levelFailButtons, challangeFailBtns,
+        onfailScreenSkipLevelButton, reviveForMovesBtn, reviveToResetBtn;
+    Ref<Text> commentText, failCommentText, scoreText, totalCoins, failTotalCoins;
+    std::vector<std::string> commentsArr, failCommentsArr;
+    std::vector<Ref<GameObject>> emojiesArr, failEmojiesArr;
+    Ref<AudioSource> WinSound, FailSound, Bg, TrainSound;
+    std::vector<Ref<AudioSource>> CarOutAudioScrArr;
+    Ref<GameObject> snapshotOnHit;
+    Ref<GameObject> confettiParticles;
+
+    // ---- challenge levels and popups (full behaviour with the rewards work) ----
+    std::vector<Ref<Button>> challangeLevelsArr;
+    Ref<Text> challangeModeToast;
+    Ref<Text> availableCoins;
+    Ref<GameObject> grannyPanel;
+    Ref<Text> grannyText;
+    std::vector<std::string> grannyTextArr;
+    std::vector<Ref<GameObject>> grannySpritesArr;
+
+    // ---- sounds shared by the vehicles: pools taken in rotation ----
+    std::vector<Ref<AudioSource>> audioSrcArr;
+    std::int32_t oneShotClipCounter = 0;
+    std::vector<Ref<AudioSource>> engineSrcArr;
+    std::int32_t engineSoundCounter = 0;
+    std::shared_ptr<const AudioClip> hitSound, parkSound, skidSound, waterSplash;
+
+    // ---- challenge-level body materials and their two texture sets ----
+    Material carOut_Mat, carOutD1_Mat;
+    std::shared_ptr<Texture> carOut_white, carOutD1_white, carOut_yellow, carOutD1_yellow;
+
+    // ---- lifecycle ----
+    void Awake() override;
+    void Start() override;
+    void OnEnable() override;
+    void Update() override;
+
+    // ---- start-up ----
+    void LoadScene(int index);
+    void SetMaterialsForChallangeLevels(const std::string& str);
+    void ChallangeModeUnlockingMethod();
+    void popupCheckerAfterLevelGenerated();
+    void CheckOnPopUpClosed(GameObject* popUp);
+    void GoToNewMode();
+    void UpdateCoins();
+    void ShowToast(Text* messageUi, const std::string& msg, Color textClr, float stayDuration);
+
+    // ---- input (per frame) ----
+    void MobileInputs();
+    void MagnitudeCalculation();
+    void Reset();
+
+    // ---- level end ----
+    void MovesCheckOnHitting();
+    void MovesCheckOnClearance();
+    void LevelComplete();
+    void LevelFail(bool isFail);
+    void ShowAds();
+    void ShowAdaptiveBanner();
+
+    // ---- panel buttons ----
+    void NextLevel();
+    void RestartLevel();
+    void RestartLevelOnCompletePanl();
+    void Home();
+    void PauseLevel();
+    void ResumeLevel();
+
+private:
+    Sequence startUp();
+    Sequence afterFirstFrame();
+    Sequence winSequence();
+    Sequence failSequence();
+    Sequence reloadAfter(double realSeconds);
+    Sequence movesCheckLater();
+    void movesCheck();
+    void completionPanelStep();
+    void grant(int reward, int vehicles);
+    void showEmoji(std::vector<Ref<GameObject>>& list);
+    bool regularLevel() const;
+    bool startedUp_ = false;
+};
+
+// Reward of a won challenge level n.
+inline int challengeReward(int n) { return 200 * n + 600; }
+
+}  // namespace cs
