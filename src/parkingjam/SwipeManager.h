@@ -100,7 +100,9 @@ public:
     std::shared_ptr<const AudioClip> hitSound, parkSound, skidSound, waterSplash;
 
     // ---- challenge-level body materials and their two texture sets ----
-    Material carOut_Mat, carOutD1_Mat;
+    // Shared so that a texture change reaches every body that uses them.
+    std::shared_ptr<Material> carOut_Mat = std::make_shared<Material>();
+    std::shared_ptr<Material> carOutD1_Mat = std::make_shared<Material>();
     std::shared_ptr<Texture> carOut_white, carOutD1_white, carOut_yellow, carOutD1_yellow;
 
     // ---- lifecycle ----
