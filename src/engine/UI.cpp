@@ -1,8 +1,25 @@
 #include "engine/UI.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "engine/UISystem.h"
 
 namespace cs {
+
+void Canvas::Awake() { UISystem::ensureInstalled(); }
+
+bool Selectable::isInteractable() const {
+    if (!interactable) return false;
+    for (const Transform* t = transform(); t; t = t->parent())
+        if (auto* g = t->gameObject()->GetComponent<CanvasGroup>(); g && !g->interactable) return false;
+    return true;
+}
+
+Color Selectable::currentTint() const {
+    if (!isInteractable()) return disabledColor;
+    return pressed_ ? pressedColor : normalColor;
+}
 
 float Canvas::scaleFactor() {
     return std::min(static_cast<float>(Screen::width) / kReferenceWidth,
@@ -28,7 +45,13 @@ void Button::Click() {
     for (auto& fn : listeners) fn();
 }
 
+void Toggle::setIsOnWithoutNotify(bool on) {
+    isOn_ = on;
+    if (checkmark) checkmark->gameObject()->SetActive(on);
+}
+
 void Toggle::setIsOn(bool on) {
+    if (group) group->registerToggle(this);  // a group assigned by field still keeps one toggle on
     if (on == isOn_) {
         return;
     }
@@ -57,6 +80,11 @@ void ToggleGroup::registerToggle(Toggle* t) {
 
 void ToggleGroup::unregisterToggle(Toggle* t) { std::erase(toggles_, t); }
 
+void ToggleGroup::OnDestroy() {
+    for (Toggle* t : toggles_) t->group = nullptr;  // the toggles may outlive the group
+    toggles_.clear();
+}
+
 void ToggleGroup::notifyOn(Toggle* on) {
     for (Toggle* t : toggles_) {
         if (t == on || !t->isOn()) continue;
@@ -67,12 +95,25 @@ void ToggleGroup::notifyOn(Toggle* on) {
     }
 }
 
-void Slider::setValueWithoutNotify(float v) { value_ = std::clamp(v, minValue, maxValue); }
+void Slider::setValueWithoutNotify(float v) {
+    v = std::clamp(v, minValue, maxValue);
+    if (wholeNumbers) v = std::round(v);
+    value_ = v;
+    if (fill) fill->fillAmount = maxValue > minValue ? (value_ - minValue) / (maxValue - minValue) : 0.0f;
+}
+
+float Slider::valueAt(glm::vec2 px) const {
+    auto* rt = GetComponent<RectTransform>();
+    if (!rt) return value_;
+    Rect r = rt->screenRect();
+    float t = direction == SliderDirection::LeftToRight ? (r.width > 0 ? (px.x - r.x) / r.width : 0.0f)
+                                                        : (r.height > 0 ? (px.y - r.y) / r.height : 0.0f);
+    return minValue + std::clamp(t, 0.0f, 1.0f) * (maxValue - minValue);
+}
 
 void Slider::setValue(float v) {
     float old = value_;
     setValueWithoutNotify(v);
-    if (fill) fill->fillAmount = maxValue > minValue ? (value_ - minValue) / (maxValue - minValue) : 0.0f;
     if (value_ == old) return;
     auto listeners = onValueChanged;
     for (auto& fn : listeners) fn(value_);

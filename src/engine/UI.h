@@ -154,6 +154,7 @@ public:
     void unregisterToggle(Toggle* t);
     void notifyOn(Toggle* t);
     const std::vector<Toggle*>& toggles() const { return toggles_; }
+    void OnDestroy() override;
 
 private:
     std::vector<Toggle*> toggles_;

@@ -1,0 +1,139 @@
+#include "engine/Particles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/constants.hpp>
+
+#include "engine/Quality.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+
+namespace cs {
+
+void ParticleSystem::configure(ParticlePreset preset, const std::vector<std::string>& iconNames) {
+    icons = iconNames;
+    switch (preset) {
+        case ParticlePreset::Emoji:  // a few faces popping up and drifting, as a reaction
+            burstCount = 3;
+            lifetime = {0.9f, 1.3f};
+            speed = {1.6f, 2.6f};
+            startSize = {0.7f, 1.0f};
+            endSizeFactor = 1.25f;
+            spreadAngle = 30.0f;
+            emitDirection = {0, 1, 0};
+            emitRadius = 0.3f;
+            gravity = 0.0f;
+            drag = 1.6f;
+            angularVelocity = {-40.0f, 40.0f};
+            colors = {Color::white()};
+            if (icons.empty()) icons = {"angry"};
+            break;
+        case ParticlePreset::Impact:  // soft grey puffs spreading low around a hit
+            burstCount = 10;
+            lifetime = {0.35f, 0.6f};
+            speed = {2.0f, 4.0f};
+            startSize = {0.35f, 0.55f};
+            endSizeFactor = 2.2f;
+            spreadAngle = 80.0f;
+            emitDirection = {0, 1, 0};
+            emitRadius = 0.2f;
+            gravity = 0.0f;
+            drag = 5.0f;
+            angularVelocity = {-90.0f, 90.0f};
+            colors = {Color(1, 1, 1, 0.85f), Color(0.9f, 0.9f, 0.92f, 0.8f)};
+            if (icons.empty()) icons = {"puff"};
+            break;
+        case ParticlePreset::Confetti:  // bright paper squares thrown up, tumbling down
+            burstCount = 60;
+            lifetime = {1.6f, 2.4f};
+            speed = {6.0f, 10.0f};
+            startSize = {0.18f, 0.3f};
+            endSizeFactor = 1.0f;
+            spreadAngle = 40.0f;
+            emitDirection = {0, 1, 0};
+            emitRadius = 0.4f;
+            gravity = 9.0f;
+            drag = 1.2f;
+            angularVelocity = {-360.0f, 360.0f};
+            colors = {Color::rgb255(255, 87, 87), Color::rgb255(255, 196, 0), Color::rgb255(72, 199, 116),
+                      Color::rgb255(64, 156, 255), Color::rgb255(186, 104, 255), Color::rgb255(255, 138, 201)};
+            if (icons.empty()) icons = {"square"};
+            break;
+    }
+}
+
+void ParticleSystem::Awake() {
+    if (!seeded_) {
+        Scene* s = gameObject()->scene();
+        rng_.seed(s ? s->cosmeticRng.next() : 0x5EEDull);
+    }
+    if (playOnAwake) Play();
+}
+
+void ParticleSystem::Play() {
+    playing_ = true;
+    playTime_ = 0.0f;
+    emitted_ = 0.0f;
+    Emit(burstCount);
+    if (emissionRate <= 0.0f) playing_ = false;  // a burst is over as soon as it is out
+}
+
+void ParticleSystem::Stop() { playing_ = false; }
+
+void ParticleSystem::Clear() { particles_.clear(); }
+
+void ParticleSystem::Emit(int count, bool exact) {
+    if (count <= 0) return;
+    int n = exact ? count : std::max(1, static_cast<int>(std::lround(count * QualitySettings::particleMultiplier())));
+    for (int i = 0; i < n && static_cast<int>(particles_.size()) < maxParticles; ++i) spawnOne();
+}
+
+void ParticleSystem::spawnOne() {
+    Particle p;
+    glm::vec3 jitter(rng_.range(-1.0f, 1.0f), rng_.range(-1.0f, 1.0f), rng_.range(-1.0f, 1.0f));
+    if (glm::length(jitter) > 1.0f) jitter = glm::normalize(jitter);
+    p.position = transform()->position() + jitter * emitRadius;
+    // A direction inside the cone around emitDirection.
+    glm::vec3 axis = glm::length(emitDirection) > 0 ? glm::normalize(emitDirection) : glm::vec3(0, 1, 0);
+    glm::vec3 side = std::abs(axis.y) < 0.9f ? glm::normalize(glm::cross(axis, glm::vec3(0, 1, 0)))
+                                             : glm::normalize(glm::cross(axis, glm::vec3(1, 0, 0)));
+    glm::vec3 side2 = glm::cross(axis, side);
+    float tilt = glm::radians(spreadAngle) * std::sqrt(rng_.value());
+    float turn = rng_.range(0.0f, glm::two_pi<float>());
+    glm::vec3 dir = axis * std::cos(tilt) + (side * std::cos(turn) + side2 * std::sin(turn)) * std::sin(tilt);
+    p.velocity = dir * rng_.range(speed.x, speed.y);
+    p.lifetime = std::max(0.01f, rng_.range(lifetime.x, lifetime.y));
+    p.startSize = rng_.range(startSize.x, startSize.y);
+    p.endSize = p.startSize * endSizeFactor;
+    p.rotation = rng_.range(-15.0f, 15.0f);
+    p.angularVelocity = rng_.range(angularVelocity.x, angularVelocity.y);
+    p.color = colors.empty() ? Color::white() : colors[static_cast<size_t>(rng_.range(0, static_cast<int>(colors.size())))];
+    p.icon = icons.empty() ? -1 : rng_.range(0, static_cast<int>(icons.size()));
+    particles_.push_back(p);
+}
+
+void ParticleSystem::simulate(float dt) {
+    if (dt <= 0.0f) return;
+    if (playing_) {
+        playTime_ += dt;
+        emitted_ += emissionRate * QualitySettings::particleMultiplier() * dt;
+        while (emitted_ >= 1.0f) {
+            emitted_ -= 1.0f;
+            if (static_cast<int>(particles_.size()) < maxParticles) spawnOne();
+        }
+        if (duration > 0.0f && playTime_ >= duration) playing_ = false;
+    }
+    const float keep = std::max(0.0f, 1.0f - drag * dt);
+    for (Particle& p : particles_) {
+        p.age += dt;
+        p.velocity.y -= gravity * dt;
+        p.velocity *= keep;
+        p.position += p.velocity * dt;
+        p.rotation += p.angularVelocity * dt;
+    }
+    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+}
+
+void ParticleSystem::Update() { simulate(Time::deltaTime); }
+
+}  // namespace cs
