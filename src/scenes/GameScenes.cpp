@@ -1,6 +1,7 @@
 #include "scenes/GameScenes.h"
 
 #include "engine/Scene.h"
+#include "scenes/FrontendScenes.h"
 #include "scenes/SceneBuilders.h"
 
 namespace cs {
@@ -9,6 +10,8 @@ void registerGameScenes() {
     SceneManager::Register("Consent", buildConsentScene);
     SceneManager::Register("SplashScreen", buildSplashScene);
     SceneManager::Register("MainMenu", buildMainMenuScene);
+    // Last: stand-ins only for mode scenes nobody has registered.
+    registerFrontendScenes();
 }
 
 }  // namespace cs

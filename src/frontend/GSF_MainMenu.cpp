@@ -1,0 +1,324 @@
+#include "frontend/GSF_MainMenu.h"
+
+#include <cmath>
+
+#include "core/GSF_SaveLoad.h"
+#include "core/GameManager.h"
+#include "core/PlayerPrefHandler.h"
+#include "engine/Audio.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/Prefs.h"
+#include "engine/Quality.h"
+#include "engine/Time.h"
+#include "engine/Tween.h"
+#include "frontend/LevelInformation.h"
+#include "frontend/MenuWidgets.h"
+#include "frontend/ScreenFader.h"
+#include "services/GSF_AdsManager.h"
+#include "services/LMAnalytics.h"
+#include "services/RemoteConfig.h"
+
+namespace cs {
+
+namespace {
+constexpr int kChallangeCount = 20;
+}
+
+void GSF_MainMenu::Awake() {
+    if (!instance) instance = this;
+    Invoke(
+        [this] {
+            // Without a network there is nothing to fill the banner with.
+            if (!Platform::isNetworkReachable()) return;
+            HideBanner();
+            ShowBanner();
+        },
+        0.1);
+}
+
+void GSF_MainMenu::OnDestroy() {
+    if (instance.get() == this) instance.reset();
+}
+
+void GSF_MainMenu::Start() {
+    if (ScreenFader* fader = ScreenFader::Instance.get()) fader->FadeOut(1.0f, {}, true);
+    // Opened as the first scene of the process: the progress record must exist before the set-up
+    // below grants or reads anything.
+    EnsureSessionInitialized();
+    _saveData = SaveData::Instance;
+    Invoke([this] { MenuSetup(); }, 0.1);
+    StartCoroutine(modeChoice());
+}
+
+void GSF_MainMenu::Update() {
+    if (async) {
+        if (Image* bar = fillbar.get()) bar->fillAmount = async->progress >= 0.9f ? 1.0f : async->progress;
+    }
+    if (Input::GetKeyDown(Key::Escape) && ExitDialogue && !async)
+        ExitDialogue->SetActive(!ExitDialogue->activeSelf());
+}
+
+void GSF_MainMenu::MenuSetup() {
+    if (!_saveData) _saveData = SaveData::Instance;
+    SaveData& save = *_saveData;
+
+    if (adType == AdType::TestAds) {
+        if (levelsBtn) levelsBtn->SetActive(true);
+        if (PlayerPrefs::GetInt("LockedBuild", 0) == 0) {
+            PlayerPrefs::SetInt("LockedBuild", 1);
+            PlayerPrefHandler::UnlockedLevels(40);
+            save.Coins = 90000;
+        }
+        if (GameObject* content = contentContainer.get()) {
+            for (int i = 0; i < content->transform()->childCount(); ++i) {
+                GameObject* entry = content->child(i)->gameObject();
+                if (Text* t = entry->GetComponentInChildren<Text>(true)) t->text = std::to_string(i + 1);
+                if (auto* info = entry->GetComponent<LevelInformation>()) info->levelNum = i + 1;
+            }
+        }
+        GSF_SaveLoad::SaveProgress();
+    }
+
+    Time::timeScale = 1.0f;
+    AudioListener::pause = false;
+    GameManager::Instance().isChallangeLevel = false;
+    if (ExitDialogue) ExitDialogue->SetActive(false);
+
+    if (PlayerPrefs::HasKey("MASTER_VOLUME")) {
+        AudioListener::volume = PlayerPrefs::GetFloat("MASTER_VOLUME");
+        if (sfxSlider) sfxSlider->setValueWithoutNotify(AudioListener::volume);
+    }
+    if (PlayerPrefs::HasKey("QualityLevel")) {
+        const int q = PlayerPrefs::GetInt("QualityLevel");
+        for (int k = 0; k < 3; ++k)
+            if (k != q) ui::setToggleSilently(qualityButtons[k].get(), false);
+        if (q >= 0 && q < 3) ui::setToggleSilently(qualityButtons[q].get(), true);
+        selectQualitylevel(q);
+    }
+    if (vibration) ui::setToggleSilently(vibration.get(), save.usevibration);
+
+    for (int k = 0; k < 3; ++k) {
+        if (Toggle* t = qualityButtons[k].get()) t->AddListener([this, k](bool) { selectQualitylevel(k); });
+    }
+    if (Toggle* v = vibration.get()) {
+        v->AddListener([this](bool on) {
+            if (!_saveData) return;
+            _saveData->usevibration = on;
+            GSF_SaveLoad::SaveProgress();
+        });
+    }
+    if (Slider* s = sfxSlider.get()) s->AddListener([this](float) { SetSoundVolume(); });
+
+    if (PlayerPrefs::GetInt("PowerUpsGift", 0) == 0) {
+        PlayerPrefs::SetInt("PowerUpsGift", 1);
+        save.BarrierPowerUps += 2;
+        save.CharacterPowerUps += 2;
+        save.HammerPowerUps += 2;
+        save.BarrierPowerUpTutorial = false;
+        save.CharacterPowerUpTutorial = false;
+        save.HammerPowerUpTutorial = false;
+        GSF_SaveLoad::SaveProgress();
+    }
+    if (PlayerPrefs::GetInt("NewPowerUpGift", 0) == 0) {
+        PlayerPrefs::SetInt("NewPowerUpGift", 1);
+        save.CrusherPowerUps += 2;
+        save.CrusherPowerUpTutorial = false;
+        GSF_SaveLoad::SaveProgress();
+    }
+
+    UpdateCoins();
+
+    if (!GameManager::Instance().Initialized) {
+        InitializeSession();
+        _saveData = SaveData::Instance;
+    }
+
+    ChallangePanelSetup();
+    UnlockModes();
+
+    GSF_SaveLoad::SaveProgress();
+    LMAnalytics::NewDesignEvent("menu_started", 0.0f);
+    setupDone_ = true;
+}
+
+bool GSF_MainMenu::isChallangeUnlocked(int n) const {
+    return _saveData && (_saveData->ParkingLevel > 10 * n || _saveData->ParkingJamModeCompleted);
+}
+
+void GSF_MainMenu::ChallangePanelSetup() {
+    const int count = std::min<int>(kChallangeCount, static_cast<int>(challangeLevelsArr.size()));
+    for (int i = 0; i < count; ++i) {
+        const int n = i + 1;
+        auto& c = challangeLevelsArr[i];
+        if (isChallangeUnlocked(n)) {
+            if (c.lockOverlay) c.lockOverlay->SetActive(false);
+            if (c.button) c.button->interactable = true;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        const int n = i + 1;
+        auto& c = challangeLevelsArr[i];
+        const std::string price = std::to_string(challangePrice(n));
+        if (c.priceLabel) c.priceLabel->text = price;
+        if (c.clearedPriceLabel) c.clearedPriceLabel->text = price;
+        if (PlayerPrefs::GetInt("ChallangeCleared" + std::to_string(n), 0) == 1 && c.clearedOverlay)
+            c.clearedOverlay->SetActive(true);
+    }
+}
+
+void GSF_MainMenu::unlockButton(Button* b) {
+    if (!b) return;
+    b->interactable = true;
+    if (b->transform()->childCount() > 0) b->gameObject()->child(0)->gameObject()->SetActive(false);
+}
+
+void GSF_MainMenu::UnlockModes() {
+    SaveData& save = *_saveData;
+    if (save.ParkingLevel > 30 || save.isLotManagementUnlocked) {
+        save.isLotManagementUnlocked = true;
+        unlockButton(lotMngmntModeBtn.get());
+        unlockButton(lotMngmntModeBtnTriple.get());
+    }
+    if (save.ParkingLevel > 50 || save.isHexaParkingUnlocked) {
+        save.isHexaParkingUnlocked = true;
+        if (Button* b = hexaParkingModeBtn.get()) {
+            unlockButton(b);
+            Tweens::Scale(b->transform(), glm::vec3(0.73f), 0.4f)->SetLoops(-1, LoopType::Yoyo);
+        }
+    }
+}
+
+Sequence GSF_MainMenu::modeChoice() {
+    // Runs after the set-up; a player whose layout is already chosen need not wait for the flag.
+    co_await Wait(0.1);
+    if (PlayerPrefs::GetInt("ModePref", 0) == 0) {
+        const double until = Time::time + modeChoiceWait;
+        co_await WaitUntil([until] { return CloudRemote::flag() || Time::time >= until; });
+    }
+    SettingModePrefAfterCloudInitialization();
+}
+
+void GSF_MainMenu::SettingModePrefAfterCloudInitialization() {
+    auto showLayouts = [this](bool triple) {
+        if (TripleModeScheme) TripleModeScheme->SetActive(triple);
+        if (DualModeScheme) DualModeScheme->SetActive(!triple);
+    };
+    if (PlayerPrefs::GetInt("ModePref", 0) == 0) {
+        PlayerPrefs::SetInt("ModePref", 1);
+        const bool triple = CloudRemote::flag();
+        PlayerPrefs::SetInt("ShowHexaMode", triple ? 1 : 0);
+        showLayouts(triple);
+        PlayerPrefs::Save();
+        Debug::Log("PREF VALUE (ShowHexaMode) : " + std::to_string(PlayerPrefs::GetInt("ShowHexaMode")));
+        return;
+    }
+    const int show = PlayerPrefs::GetInt("ShowHexaMode", 0);
+    if (show == 0) showLayouts(false);
+    if (show == 1) showLayouts(true);
+}
+
+void GSF_MainMenu::onMenuPlayClick(int modeNum) {
+    static const char* const kModes[] = {"ParkingJam", "LotManagementAStar", "HPGamePlay"};
+    if (modeNum >= 0 && modeNum < 3) loadScene(kModes[modeNum]);
+    LMAnalytics::NewDesignEvent("menu_ended", 0.0f);
+}
+
+void GSF_MainMenu::PlayChallangeLevel(int num) {
+    const int cost = challangePrice(num);
+    if (_saveData && _saveData->Coins >= cost) {
+        _saveData->Coins -= cost;
+        GSF_SaveLoad::SaveProgress();
+        UpdateCoins();
+        GameManager::Instance().CurrentChallangeLevel = num;
+        GameManager::Instance().isChallangeLevel = true;
+        Invoke([this] { loadScene("ParkingJam"); }, 0.1);
+    } else if (Text* t = challangeModeToast.get()) {
+        ShowToast(t, "Not enough coins to play this challange", Color::black(), 2.0f);
+    }
+}
+
+void GSF_MainMenu::loadScene(const std::string& scenename) {
+    HideBanner();
+    if (loadingscreen) loadingscreen->SetActive(true);
+    if (fillbar) fillbar->fillAmount = 0.0f;
+    async = SceneManager::LoadSceneAsync(scenename);
+}
+
+void GSF_MainMenu::ShowToast(Text* messageUi, const std::string& msg, Color textClr, float stayDuration) {
+    if (!messageUi) return;
+    messageUi->text = msg;
+    messageUi->gameObject()->SetActive(true);
+    messageUi->color = textClr.withAlpha(0.0f);
+    Ref<Text> ref = messageUi;
+    auto setAlpha = [ref](float a) {
+        if (ref) ref->color.a = a;
+    };
+    Tweens::Float(messageUi, 0.0f, 1.0f, 0.3f, setAlpha)->SetEase(Ease::Linear)->OnComplete([ref, setAlpha, stayDuration] {
+        if (!ref) return;
+        Tweens::Float(ref.get(), 1.0f, 0.0f, 0.3f, setAlpha)
+            ->SetEase(Ease::Linear)
+            ->SetDelay(stayDuration)
+            ->OnComplete([ref] {
+                if (ref) ref->gameObject()->SetActive(false);
+            });
+    });
+}
+
+void GSF_MainMenu::UpdateCoins() {
+    if (!_saveData) return;
+    if (availableCash) availableCash->text = std::to_string(_saveData->Cash);
+    if (availableCoins) availableCoins->text = std::to_string(_saveData->Coins);
+    if (totalScore) totalScore->text = std::to_string(_saveData->Score);
+}
+
+void GSF_MainMenu::selectQualitylevel(int index) {
+    qualityindex = index;
+    QualitySettings::SetQualityLevel(index);
+    PlayerPrefs::SetInt("QualityLevel", index);
+}
+
+void GSF_MainMenu::SetSoundVolume() {
+    if (sfxSlider) AudioListener::volume = sfxSlider->value();
+}
+
+void GSF_MainMenu::saveSettings() {
+    if (sfxSlider) PlayerPrefs::SetFloat("MASTER_VOLUME", sfxSlider->value());
+    PlayerPrefs::Save();
+}
+
+void GSF_MainMenu::cancelSettings() {
+    if (!PlayerPrefs::HasKey("MASTER_VOLUME")) return;
+    AudioListener::volume = PlayerPrefs::GetFloat("MASTER_VOLUME");
+    // Keep the slider honest for the next time the panel opens.
+    if (sfxSlider) sfxSlider->setValueWithoutNotify(AudioListener::volume);
+}
+
+void GSF_MainMenu::ShowRateUs() { OpenURL(rateUsPrefix + packageIdentifier); }
+void GSF_MainMenu::MoreFunBtn() { OpenURL(moreGamesLink); }
+void GSF_MainMenu::privacyBtn() { OpenURL(privacyLink); }
+void GSF_MainMenu::OpenURL(const std::string& url) { Platform::openURL(url); }
+void GSF_MainMenu::Exit() { Platform::quit(); }
+void GSF_MainMenu::ShowBanner() { GSF_AdsManager::ShowBanner(); }
+void GSF_MainMenu::HideBanner() { GSF_AdsManager::HideBanner(); }
+
+void GSF_MainMenu::ResetSaveData() {
+    GSF_SaveLoad::DeleteProgress();
+    SaveData::Instance = std::make_shared<SaveData>();
+    _saveData = SaveData::Instance;
+    GSF_SaveLoad::LoadProgress();
+    UpdateCoins();
+}
+
+void GSF_MainMenu::OpenStorePanel(int index) {
+    const int tabs = static_cast<int>(btnsArr.size());
+    for (int t = 0; t < tabs; ++t) {
+        const bool open = t == index;
+        if (Button* b = btnsArr[t].get()) b->interactable = !open;
+        if (t < static_cast<int>(btnsHighlights.size()) && btnsHighlights[t]) btnsHighlights[t]->SetActive(open);
+        if (t < static_cast<int>(panelsArr.size()) && panelsArr[t]) panelsArr[t]->SetActive(open);
+    }
+}
+
+}  // namespace cs

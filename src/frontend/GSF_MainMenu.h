@@ -1,0 +1,110 @@
+// The main menu's controller: counters, mode buttons and their unlocking, the two/three-mode layout
+// choice, challenge levels, settings (quality, vibration, volume), links, toasts and the loading
+// screen. The scene builder creates the widgets and hands them over through the fields below.
+#pragma once
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/SaveData.h"
+#include "engine/Scene.h"
+#include "engine/UI.h"
+
+namespace cs {
+
+enum class AdType { TestAds = 0, LiveAds = 1 };
+
+// One challenge level's widgets: the click target, a lock shown while locked, the price, and the
+// "cleared" overlay carrying its own copy of the price.
+struct ChallangeLevelButton {
+    Ref<Button> button;
+    Ref<GameObject> lockOverlay;
+    Ref<Text> priceLabel;
+    Ref<GameObject> clearedOverlay;
+    Ref<Text> clearedPriceLabel;
+};
+
+class GSF_MainMenu : public Component {
+public:
+    static inline Ref<GSF_MainMenu> instance;
+
+    AdType adType = AdType::LiveAds;
+    Ref<GameObject> levelsBtn;
+    Ref<GameObject> contentContainer;
+    Ref<GameObject> DualModeScheme;
+    Ref<GameObject> TripleModeScheme;
+    Ref<Text> availableCoins;
+    Ref<Text> availableCash;
+    Ref<Text> totalScore;
+    Ref<Text> toastMsg;
+    Ref<Text> challangeModeToast;
+    // Each layout has its own lot-management card; both unlock together. The hexa card exists in
+    // the three-mode layout only.
+    Ref<Button> lotMngmntModeBtn;
+    Ref<Button> lotMngmntModeBtnTriple;
+    Ref<Button> hexaParkingModeBtn;
+    Ref<GameObject> loadingscreen;
+    Ref<Image> fillbar;
+    Ref<GameObject> ExitDialogue;
+    std::string privacyLink;
+    // Store-page prefix followed by the package identifier; the publisher's listing.
+    std::string rateUsPrefix;
+    std::string packageIdentifier;
+    std::string moreGamesLink;
+    std::array<Ref<Toggle>, 3> qualityButtons;
+    Ref<Toggle> vibration;
+    Ref<Slider> sfxSlider;
+    std::vector<ChallangeLevelButton> challangeLevelsArr;
+    // Store tabs and their panels; the store's rows arrive with the store itself.
+    std::vector<Ref<Button>> btnsArr;
+    std::vector<Ref<GameObject>> btnsHighlights;
+    std::vector<Ref<GameObject>> panelsArr;
+    // Longest wait for the remote flag before a first-run layout choice is made.
+    float modeChoiceWait = 1.0f;
+
+    std::shared_ptr<AsyncOperation> async;
+    std::shared_ptr<SaveData> _saveData;
+    int qualityindex = 0;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void onMenuPlayClick(int modeNum);
+    void PlayChallangeLevel(int num);
+    void selectQualitylevel(int index);
+    void SetSoundVolume();
+    void saveSettings();
+    void cancelSettings();
+    void SettingModePrefAfterCloudInitialization();
+    void ShowRateUs();
+    void MoreFunBtn();
+    void privacyBtn();
+    void OpenURL(const std::string& url);
+    void Exit();
+    void ShowToast(Text* messageUi, const std::string& msg, Color textClr, float stayDuration);
+    void UpdateCoins();
+    void ShowBanner();
+    void HideBanner();
+    void ResetSaveData();
+    void OpenStorePanel(int index);
+
+    // The set-up the scene runs 0.1 s after it starts; public so tests can drive it step by step.
+    void MenuSetup();
+    void ChallangePanelSetup();
+    void UnlockModes();
+    void loadScene(const std::string& scenename);
+
+    static int challangePrice(int n) { return 200 * n + 200; }
+    bool isChallangeUnlocked(int n) const;
+    bool setupDone() const { return setupDone_; }
+
+private:
+    Sequence modeChoice();
+    void unlockButton(Button* b);
+    bool setupDone_ = false;
+};
+
+}  // namespace cs
