@@ -1,0 +1,137 @@
+// The Bullet world behind Physics.h: owns the dynamics world, keeps bodies in step with their
+// Transforms, and turns the dispatcher's manifolds into begin/stay/end events after each step.
+// Engine-internal: game code uses Physics.h only.
+#pragma once
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Physics.h"
+
+namespace cs {
+
+namespace physics_detail {
+
+// Kinematic bodies are driven through this: Bullet reads the target pose before the step and
+// derives the body's velocity from it.
+struct MotionState final : btMotionState {
+    btTransform pose = btTransform::getIdentity();
+    void getWorldTransform(btTransform& t) const override { t = pose; }
+    void setWorldTransform(const btTransform& t) override { pose = t; }
+};
+
+// Static: a collider without a Rigidbody. Follower: a collider whose Rigidbody sits on a parent
+// (or a second collider on the body's object); it is carried along as a kinematic body.
+enum class Role { None, Static, Follower, Kinematic, Dynamic };
+
+struct Body {
+    MotionState motion;
+    std::unique_ptr<btCollisionShape> shape;  // a collider's box, scaled
+    std::unique_ptr<btRigidBody> rb;
+    Collider* collider = nullptr;    // the reported collider (null: a Rigidbody without one)
+    Rigidbody* rigidbody = nullptr;  // owning or attached Rigidbody
+    GameObject* object = nullptr;    // whose Transform places the body
+    Role role = Role::None;
+    bool inWorld = false;
+    bool registered = false;
+    bool primary = false;            // a collider whose box is its Rigidbody's shape
+    uint64_t serial = 0;
+    int layer = 0;
+    int matrixVersion = 0;
+    glm::vec3 center{0.0f};          // shape centre in object space, scaled
+    // Object pose last seen or written, to tell code moves from the body's own motion.
+    glm::vec3 syncedPos{0.0f};
+    glm::quat syncedRot{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 syncedScale{0.0f};
+    bool pendingWrite = false;       // a kinematic move to write back after the step
+};
+
+}  // namespace physics_detail
+
+class PhysicsWorld final : public EngineSystem {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // Null before the first use and after static teardown.
+    static PhysicsWorld* instance();
+
+    void simulate(float dt) override;
+    // One step and its callbacks, whatever autoSimulation says.
+    void step(float dt);
+    // Brings every body up to its Transform (and pending structure) without stepping.
+    void syncForQuery();
+
+    void addRigidbody(Rigidbody* r);
+    void removeRigidbody(Rigidbody* r, bool notify = true);
+    void addCollider(Collider* c);
+    void removeCollider(Collider* c, bool notify = true);
+    // Mass, kinematic flag, trigger flag or shape changed: rebuild now, outside any step.
+    void rebuildRigidbody(Rigidbody* r);
+    void rebuildCollider(Collider* c);
+    void matrixChanged() { ++matrixVersion_; }
+
+    Rigidbody* findAttached(const Collider* c) const;
+    btDiscreteDynamicsWorld& dynamics() { return *world_; }
+    int bodiesInWorld() const { return world_->getNumCollisionObjects(); }
+    int contactPairs() const { return static_cast<int>(contacts_.size()); }
+    uint64_t stepCount() const { return steps_; }
+
+    // Whether the layer matrix and the body kinds let these two interact at all.
+    static bool pairAllowed(const physics_detail::Body& a, const physics_detail::Body& b);
+
+private:
+    using Key = std::pair<uint64_t, uint64_t>;
+    struct Pair {
+        Ref<Collider> a, b;
+        bool trigger = false;
+    };
+    enum class Phase { Enter, Stay, Exit };
+    struct Event {
+        Ref<Collider> a, b;
+        Phase phase;
+        bool trigger;
+        bool toA = true, toB = true;
+        bool removal = false;  // b is leaving the world: only a hears of it
+    };
+
+    void resolveTopology();
+    void syncBodies(bool forStep, float dt);
+    void writeBack();
+    void collectContacts();
+    void dispatch(std::vector<Event> events);
+    void deliver(Collider* self, Collider* other, Phase phase, bool trigger);
+    void addToWorld(physics_detail::Body& b);
+    void removeFromWorld(physics_detail::Body& b);
+    void configure(physics_detail::Body& b);
+    void dropContactsOf(Collider* c, bool notify);
+    static bool live(const Collider* c);
+
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<btCollisionShape> emptyShape_;
+
+    std::vector<Rigidbody*> rigidbodies_;
+    std::vector<Collider*> colliders_;  // registration order decides a body's primary collider
+    std::unordered_map<const GameObject*, Rigidbody*> rbByObject_;
+    std::map<Key, Pair> contacts_;
+    std::vector<Event>* dispatching_ = nullptr;
+    uint64_t nextSerial_ = 1;
+    uint64_t steps_ = 0;
+    int matrixVersion_ = 0;
+    bool topologyDirty_ = true;
+};
+
+}  // namespace cs

@@ -1,0 +1,307 @@
+// Contact and trigger callbacks, frame by frame: begin once, stay every step, end once, for bodies
+// driven by velocity, moved by tweens or by code; body kind switches, the layer matrix, removal in
+// the middle of a contact, and the simulation switch.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "PhysicsTestSupport.h"
+
+namespace cs {
+namespace {
+
+using test::PhysicsFixture;
+
+class PhysicsContacts : public PhysicsFixture {};
+
+TEST_F(PhysicsContacts, DrivenBoxHitsWall_EnterOnceStayEachStepExitAfterSeparation) {
+    GameObject* car = box("car", {0, 0, 0});
+    body(car, false);
+    auto* driver = car->AddComponent<test::Driver>();
+    driver->velocity = {5, 0, 0};
+    box("wall", {3, 0, 0});
+
+    frames(60);  // 1 s: reaches the wall after ~0.4 s and keeps pushing
+    ASSERT_EQ(count("car", "CollisionEnter"), 1);
+    EXPECT_EQ(count("car", "CollisionStay"), static_cast<int>(step() - eventsOf("car").front().step));
+    EXPECT_EQ(count("car", "CollisionExit"), 0);
+    // The wall stops it: the two unit boxes touch, they do not pass through.
+    EXPECT_NEAR(car->transform()->position().x, 2.0f, 0.05f);
+
+    driver->velocity = {-5, 0, 0};
+    frames(30);
+    expectEnterStayExit("car", "Collision", true);
+    expectEnterStayExit("wall", "Collision", true);
+    EXPECT_EQ(eventsOf("wall").size(), eventsOf("car").size());
+    EXPECT_LT(car->transform()->position().x, 1.0f);
+}
+
+// Every way a body can cross a static trigger: the trigger and the body each hear Enter once, Stay
+// on every step inside, Exit once.
+struct CrossCase {
+    const char* name;
+    bool kinematic;
+    std::function<void(GameObject* mover, GameObject* trigger)> start;
+    std::function<void(GameObject* mover, GameObject* trigger)> perFrame;
+};
+
+struct PerFrame : Component {
+    std::function<void()> fn;
+    void Update() override {
+        if (fn) fn();
+    }
+};
+
+class PhysicsCrossing : public PhysicsFixture, public ::testing::WithParamInterface<CrossCase> {};
+
+TEST_P(PhysicsCrossing, CrossesStaticTrigger_EnterStayExit) {
+    const CrossCase& c = GetParam();
+    GameObject* mover = box("mover", {-4, 0, 0});
+    body(mover, c.kinematic);
+    GameObject* zone = box("zone", {0, 0, 0}, {1, 1, 1}, true);
+    c.start(mover, zone);
+    if (c.perFrame) mover->AddComponent<PerFrame>()->fn = [&] { c.perFrame(mover, zone); };
+
+    frames(120);  // 2 s; every mover is well past the zone after 1.6 s
+    expectEnterStayExit("mover", "Trigger", true);
+    expectEnterStayExit("zone", "Trigger", true);
+    // At 5 units/s through a 1-unit zone with unit boxes: inside for about 2 units, 20 steps.
+    EXPECT_NEAR(static_cast<int>(eventsOf("zone").size()), 21, 2);
+    EXPECT_EQ(count("mover", "CollisionEnter"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Movers, PhysicsCrossing,
+    ::testing::Values(
+        CrossCase{"KinematicByTween", true,
+                  [](GameObject* m, GameObject*) { Tweens::Move(m->transform(), {4, 0, 0}, 1.6f)->SetEase(Ease::Linear); },
+                  nullptr},
+        CrossCase{"KinematicBySettingPosition", true, [](GameObject*, GameObject*) {},
+                  [](GameObject* m, GameObject*) {
+                      m->transform()->localPosition.x = std::min(4.0f, m->transform()->localPosition.x + 5.0f * Time::deltaTime);
+                  }},
+        CrossCase{"KinematicByVelocity", true,
+                  [](GameObject* m, GameObject*) { m->GetComponent<Rigidbody>()->setVelocity({5, 0, 0}); }, nullptr},
+        CrossCase{"DynamicByVelocity", false,
+                  [](GameObject* m, GameObject*) { m->GetComponent<Rigidbody>()->setVelocity({5, 0, 0}); }, nullptr},
+        // The trigger is the one moved by code: a static collider still follows its Transform.
+        CrossCase{"StaticTriggerMovedOverKinematic", true,
+                  [](GameObject* m, GameObject* z) {
+                      m->transform()->localPosition = {0, 0, 0};
+                      z->transform()->localPosition = {-4, 0, 0};
+                  },
+                  [](GameObject*, GameObject* z) {
+                      z->transform()->localPosition.x = std::min(4.0f, z->transform()->localPosition.x + 5.0f * Time::deltaTime);
+                  }}),
+    [](const ::testing::TestParamInfo<CrossCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsContacts, KinematicSwitchKeepsBodyAndContacts) {
+    GameObject* car = box("car", {0, 0, 0});
+    Rigidbody* rb = body(car, true);
+    box("zone", {0, 0, 0}, {3, 3, 3}, true);
+    box("wall", {4, 0, 0});
+
+    frames(6);
+    ASSERT_EQ(count("car", "TriggerEnter"), 1);
+    // Toggling the kind while inside neither ends nor restarts the trigger contact.
+    for (int i = 0; i < 4; ++i) {
+        rb->setKinematic(!rb->isKinematic());
+        frames(3);
+    }
+    EXPECT_EQ(count("car", "TriggerEnter"), 1);
+    EXPECT_EQ(count("car", "TriggerExit"), 0);
+    EXPECT_TRUE(rb->isKinematic());
+
+    // Dynamic again, it drives off under its velocity, leaves the zone and hits the wall.
+    rb->setKinematic(false);
+    rb->setVelocity({5, 0, 0});
+    EXPECT_FLOAT_EQ(rb->velocity().x, 5.0f);
+    frames(60);
+    expectEnterStayExit("zone", "Trigger", true);
+    EXPECT_EQ(count("car", "CollisionEnter"), 1);
+    EXPECT_NEAR(car->transform()->position().x, 3.0f, 0.05f);
+
+    // Kinematic drops the motion; a kinematic body next to a static wall reports nothing.
+    rb->setKinematic(true);
+    EXPECT_EQ(rb->velocity(), glm::vec3(0.0f));
+    frames(3);
+    EXPECT_EQ(count("car", "CollisionExit"), 1);
+    EXPECT_NEAR(car->transform()->position().x, 3.0f, 0.05f);
+}
+
+struct LayerCase {
+    const char* name;
+    int moverLayer, otherLayer;
+    bool otherIsTrigger;
+    std::function<void()> configure;
+    bool expectContact;
+};
+
+class PhysicsLayers : public PhysicsFixture, public ::testing::WithParamInterface<LayerCase> {};
+
+TEST_P(PhysicsLayers, MatrixDecidesWhetherPairTouches) {
+    const LayerCase& c = GetParam();
+    if (c.configure) c.configure();
+    GameObject* mover = box("mover", {-3, 0, 0});
+    mover->layer = c.moverLayer;
+    body(mover, false)->setVelocity({5, 0, 0});
+    GameObject* other = box("other", {0, 0, 0}, {1, 1, 1}, c.otherIsTrigger);
+    other->layer = c.otherLayer;
+    frames(60);
+    EXPECT_EQ(static_cast<int>(eventsOf("mover").size()) > 0, c.expectContact);
+    EXPECT_EQ(static_cast<int>(eventsOf("other").size()) > 0, c.expectContact);
+    // Nothing stops an ignored mover.
+    if (!c.expectContact) {
+        EXPECT_GT(mover->transform()->position().x, 1.0f);
+    }
+}
+
+constexpr int kDefault = LayerMask::Default;
+constexpr int kHurdle = LayerMask::Hurdle;
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, PhysicsLayers,
+    ::testing::Values(LayerCase{"DefaultsTouch", kDefault, kDefault, false, nullptr, true},
+                      LayerCase{"IgnoredPair", kDefault, kHurdle, false,
+                                [] { Physics::IgnoreLayerCollision(kDefault, kHurdle); }, false},
+                      LayerCase{"IgnoredPairSwappedArguments", kHurdle, kDefault, false,
+                                [] { Physics::IgnoreLayerCollision(kDefault, kHurdle); }, false},
+                      LayerCase{"IgnoreRestored", kDefault, kHurdle, false,
+                                [] {
+                                    Physics::IgnoreLayerCollision(kDefault, kHurdle);
+                                    Physics::IgnoreLayerCollision(kHurdle, kDefault, false);
+                                },
+                                true},
+                      LayerCase{"CommittedVehiclePassesParkedOne", LayerMask::IgnoreVehicle, LayerMask::Vehicles, false,
+                                nullptr, false},
+                      LayerCase{"CommittedVehiclePassesHurdle", LayerMask::IgnoreVehicle, kHurdle, false, nullptr, false},
+                      LayerCase{"CommittedVehicleStillFiresTriggers", LayerMask::IgnoreVehicle, kDefault, true, nullptr,
+                                true},
+                      LayerCase{"DrivingVehicleHitsParkedOne", LayerMask::MovingVehicle, LayerMask::Vehicles, false,
+                                nullptr, true}),
+    [](const ::testing::TestParamInfo<LayerCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsContacts, LayerChangeDuringContactEndsIt) {
+    GameObject* car = box("car", {0, 0, 0});
+    car->layer = LayerMask::MovingVehicle;
+    body(car, false);
+    car->AddComponent<test::Driver>()->velocity = {5, 0, 0};
+    GameObject* parked = box("parked", {3, 0, 0});
+    parked->layer = LayerMask::Vehicles;
+    frames(30);
+    ASSERT_EQ(count("car", "CollisionEnter"), 1);
+    car->layer = LayerMask::NameToLayer("ignoreVehicle");
+    frames(30);
+    EXPECT_EQ(count("car", "CollisionExit"), 1);
+    EXPECT_EQ(eventsOf("car").back().what, "CollisionExit");
+    EXPECT_GT(car->transform()->position().x, 4.0f);  // drove through
+}
+
+// Destroys or hides the other party from inside a callback.
+struct Remover : Component {
+    enum Mode { Destroy, Deactivate, DisableCollider } mode = Destroy;
+    int calls = 0;
+    void OnCollisionEnter(Collider* other) override {
+        ++calls;
+        switch (mode) {
+            case Destroy: other->gameObject()->Destroy(); break;
+            case Deactivate: other->gameObject()->SetActive(false); break;
+            case DisableCollider: other->setEnabled(false); break;
+        }
+    }
+};
+
+class PhysicsRemoval : public PhysicsFixture, public ::testing::WithParamInterface<Remover::Mode> {};
+
+TEST_P(PhysicsRemoval, OtherRemovedInCallback_NoCallbackToItAfterwards) {
+    GameObject* car = box("car", {0, 0, 0});
+    body(car, false);
+    car->AddComponent<test::Driver>()->velocity = {5, 0, 0};
+    GameObject* wall = box("wall", {3, 0, 0});
+    wall->AddComponent<Remover>()->mode = GetParam();
+    GameObject* zone = box("zone", {2, 0, 0}, {3, 3, 3}, true);  // the car is inside it throughout
+    (void)zone;
+
+    frames(40);  // reaches the wall after 2 units, 20 steps
+    ASSERT_EQ(count("wall", "CollisionEnter"), 1);
+    uint64_t removedAt = eventsOf("wall").front().step;
+    frames(40);
+    // The car hears nothing after the step it was removed in; the wall and the zone hear it leave once.
+    for (auto& e : eventsOf("car")) EXPECT_LE(e.step, removedAt) << e.what << " from " << e.other;
+    EXPECT_EQ(count("wall", "CollisionExit"), 1);
+    EXPECT_EQ(count("zone", "TriggerExit"), 1);
+    EXPECT_EQ(wall->GetComponent<Remover>()->calls, 1);
+    for (auto& e : eventsOf("zone")) EXPECT_LE(e.step, removedAt + 1) << e.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PhysicsRemoval,
+                         ::testing::Values(Remover::Destroy, Remover::Deactivate, Remover::DisableCollider));
+
+TEST_F(PhysicsContacts, SceneUnloadMidContactIsQuiet) {
+    SceneManager::Register("Lot", [this](Scene&) {
+        GameObject* car = box("car", {0, 0, 0});
+        body(car, false);
+        car->AddComponent<test::Driver>()->velocity = {5, 0, 0};
+        box("wall", {2.5f, 0, 0});
+        box("zone", {0, 0, 0}, {4, 4, 4}, true);
+    });
+    SceneManager::LoadSceneNow("Lot");
+    frames(30);
+    ASSERT_GT(count("car", "CollisionStay"), 0);
+    ASSERT_GT(count("zone", "TriggerStay"), 0);
+    size_t before = log.size();
+    // Reload: everything is torn down together, so there is no survivor to tell.
+    SceneManager::LoadSceneNow("Lot");
+    EXPECT_EQ(log.size(), before);
+    Physics::SyncTransforms();
+    EXPECT_EQ(Physics::ensureWorld().bodiesInWorld(), 3);  // the new scene's car, wall and zone
+    EXPECT_EQ(Physics::ensureWorld().contactPairs(), 0);
+    frames(30);
+    EXPECT_GT(count("car", "CollisionEnter"), 1);  // the new car's first contact
+}
+
+TEST_F(PhysicsContacts, AutoSimulationOff_NoStepsNoCallbacks) {
+    Physics::autoSimulation = false;
+    GameObject* car = box("car", {0, 0, 0});
+    Rigidbody* rb = body(car, false);
+    rb->setVelocity({5, 0, 0});
+    box("wall", {0.5f, 0, 0});  // already overlapping
+    frames(30);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(car->transform()->position(), glm::vec3(0.0f));
+    // A step by hand still simulates and reports.
+    Physics::Simulate(0.02f);
+    EXPECT_EQ(count("car", "CollisionEnter"), 1);
+}
+
+TEST_F(PhysicsContacts, ChildTriggerOfBodyReportsToChildAndBody) {
+    GameObject* car = box("car", {-4, 0, 0});
+    body(car, true)->setVelocity({5, 0, 0});
+    GameObject* sensor = GameObject::Create("sensor", car->transform());
+    sensor->transform()->localPosition = {1, 0, 0};
+    auto* col = sensor->AddComponent<BoxCollider>();
+    col->setIsTrigger(true);
+    sensor->AddComponent<test::ContactRecorder>()->log = &log;
+    box("post", {0, 0, 0});  // static, solid: only the trigger reacts to it
+
+    EXPECT_EQ(col->attachedRigidbody(), car->GetComponent<Rigidbody>());
+    frames(60);
+    EXPECT_EQ(count("sensor", "TriggerEnter"), 1);
+    EXPECT_EQ(count("car", "TriggerEnter"), 1);  // through its body
+    EXPECT_EQ(count("post", "TriggerEnter"), 1);
+    EXPECT_EQ(count("car", "CollisionEnter"), 0);  // kinematic against static: silent
+
+    // Detached to the root it is a static collider of its own and no longer speaks for the car.
+    sensor->transform()->SetParent(nullptr);
+    log.clear();
+    car->transform()->localPosition = {0, 0, 0};
+    car->GetComponent<Rigidbody>()->setVelocity({0, 0, 0});
+    sensor->transform()->localPosition = {0, 0, 0};
+    frames(5);
+    EXPECT_EQ(col->attachedRigidbody(), nullptr);
+    EXPECT_EQ(count("sensor", "TriggerEnter"), 1);  // now the car enters it
+    EXPECT_EQ(count("car", "TriggerEnter"), 1);
+}
+
+}  // namespace
+}  // namespace cs

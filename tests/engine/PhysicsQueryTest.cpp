@@ -1,0 +1,149 @@
+// Scene queries: nearest ray hit under layer masks and trigger rules, box sweeps, box overlaps, and
+// layer names.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "PhysicsTestSupport.h"
+
+namespace cs {
+namespace {
+
+using test::PhysicsFixture;
+
+class PhysicsQueries : public PhysicsFixture {
+protected:
+    // Along +X from the origin: a trigger at 1, a hurdle at 3, a plain box at 6 (all unit boxes).
+    void SetUp() override {
+        PhysicsFixture::SetUp();
+        box("zone", {1, 0, 0}, {1, 1, 1}, true);
+        box("hurdle", {3, 0, 0})->layer = LayerMask::Hurdle;
+        GameObject* car = box("car", {6, 0, 0});
+        rb = body(car, true);
+    }
+    Rigidbody* rb = nullptr;
+};
+
+struct RayCase {
+    const char* name;
+    int mask;
+    QueryTriggerInteraction triggers;
+    const char* expectName;  // null: no hit
+    float expectDistance;
+};
+
+class PhysicsRaycast : public PhysicsQueries, public ::testing::WithParamInterface<RayCase> {};
+
+TEST_P(PhysicsRaycast, NearestHitUnderMaskAndTriggerRule) {
+    const RayCase& c = GetParam();
+    RaycastHit hit;
+    bool got = Physics::Raycast({0, 0, 0}, {1, 0, 0}, &hit, 20.0f, c.mask, c.triggers);
+    ASSERT_EQ(got, c.expectName != nullptr);
+    if (!got) return;
+    EXPECT_EQ(hit.collider->name(), c.expectName);
+    EXPECT_NEAR(hit.distance, c.expectDistance, 1e-3f);
+    EXPECT_NEAR(hit.point.x, c.expectDistance, 1e-3f);
+    EXPECT_NEAR(hit.normal.x, -1.0f, 1e-3f);
+    EXPECT_EQ(hit.transform(), hit.collider->transform());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PhysicsRaycast,
+    ::testing::Values(
+        RayCase{"DefaultSkipsTriggers", Physics::DefaultRaycastLayers, QueryTriggerInteraction::UseGlobal, "hurdle", 2.5f},
+        RayCase{"TriggersWhenAsked", Physics::DefaultRaycastLayers, QueryTriggerInteraction::Collide, "zone", 0.5f},
+        RayCase{"MaskSkipsHurdleLayer", LayerMask::GetMask({"Default"}), QueryTriggerInteraction::Ignore, "car", 5.5f},
+        RayCase{"MaskOfHurdlesOnly", LayerMask::GetMask({"Hurdle"}), QueryTriggerInteraction::Collide, "hurdle", 2.5f},
+        RayCase{"EmptyMask", 0, QueryTriggerInteraction::Collide, nullptr, 0.0f},
+        RayCase{"IgnoreRaycastLayerMissingFromDefault", LayerMask::GetMask({"Ignore Raycast"}),
+                QueryTriggerInteraction::Collide, nullptr, 0.0f}),
+    [](const ::testing::TestParamInfo<RayCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsQueries, RaycastReportsBodyStopsAtMaxDistanceAndSkipsShapeItStartsIn) {
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({4.5f, 0, 0}, {1, 0, 0}, &hit, 10.0f));
+    EXPECT_EQ(hit.rigidbody, rb);
+    EXPECT_NEAR(hit.distance, 1.0f, 1e-3f);
+    EXPECT_FALSE(Physics::Raycast({4.5f, 0, 0}, {1, 0, 0}, 0.9f));
+    // From inside the hurdle, along +X: the hurdle is not reported, the car is.
+    ASSERT_TRUE(Physics::Raycast({3, 0, 0}, {1, 0, 0}, &hit));
+    EXPECT_EQ(hit.collider->name(), "car");
+    // An unnormalised direction measures the same.
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {7, 0, 0}, &hit));
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
+}
+
+TEST_F(PhysicsQueries, QueriesSeeTransformsMovedThisFrame) {
+    // No step has run: the car was placed by code and is found where its Transform says.
+    GameObject::Find("car")->transform()->localPosition = {0, 0, 5};
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, &hit));
+    EXPECT_EQ(hit.collider->name(), "car");
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, &hit, 20.0f, LayerMask::GetMask({"Default"})));
+}
+
+TEST_F(PhysicsQueries, DisabledColliderIsNotHit) {
+    GameObject::Find("hurdle")->GetComponent<BoxCollider>()->setEnabled(false);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, &hit));
+    EXPECT_EQ(hit.collider->name(), "car");
+}
+
+TEST_F(PhysicsQueries, BoxCastFindsNearestAndIgnoresShapesItStartsIn) {
+    RaycastHit hit;
+    // A 0.5-half-extent box swept from the origin touches the hurdle (face at 2.5) after 2.0.
+    ASSERT_TRUE(Physics::BoxCast({0, 0, 0}, glm::vec3(0.5f), {1, 0, 0}, &hit));
+    EXPECT_EQ(hit.collider->name(), "hurdle");
+    EXPECT_NEAR(hit.distance, 2.0f, 0.02f);
+    EXPECT_NEAR(hit.normal.x, -1.0f, 1e-3f);
+    // Starting inside the hurdle (as a vehicle probing from its own body does): the hurdle is skipped.
+    ASSERT_TRUE(Physics::BoxCast({3, 0, 0}, glm::vec3(0.4f), {1, 0, 0}, &hit));
+    EXPECT_EQ(hit.collider->name(), "car");
+    EXPECT_NEAR(hit.distance, 2.1f, 0.02f);
+    // Passing beside it, rotated 45 degrees about Y: the corner reaches 0.57 sideways, which clears a box 1.1 away.
+    glm::quat yaw = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0));
+    EXPECT_FALSE(Physics::BoxCast({0, 0, 1.1f}, glm::vec3(0.4f), {1, 0, 0}, &hit, yaw, 10.0f));
+    EXPECT_TRUE(Physics::BoxCast({0, 0, 0.9f}, glm::vec3(0.4f), {1, 0, 0}, &hit, yaw, 10.0f));
+    EXPECT_FALSE(Physics::BoxCast({0, 0, 0}, glm::vec3(0.5f), {1, 0, 0}, &hit, glm::quat(1, 0, 0, 0), 1.9f));
+}
+
+TEST_F(PhysicsQueries, OverlapBoxListsTouchingCollidersInStableOrder) {
+    auto names = [](const std::vector<Collider*>& cs) {
+        std::vector<std::string> out;
+        for (auto* c : cs) out.push_back(c->name());
+        return out;
+    };
+    auto all = Physics::OverlapBox({2, 0, 0}, {1.2f, 0.5f, 0.5f}, glm::quat(1, 0, 0, 0), Physics::AllLayers,
+                                   QueryTriggerInteraction::Collide);
+    EXPECT_EQ(names(all), (std::vector<std::string>{"zone", "hurdle"}));
+    auto solid = Physics::OverlapBox({2, 0, 0}, {1.2f, 0.5f, 0.5f});
+    EXPECT_EQ(names(solid), (std::vector<std::string>{"hurdle"}));
+    EXPECT_TRUE(Physics::OverlapBox({2, 0, 0}, {0.3f, 0.3f, 0.3f}).empty());
+}
+
+TEST(PhysicsLayerNames, NamesMasksAndMatrixDefaults) {
+    Physics::resetSettings();
+    struct Named {
+        const char* name;
+        int layer;
+    };
+    for (Named n : {Named{"Default", 0}, Named{"TransparentFX", 1}, Named{"Ignore Raycast", 2}, Named{"Water", 4},
+                    Named{"UI", 5}, Named{"vehicles", 8}, Named{"movingVehicle", 9}, Named{"ignoreVehicle", 10},
+                    Named{"Hurdle", 11}}) {
+        EXPECT_EQ(LayerMask::NameToLayer(n.name), n.layer) << n.name;
+        EXPECT_EQ(LayerMask::LayerToName(n.layer), n.name);
+    }
+    EXPECT_EQ(LayerMask::NameToLayer("Vehicles"), -1);  // names are exact
+    EXPECT_EQ(LayerMask::NameToLayer(""), -1);
+    EXPECT_EQ(LayerMask::GetMask({"vehicles", "Hurdle", "nope"}), (1 << 8) | (1 << 11));
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(LayerMask::IgnoreVehicle, LayerMask::MovingVehicle));
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(LayerMask::Vehicles, LayerMask::IgnoreVehicle));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(LayerMask::IgnoreVehicle, LayerMask::Default));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(LayerMask::MovingVehicle, LayerMask::Vehicles));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(LayerMask::MovingVehicle, LayerMask::Water));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(-1, 40));
+}
+
+}  // namespace
+}  // namespace cs
