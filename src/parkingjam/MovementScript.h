@@ -13,6 +13,7 @@
 
 namespace cs {
 
+class AudioClip;
 class AudioSource;
 class Collider;
 class Rigidbody;
@@ -106,9 +107,13 @@ private:
     void bumpVehicle(GameObject* other);
     void crash(GameObject* other);
     void playImpactEffect();
+    void playClip(const std::shared_ptr<const AudioClip>& clip);
+    static void playRandomEmoji(const std::vector<Ref<GameObject>>& emojis);
+    static void takeCrashSnapshot(GameObject* other);
+    void writeCounterLabel();
     void beginExit();
     void roadStep(const std::vector<float>& T, bool forward);
-    void countParkedAtGate();
+    void passExitGate();
 
     bool speedScaled_ = false;
 };
