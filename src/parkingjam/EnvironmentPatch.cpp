@@ -1,0 +1,323 @@
+#include "parkingjam/EnvironmentPatch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "engine/Physics.h"
+#include "engine/Random.h"
+#include "engine/Render.h"
+#include "engine/Screen.h"
+#include "engine/Tween.h"
+
+namespace cs {
+
+namespace {
+
+Color hexColor(const std::string& s, Color fallback) {
+    if (s.size() != 7 || s[0] != '#') return fallback;
+    const long v = std::strtol(s.c_str() + 1, nullptr, 16);
+    return Color::rgb255(static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255), static_cast<int>(v & 255));
+}
+
+Color shade(Color c, float f) { return {std::clamp(c.r * f, 0.0f, 1.0f), std::clamp(c.g * f, 0.0f, 1.0f), std::clamp(c.b * f, 0.0f, 1.0f), c.a}; }
+Color mix(Color a, Color b, float t) { return lerp(a, b, t); }
+
+GameObject* node(const std::string& name, Transform* parent, glm::vec3 pos = glm::vec3(0.0f), float yaw = 0.0f) {
+    GameObject* g = GameObject::Create(name, parent);
+    g->transform()->localPosition = pos;
+    if (yaw != 0.0f) g->transform()->setLocalEulerAngles({0.0f, yaw, 0.0f});
+    return g;
+}
+
+MeshRenderer* solid(const std::string& name, Transform* parent, std::shared_ptr<Mesh> mesh, glm::vec3 pos, Color c,
+                    bool shadows = true) {
+    GameObject* g = node(name, parent, pos);
+    auto* mr = g->AddComponent<MeshRenderer>();
+    mr->mesh = std::move(mesh);
+    mr->material.color = c;
+    mr->castShadows = shadows;
+    return mr;
+}
+
+// A flat slab lying on the ground; y is the top surface.
+MeshRenderer* slab(const std::string& name, Transform* parent, glm::vec2 centre, glm::vec2 size, float top, float thick,
+                   Color c) {
+    return solid(name, parent, Mesh::box({size.x, thick, size.y}), {centre.x, top - thick * 0.5f, centre.y}, c, false);
+}
+
+void trigger(const std::string& name, Transform* parent, const std::string& tag, glm::vec3 centre, glm::vec3 size) {
+    GameObject* g = node(name, parent, centre);
+    g->tag = tag;
+    auto* box = g->AddComponent<BoxCollider>();
+    box->setSize(size);
+    box->setIsTrigger(true);
+}
+
+struct Frame {
+    float C, R;        // board half extents (x, z)
+    float roadX, roadZ;  // centre lines of the road ring
+    float topZ;        // where the left road leaves the picture (waypoint 3)
+};
+
+void addTree(Transform* parent, Rng& rng, glm::vec2 at, Color leaf, Color trunk) {
+    GameObject* t = node("Tree", parent, {at.x, 0.0f, at.y});
+    const float s = rng.range(0.8f, 1.25f);
+    solid("Trunk", t->transform(), Mesh::cylinder(0.18f * s, 1.2f * s, 8), {0, 0.6f * s, 0}, trunk);
+    if (rng.value() < 0.5f) {
+        solid("Crown", t->transform(), Mesh::sphere(0.95f * s, 12), {0, 1.75f * s, 0}, leaf);
+    } else {
+        solid("Crown", t->transform(), Mesh::cone(1.0f * s, 2.4f * s, 10), {0, 2.2f * s, 0}, shade(leaf, 0.9f));
+    }
+}
+
+void addBuilding(Transform* parent, Rng& rng, glm::vec2 at, Color wall, Color roof, Color accent) {
+    const float w = rng.range(3.0f, 4.5f), d = rng.range(3.0f, 4.5f), h = rng.range(2.5f, 7.0f);
+    GameObject* b = node("Building", parent, {at.x, 0.0f, at.y});
+    solid("Block", b->transform(), Mesh::roundedBox({w, h, d}, 0.25f), {0, h * 0.5f, 0}, wall);
+    solid("Roof", b->transform(), Mesh::roundedBox({w + 0.3f, 0.35f, d + 0.3f}, 0.12f), {0, h + 0.1f, 0}, roof);
+    // Windows on the side facing the camera (-Z).
+    const int rows = std::max(1, static_cast<int>(h / 1.6f));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < 2; ++c)
+            solid("Window", b->transform(), Mesh::box({w * 0.28f, 0.6f, 0.08f}),
+                  {(c == 0 ? -1 : 1) * w * 0.22f, 1.0f + r * 1.5f, -d * 0.5f - 0.02f}, accent, false);
+}
+
+void buildVariant(Transform* root, const PatchTemplate& p, const PatchVariant& v, const Frame& f, int index) {
+    GameObject* var = node("Variant " + std::to_string(index), root);
+    Transform* t = var->transform();
+    const Color ground = hexColor(v.ground, Color::rgb255(140, 200, 110));
+    const Color road = hexColor(v.road, Color::rgb255(90, 95, 102));
+    const Color accent = hexColor(v.accent, Color::rgb255(255, 200, 80));
+    const bool dark = v.theme == "night" || v.theme == "city lights";
+    const Color lot = mix(road, Color::rgb255(120, 126, 134), 0.35f);
+    const Color line = dark ? Color::rgb255(235, 225, 170) : Color::rgb255(245, 245, 240);
+    Rng rng(static_cast<uint64_t>(p.index) * 977u + static_cast<uint64_t>(index) * 131u + 7u);
+
+    // Children 0 and 1: the boss and car-out decorations, off until the builder picks one.
+    GameObject* boss = node("BossDecoration", t);
+    {
+        const Color gold = Color::rgb255(255, 196, 40), red = Color::rgb255(230, 60, 60);
+        for (float sx : {-1.0f, 1.0f}) {
+            solid("Pillar", boss->transform(), Mesh::cylinder(0.35f, 4.0f, 12), {sx * (f.roadX + 2.2f), 2.0f, f.roadZ + 1.8f}, red);
+            solid("Flame", boss->transform(), Mesh::cone(0.5f, 1.1f, 10), {sx * (f.roadX + 2.2f), 4.5f, f.roadZ + 1.8f}, gold);
+        }
+        solid("Banner", boss->transform(), Mesh::roundedBox({2.0f * f.roadX + 4.4f, 0.9f, 0.25f}, 0.2f),
+              {0, 3.6f, f.roadZ + 1.8f}, red);
+        for (float sx : {-1.0f, 1.0f})
+            for (float sz : {-1.0f, 1.0f})
+                solid("Spike", boss->transform(), Mesh::cone(0.45f, 1.2f, 8), {sx * (f.C + 0.6f), 0.6f, sz * (f.R + 0.6f)}, gold);
+    }
+    boss->SetActive(false);
+    GameObject* carOut = node("CarOutDecoration", t);
+    {
+        const Color blue = Color::rgb255(60, 120, 255), red = Color::rgb255(255, 60, 60);
+        int k = 0;
+        for (float sx : {-1.0f, 1.0f})
+            for (float sz : {-1.0f, 1.0f}) {
+                glm::vec3 at{sx * (f.C + 1.0f), 0.0f, sz * (f.R + 1.0f)};
+                solid("Post", carOut->transform(), Mesh::cylinder(0.12f, 1.6f, 8), at + glm::vec3(0, 0.8f, 0), Color::rgb255(60, 60, 66));
+                auto* lamp = solid("Siren", carOut->transform(), Mesh::sphere(0.35f, 12), at + glm::vec3(0, 1.8f, 0),
+                                   (k++ % 2) ? blue : red);
+                lamp->material.emissive = lamp->material.color.withAlpha(0.8f);
+            }
+    }
+    carOut->SetActive(false);
+
+    // Ground, the lot with its bay lines, the road ring with lane marks, kerbs.
+    const float extent = std::max(f.roadX, f.roadZ) * 4.0f + 60.0f;
+    slab("Ground", t, {0, 0}, {extent, extent * 1.4f}, -0.06f, 0.1f, ground);
+    slab("Lot", t, {0, 0}, {2 * f.C + 1.6f, 2 * f.R + 1.6f}, -0.02f, 0.08f, lot);
+    for (int c = 1; c < p.cols; ++c)
+        slab("BayLine", t, {-f.C + 2.0f * c, 0}, {0.08f, 2 * f.R}, -0.005f, 0.02f, shade(lot, 1.18f));
+    for (int r = 1; r < p.rows; ++r)
+        slab("BayLine", t, {0, -f.R + 2.0f * r}, {2 * f.C, 0.08f}, -0.005f, 0.02f, shade(lot, 1.18f));
+    const float roadW = 3.4f;
+    slab("RoadTop", t, {0, f.roadZ}, {2 * f.roadX + roadW, roadW}, -0.015f, 0.08f, road);
+    slab("RoadBottom", t, {0, -f.roadZ}, {2 * f.roadX + roadW, roadW}, -0.015f, 0.08f, road);
+    slab("RoadRight", t, {f.roadX, 0}, {roadW, 2 * f.roadZ}, -0.015f, 0.08f, road);
+    const float leftTop = f.topZ + 30.0f;
+    slab("RoadLeft", t, {-f.roadX, (leftTop - f.roadZ) * 0.5f}, {roadW, leftTop + f.roadZ}, -0.015f, 0.08f, road);
+    auto dashes = [&](glm::vec2 a, glm::vec2 b) {
+        const glm::vec2 d = b - a;
+        const float len = glm::length(d);
+        const int n = static_cast<int>(len / 1.6f);
+        for (int i = 0; i < n; ++i) {
+            const glm::vec2 c = a + d * ((i + 0.5f) / static_cast<float>(n));
+            const bool alongX = std::fabs(d.x) > std::fabs(d.y);
+            slab("LaneMark", t, c, alongX ? glm::vec2{0.8f, 0.14f} : glm::vec2{0.14f, 0.8f}, 0.03f, 0.02f, line);
+        }
+    };
+    dashes({-f.roadX + 1.5f, f.roadZ}, {f.roadX - 1.5f, f.roadZ});
+    dashes({-f.roadX + 1.5f, -f.roadZ}, {f.roadX - 1.5f, -f.roadZ});
+    dashes({f.roadX, -f.roadZ + 1.5f}, {f.roadX, f.roadZ - 1.5f});
+    dashes({-f.roadX, -f.roadZ + 1.5f}, {-f.roadX, leftTop});
+    // Kerbs along the walls, striped in the theme's accent.
+    const Color kerbA = Color::rgb255(250, 250, 250), kerbB = accent;
+    for (const auto& w : p.walls) {
+        const bool alongX = w.size.x > w.size.z;
+        const float len = alongX ? w.size.x : w.size.z;
+        const int n = std::max(2, static_cast<int>(len / 1.0f));
+        for (int i = 0; i < n; ++i) {
+            const float o = -len * 0.5f + (i + 0.5f) * len / static_cast<float>(n);
+            glm::vec3 at = w.position + (alongX ? glm::vec3(o, 0.1f, 0) : glm::vec3(0, 0.1f, o));
+            glm::vec3 size = alongX ? glm::vec3(len / n, 0.22f, 0.35f) : glm::vec3(0.35f, 0.22f, len / n);
+            solid("Kerb", t, Mesh::box(size), at, (i % 2) ? kerbB : kerbA, false);
+        }
+    }
+    // Trees in a ring outside the road, buildings beyond them; nothing on the left road.
+    const Color leaf = v.theme == "autumn" ? Color::rgb255(224, 120, 40)
+                      : v.theme == "winter" ? Color::rgb255(200, 225, 215)
+                      : v.theme == "desert" ? Color::rgb255(120, 160, 70)
+                      : shade(ground, 0.72f);
+    const Color trunk = Color::rgb255(120, 84, 52);
+    GameObject* trees = node("Trees", t);
+    const float outX = f.roadX + 3.2f, outZ = f.roadZ + 3.2f;
+    for (float z = -outZ; z <= outZ + 0.01f; z += 2.6f) {
+        addTree(trees->transform(), rng, {outX + rng.range(0.0f, 1.0f), z}, leaf, trunk);
+        addTree(trees->transform(), rng, {-outX - 1.2f - rng.range(0.0f, 1.0f), z}, leaf, trunk);
+    }
+    for (float x = -f.roadX + 2.5f; x <= outX; x += 2.6f) {
+        addTree(trees->transform(), rng, {x, -outZ - rng.range(0.0f, 0.8f)}, leaf, trunk);
+        addTree(trees->transform(), rng, {x, outZ + rng.range(0.0f, 0.8f)}, leaf, trunk);
+    }
+    GameObject* town = node("Buildings", t);
+    const Color wallA = dark ? Color::rgb255(70, 80, 100) : Color::rgb255(246, 232, 210);
+    const Color wallB = dark ? Color::rgb255(90, 70, 110) : mix(accent, Color::white(), 0.55f);
+    const Color roof = shade(accent, 0.8f);
+    const Color window = dark ? Color::rgb255(255, 220, 120) : Color::rgb255(150, 200, 235);
+    int k = 0;
+    for (float x = -f.roadX + 4.0f; x <= f.roadX + 8.0f; x += 5.0f) {
+        addBuilding(town->transform(), rng, {x, -outZ - 5.0f}, (k++ % 2) ? wallA : wallB, roof, window);
+        addBuilding(town->transform(), rng, {x, outZ + 5.0f}, (k++ % 2) ? wallA : wallB, roof, window);
+    }
+    for (float z = -outZ; z <= outZ; z += 5.0f) {
+        addBuilding(town->transform(), rng, {outX + 5.0f, z}, (k++ % 2) ? wallA : wallB, roof, window);
+        addBuilding(town->transform(), rng, {-outX - 6.5f, z}, (k++ % 2) ? wallA : wallB, roof, window);
+    }
+    var->SetActive(false);
+}
+
+void buildGate(Transform* parent, const std::string& name, glm::vec3 at, float yaw, glm::vec3 triggerSize) {
+    GameObject* gate = node(name, parent, at, yaw);
+    gate->tag = "parking_arm";
+    auto* box = gate->AddComponent<BoxCollider>();
+    box->setSize(triggerSize);
+    box->setCenter({0, 1.0f, 0});
+    box->setIsTrigger(true);
+}
+
+}  // namespace
+
+Template makePatchTemplate(const PatchTemplate& p) {
+    return [p](Transform* parent) {
+        GameObject* root = GameObject::Create("ENV " + p.name, parent);
+        Transform* t = root->transform();
+        Frame f{};
+        f.C = static_cast<float>(p.cols);
+        f.R = static_cast<float>(p.rows);
+        f.roadX = p.exitRoad.size() == 4 ? std::fabs(p.exitRoad[0].position.x) : f.C + 3.0f;
+        f.roadZ = p.exitRoad.size() == 4 ? std::fabs(p.exitRoad[0].position.z) : f.R + 3.0f;
+        f.topZ = p.exitRoad.size() == 4 ? p.exitRoad[3].position.z : f.R + 16.0f;
+
+        for (int i = 0; i < kPatchVariantCount; ++i) {
+            PatchVariant v = i < static_cast<int>(p.variants.size()) ? p.variants[static_cast<size_t>(i)] : PatchVariant{};
+            buildVariant(t, p, v, f, i);
+        }
+
+        // Crusher blocks (the power-up shows them while it waits for a target).
+        GameObject* cubes = node("CUBES", t);
+        GameObject* blocks = node("Blocks", cubes->transform());
+        for (const auto& b : p.crusherBlocks) {
+            auto* mr = solid("Block", blocks->transform(), Mesh::roundedBox({1.6f, 1.6f, 1.6f}, 0.2f), b + glm::vec3(0, 0.8f, 0),
+                             Color(0.55f, 0.85f, 1.0f, 0.45f));
+            mr->material.transparent = true;
+        }
+        blocks->SetActive(false);
+
+        GameObject* walls = node("PARKING WALLS", t);
+        for (const auto& w : p.walls) node("WALL " + w.side, walls->transform(), w.position);
+        GameObject* path = node("LEVEL PATH", t);
+        for (size_t i = 0; i < p.exitRoad.size(); ++i) {
+            GameObject* wp = node("WAYPOINT " + std::to_string(i), path->transform(), p.exitRoad[i].position);
+            wp->transform()->setLocalEulerAngles(p.exitRoad[i].rotation);
+        }
+
+        // Exit zone, then boundary, as bands beyond each board edge.
+        GameObject* triggers = node("EXIT TRIGGERS", t);
+        Transform* tr = triggers->transform();
+        const ExitBands b;
+        const float zoneMid = (b.zoneStart + b.zoneEnd) * 0.5f, zoneW = b.zoneEnd - b.zoneStart;
+        const float bndMid = (b.boundaryStart + b.boundaryEnd) * 0.5f, bndW = b.boundaryEnd - b.boundaryStart;
+        const float h = 4.0f;
+        for (float s : {1.0f, -1.0f}) {
+            trigger("EXIT ZONE Z", tr, "parkingTag", {0, 1.0f, s * (f.R + zoneMid)}, {2 * f.C + 2.0f, h, zoneW});
+            trigger("EXIT ZONE X", tr, "parkingTag", {s * (f.C + zoneMid), 1.0f, 0}, {zoneW, h, 2 * f.R + 2.0f});
+            trigger("BOUNDARY Z", tr, "boundaries", {0, 1.0f, s * (f.R + bndMid)}, {2 * f.C + 2.0f, h, bndW});
+            trigger("BOUNDARY X", tr, "boundaries", {s * (f.C + bndMid), 1.0f, 0}, {bndW, h, 2 * f.R + 2.0f});
+        }
+
+        // The exit gate on the left road, above everything a vehicle does while joining the road, so
+        // that each vehicle passes it exactly once, on its last leg.
+        const float gateZ = std::min(f.R + 6.4f, (f.roadZ + f.topZ) * 0.5f);
+        GameObject* gateRoot = node(kExitGateName, t, {-f.roadX, 0, gateZ});
+        buildGate(gateRoot->transform(), "parking_arm", {0, 0, 0}, 0.0f, {3.0f, 2.0f, 0.4f});
+        {
+            Transform* g = gateRoot->transform();
+            solid("Booth", g, Mesh::roundedBox({1.2f, 1.8f, 1.2f}, 0.2f), {-2.6f, 0.9f, 0}, Color::rgb255(245, 245, 245));
+            solid("BoothRoof", g, Mesh::roundedBox({1.5f, 0.25f, 1.5f}, 0.1f), {-2.6f, 1.9f, 0}, Color::rgb255(230, 70, 60));
+            solid("Post", g, Mesh::cylinder(0.14f, 1.2f, 10), {-1.8f, 0.6f, 0}, Color::rgb255(60, 60, 66));
+            GameObject* arm = node("arm", g, {-1.8f, 1.15f, 0});
+            arm->transform()->setLocalEulerAngles({0, 0, 70.0f});
+            for (int i = 0; i < 4; ++i)
+                solid("Stripe", arm->transform(), Mesh::box({0.7f, 0.16f, 0.16f}), {0.35f + 0.7f * i, 0, 0},
+                      i % 2 ? Color::rgb255(230, 60, 60) : Color::white(), true);
+        }
+        // All-sides vehicles stop at their first waypoint, so each side gets its own gate near the
+        // corner that side's vehicles head for, clear of the vehicles joining from the next side.
+        GameObject* sides = node(kAllSidesGatesName, t);
+        buildGate(sides->transform(), "parking_arm +Z", {f.C, 0, f.roadZ}, 0.0f, {0.2f, 2.0f, 0.8f});
+        buildGate(sides->transform(), "parking_arm +X", {f.roadX, 0, -f.R}, 0.0f, {0.8f, 2.0f, 0.2f});
+        buildGate(sides->transform(), "parking_arm -Z", {-f.C, 0, -f.roadZ}, 0.0f, {0.2f, 2.0f, 0.8f});
+        buildGate(sides->transform(), "parking_arm -X", {-f.roadX, 0, f.R}, 0.0f, {0.8f, 2.0f, 0.2f});
+        sides->SetActive(false);
+        return root;
+    };
+}
+
+// ---- CameraSetting ----
+
+void CameraSetting::Frame(const glm::vec3& position, const glm::quat& rotation, float fieldOfView) {
+    framedPosition = position;
+    framedRotation = rotation;
+    framedFieldOfView = fieldOfView;
+    transform()->setPosition(position);
+    transform()->setRotation(rotation);
+    lastW_ = lastH_ = 0;
+    fitWidth();
+}
+
+void CameraSetting::StartLerping() {
+    Tweens::Move(transform(), framedPosition, 0.5f)->SetEase(Ease::InOutSine);
+    Tweens::Rotate(transform(), quatToEuler(framedRotation), 0.5f)->SetEase(Ease::InOutSine);
+}
+
+void CameraSetting::LateUpdate() {
+    if (Screen::width != lastW_ || Screen::height != lastH_) fitWidth();
+}
+
+void CameraSetting::fitWidth() {
+    lastW_ = Screen::width;
+    lastH_ = Screen::height;
+    auto* cam = GetComponent<Camera>();
+    if (!cam) return;
+    // Distance from the camera to the board centre along its view.
+    const float dist = glm::length(framedPosition);
+    const float aspect = cam->aspect() > 0 ? cam->aspect() : 9.0f / 16.0f;
+    const float needV = 2.0f * glm::degrees(std::atan(halfWidthToShow / std::max(dist, 1.0f) / aspect));
+    cam->fieldOfView = std::max(framedFieldOfView, needV);
+}
+
+}  // namespace cs

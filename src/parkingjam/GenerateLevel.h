@@ -1,0 +1,51 @@
+// The parking-jam level builder: reads the level's record and builds the board in timed steps
+// (camera, environment, vehicles one by one, hurdles, pedestrians), fills the level state and
+// hands the board to the controller. It removes itself shortly after.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/Scene.h"
+#include "parkingjam/data/LevelData.h"
+#include "parkingjam/data/Templates.h"
+
+namespace cs {
+
+class SwipeManager;
+class ParkingJamLevel;
+
+class GenerateLevel : public Component {
+public:
+    std::int32_t levelNum = 0;
+    Ref<GameObject> vehiclesContainerGO;
+    Ref<GameObject> hurdlesContainerGO;
+    Ref<GameObject> charactersContainerGO;
+    Template tutorialPrefab;
+    std::vector<Template> vehiclePrefabsArr;
+    std::vector<Template> hurdlesPrefabsArr;
+    std::vector<Template> characterPrefabsArr;
+    std::vector<Template> patchPrefabsArr;
+    std::vector<Pose> camTransformsArr;
+    std::vector<float> camFieldOfViewArr;  // per patch, with camTransformsArr
+    std::vector<LevelData> scrLevelsArr;
+    Ref<SwipeManager> _swipeManager;
+    Ref<ParkingJamLevel> _parkingJamLevel;
+    double delay1 = 0.1;
+    double delay01 = 0.01;
+
+    // Set when the build stopped on broken content; the loading screen stays up.
+    bool buildFailed = false;
+    bool built = false;
+    // The frame-rate guard asked for a smaller screen (the desktop keeps its window).
+    bool lowFrameRateSwitch = false;
+
+    void OnEnable() override;
+    void DestroyGO();
+
+private:
+    Sequence build();
+    bool fail(const char* why);
+};
+
+}  // namespace cs
