@@ -48,8 +48,20 @@ void GSF_MainMenu::Start() {
     // below grants or reads anything.
     EnsureSessionInitialized();
     _saveData = SaveData::Instance;
-    Invoke([this] { MenuSetup(); }, 0.1);
-    StartCoroutine(modeChoice());
+    StartCoroutine(startUp());
+}
+
+Sequence GSF_MainMenu::startUp() {
+    // Real time: a mode left from its pause panel may still have the clock stopped, and the set-up
+    // is what starts it again.
+    co_await WaitRealtime(0.1);
+    MenuSetup();
+    // A player whose layout is already chosen need not wait for the remote flag.
+    if (PlayerPrefs::GetInt("ModePref", 0) == 0) {
+        const double until = Time::unscaledTime + modeChoiceWait;
+        co_await WaitUntil([until] { return CloudRemote::flag() || Time::unscaledTime >= until; });
+    }
+    SettingModePrefAfterCloudInitialization();
 }
 
 void GSF_MainMenu::Update() {
@@ -188,16 +200,6 @@ void GSF_MainMenu::UnlockModes() {
             Tweens::Scale(b->transform(), glm::vec3(0.73f), 0.4f)->SetLoops(-1, LoopType::Yoyo);
         }
     }
-}
-
-Sequence GSF_MainMenu::modeChoice() {
-    // Runs after the set-up; a player whose layout is already chosen need not wait for the flag.
-    co_await Wait(0.1);
-    if (PlayerPrefs::GetInt("ModePref", 0) == 0) {
-        const double until = Time::time + modeChoiceWait;
-        co_await WaitUntil([until] { return CloudRemote::flag() || Time::time >= until; });
-    }
-    SettingModePrefAfterCloudInitialization();
 }
 
 void GSF_MainMenu::SettingModePrefAfterCloudInitialization() {

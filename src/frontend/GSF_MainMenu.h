@@ -102,7 +102,7 @@ public:
     bool setupDone() const { return setupDone_; }
 
 private:
-    Sequence modeChoice();
+    Sequence startUp();
     void unlockButton(Button* b);
     bool setupDone_ = false;
 };

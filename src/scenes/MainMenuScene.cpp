@@ -109,6 +109,7 @@ Button* modeCard(Transform* parent, const ModeCardSpec& spec, float y, glm::vec2
 
     // The whole card is a big target; a closed mode says how to open it.
     auto* cardBtn = c->gameObject()->AddComponent<Button>();
+    c->raycastTarget = true;
     cardBtn->targetGraphic = c;
     cardBtn->pressedColor = Color(0.93f, 0.95f, 0.97f, 1);
     Ref<Button> playRef = btn;
@@ -144,7 +145,8 @@ void buildMainMenuScene(Scene&) {
         GameObject* fader = canvasRoot("FaderCanvas", 100);
         Image* img = fill(fader->transform(), "Fader", {0, 0}, {1, 1}, palette::sky);
         img->gameObject()->AddComponent<ScreenFader>()->_image = img;
-        GameObject* ads = canvasRoot("AdSafeAreaManager", -1);
+        // Above the menu canvas, as the banner it stands in for would be.
+        GameObject* ads = canvasRoot("AdSafeAreaManager", 5);
         Image* strip = fill(ads->transform(), "AdSpace", {0, 0}, {1, 5.0f / 64.0f}, palette::asphalt);
         fill(strip->transform(), "Kerb", {0, 0.9f}, {1, 1}, Color::rgb255(0xE6, 0xEA, 0xEE));
         for (int i = 0; i < 12; ++i)
