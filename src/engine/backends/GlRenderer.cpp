@@ -1,0 +1,251 @@
+#include "engine/backends/GlRenderer.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/Log.h"
+#include "engine/Quality.h"
+#include "engine/Screen.h"
+
+namespace cs {
+namespace {
+
+void flipRows(std::vector<uint8_t>& px, int w, int h) {
+    for (int y = 0; y < h / 2; ++y)
+        std::swap_ranges(px.begin() + y * w * 4, px.begin() + (y + 1) * w * 4, px.begin() + (h - 1 - y) * w * 4);
+}
+
+void makeTarget(int w, int h, GLuint& fbo, GLuint& color, GLuint& depth) {
+    glGenFramebuffers(1, &fbo);
+    glGenTextures(1, &color);
+    glGenRenderbuffers(1, &depth);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+}
+
+void freeTarget(GLuint& fbo, GLuint& color, GLuint& depth) {
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (color) glDeleteTextures(1, &color);
+    if (depth) glDeleteRenderbuffers(1, &depth);
+    fbo = color = depth = 0;
+}
+
+}  // namespace
+
+GlRenderer::~GlRenderer() {
+    if (RenderHook::current() == this) RenderHook::install(nullptr);
+    Engine::removeSystem(this);
+    if (!litProgram_) return;  // never initialised: no GL objects to free
+    releaseUI();
+    releaseScene();
+    for (auto& [id, t] : targets_) freeTarget(t.fbo, t.color, t.depth);
+    targets_.clear();
+    freeTarget(frame_.fbo, frame_.color, frame_.depth);
+    if (msaaFbo_) glDeleteFramebuffers(1, &msaaFbo_);
+    if (msaaColor_) glDeleteRenderbuffers(1, &msaaColor_);
+    if (msaaDepth_) glDeleteRenderbuffers(1, &msaaDepth_);
+}
+
+bool GlRenderer::init(std::string* error) {
+    if (!initScene(error) || !initUI(error)) return false;
+    ensureFrameTargets();
+    RenderHook::install(this);
+    Engine::addSystem(this);
+    return true;
+}
+
+void GlRenderer::resize(int width, int height) {
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
+}
+
+void GlRenderer::ensureFrameTargets() {
+    const int samples = QualitySettings::msaaSamples();
+    if (frame_.fbo && frame_.width == width_ && frame_.height == height_ && samples == samples_) return;
+    freeTarget(frame_.fbo, frame_.color, frame_.depth);
+    makeTarget(width_, height_, frame_.fbo, frame_.color, frame_.depth);
+    frame_.width = width_;
+    frame_.height = height_;
+    frameValid_ = false;
+    if (msaaFbo_) glDeleteFramebuffers(1, &msaaFbo_);
+    if (msaaColor_) glDeleteRenderbuffers(1, &msaaColor_);
+    if (msaaDepth_) glDeleteRenderbuffers(1, &msaaDepth_);
+    msaaFbo_ = msaaColor_ = msaaDepth_ = 0;
+    samples_ = samples;
+    if (samples_ > 0) {
+        glGenFramebuffers(1, &msaaFbo_);
+        glGenRenderbuffers(1, &msaaColor_);
+        glGenRenderbuffers(1, &msaaDepth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width_, height_);
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, width_, height_);
+        glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Debug::LogWarning("Multisampling unavailable; drawing without it");
+            glDeleteFramebuffers(1, &msaaFbo_);
+            msaaFbo_ = 0;
+            samples_ = 0;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+GlRenderer::Target& GlRenderer::targetFor(const RenderTexture& rt) {
+    Target& t = targets_[rt.id()];
+    if (!t.fbo || t.width != rt.width() || t.height != rt.height()) {
+        freeTarget(t.fbo, t.color, t.depth);
+        makeTarget(rt.width(), rt.height(), t.fbo, t.color, t.depth);
+        t.width = rt.width();
+        t.height = rt.height();
+    }
+    return t;
+}
+
+void GlRenderer::renderIntoTexture(Camera& camera) {
+    RenderTexture& rt = *camera.targetTexture;
+    targetOwners_[rt.id()] = camera.targetTexture;
+    Target& t = targetFor(rt);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    drawCamera(camera, t.width, t.height);
+    // Read back at once so game code can use the picture in the same frame.
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, t.width, t.height, GL_RGBA, GL_UNSIGNED_BYTE, rt.pixels().data());
+    flipRows(rt.pixels(), t.width, t.height);
+    rt.noteRendered();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::renderCameraNow(Camera& camera) {
+    if (!camera.targetTexture) return;  // the frame draws screen cameras anyway
+    gatherItems();
+    renderShadowMap();
+    renderIntoTexture(camera);
+}
+
+void GlRenderer::render() {
+    const auto start = std::chrono::steady_clock::now();
+    drawCalls_ = triangles_ = particleCount_ = uiQuads_ = 0;
+    for (auto& [id, m] : meshes_) m.used = false;
+    for (auto& [id, t] : textures_) t.used = false;
+    ensureFrameTargets();
+
+    gatherItems();
+    renderShadowMap();
+    auto cameras = Camera::allCameras();
+    Camera* main = Camera::main();
+    std::stable_sort(cameras.begin(), cameras.end(), [main](Camera* a, Camera* b) {
+        if ((a == main) != (b == main)) return b == main;
+        return a->depth < b->depth;
+    });
+    for (Camera* c : cameras)
+        if (c->targetTexture) renderIntoTexture(*c);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 0 ? msaaFbo_ : frame_.fbo);
+    glViewport(0, 0, width_, height_);
+    bool cleared = false;
+    for (Camera* c : cameras) {
+        if (c->targetTexture) continue;
+        if (!cleared && c->clearFlags != CameraClearFlags::SolidColor) {
+            glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        cleared = true;
+        drawCamera(*c, width_, height_);
+    }
+    if (!cleared) {
+        glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    drawUI(width_, height_);
+    if (samples_ > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_.fbo);
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        ++drawCalls_;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    frameValid_ = true;
+    sweepCaches();
+
+    RenderStats& s = RenderStats::last();
+    s.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (RenderStats::measureGpu) {
+        glFinish();
+        s.gpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    s.drawCalls = drawCalls_;
+    s.triangles = triangles_;
+    s.meshRenderers = static_cast<int>(items_.size());
+    s.particles = particleCount_;
+    s.uiQuads = uiQuads_;
+    ++s.frames;
+    items_.clear();
+}
+
+void GlRenderer::sweepCaches() {
+    // GPU copies of meshes and textures nobody holds any more.
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (!it->second.used && it->second.owner.expired()) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (!it->second.used && it->second.owner.expired()) {
+            glDeleteTextures(1, &it->second.tex);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = targetOwners_.begin(); it != targetOwners_.end();) {
+        if (it->second.expired()) {
+            if (auto t = targets_.find(it->first); t != targets_.end()) {
+                freeTarget(t->second.fbo, t->second.color, t->second.depth);
+                targets_.erase(t);
+            }
+            it = targetOwners_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlRenderer::blitToWindow() {
+    if (!frameValid_) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, frame_.width, frame_.height, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool GlRenderer::readLastFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
+    if (!frameValid_) return false;
+    width = frame_.width;
+    height = frame_.height;
+    rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    flipRows(rgba, width, height);
+    return true;
+}
+
+}  // namespace cs

@@ -1,0 +1,124 @@
+// The GL renderer: an engine system that draws every frame (cameras with their meshes, shadows and
+// particles, then the UI canvases), renders cameras into render textures with read-back, and keeps
+// the last frame for screenshots. Only the window backend creates it.
+#pragma once
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Render.h"
+#include "engine/backends/GlFont.h"
+
+namespace cs {
+
+class Graphic;
+
+class GlRenderer : public EngineSystem, public RenderHook {
+public:
+    GlRenderer() = default;
+    ~GlRenderer() override;
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    bool init(std::string* error);
+    void resize(int width, int height);
+    void render() override;
+    void renderCameraNow(Camera& camera) override;
+    // The last finished frame, RGBA, top row first.
+    bool readLastFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+    // Shows the last frame in the window's framebuffer (before the swap).
+    void blitToWindow();
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+        uint64_t version = 0;
+        std::weak_ptr<Mesh> owner;
+        bool used = false;
+    };
+    struct GpuTexture {
+        GLuint tex = 0;
+        uint64_t version = 0;
+        std::weak_ptr<Texture> owner;
+        bool used = false;
+    };
+    struct Target {
+        GLuint fbo = 0, color = 0, depth = 0;
+        int width = 0, height = 0;
+    };
+    struct Item {  // one mesh renderer, gathered for this frame
+        MeshRenderer* renderer;
+        GpuMesh* mesh;
+        glm::mat4 model;
+        glm::vec3 centre;
+        GLuint texture;
+        uint64_t textureKey;
+    };
+    struct Instance {
+        float model[16];
+        float color[4];
+        float emissive[4];
+        float flags[4];  // unlit, receives shadows, textured, unused
+    };
+
+    // Scene passes (GlScenePass.cpp).
+    bool initScene(std::string* error);
+    void gatherItems();
+    void renderShadowMap();
+    void drawCamera(Camera& camera, int width, int height);
+    void drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool transparentPass, const glm::vec3& forward);
+    void drawParticles(Camera& camera, int width, int height);
+    void releaseScene();
+    GpuMesh* meshFor(const std::shared_ptr<Mesh>& mesh);
+    GLuint textureFor(const std::shared_ptr<Texture>& tex, bool flipRows = true);
+    void uploadInstances(const std::vector<Instance>& instances);
+    void bindInstanceAttributes(GLsizeiptr offset);
+
+    // UI pass (GlUIPass.cpp).
+    bool initUI(std::string* error);
+    void drawUI(int width, int height);
+    void releaseUI();
+
+    // Targets and frames (GlRenderer.cpp).
+    void ensureFrameTargets();
+    Target& targetFor(const RenderTexture& rt);
+    void renderIntoTexture(Camera& camera);
+    void sweepCaches();
+
+    int width_ = 540, height_ = 960;
+    int samples_ = 0;
+    GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+    Target frame_;
+    bool frameValid_ = false;
+    std::map<uint64_t, Target> targets_;
+    std::map<uint64_t, std::weak_ptr<Texture>> targetOwners_;
+    std::map<uint64_t, GpuMesh> meshes_;
+    std::map<uint64_t, GpuTexture> textures_;
+
+    // Scene state.
+    GLuint litProgram_ = 0, depthProgram_ = 0, particleProgram_ = 0;
+    GLuint instanceVbo_ = 0;
+    GLsizeiptr instanceCapacity_ = 0;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    int shadowSize_ = 0;
+    bool shadowsOn_ = false;
+    glm::mat4 lightViewProj_{1.0f};
+    GLuint whiteTex_ = 0;
+    GLuint particleVao_ = 0, particleVbo_ = 0;
+    std::vector<Item> items_;
+    int drawCalls_ = 0, triangles_ = 0, particleCount_ = 0, uiQuads_ = 0;
+
+    // UI state.
+    GLuint uiProgram_ = 0, uiVao_ = 0, uiVbo_ = 0;
+    GlFont font_;
+    bool fontTried_ = false;
+    std::vector<float> uiVerts_;
+};
+
+}  // namespace cs

@@ -1,0 +1,554 @@
+// The 3D part of a frame: gathering mesh renderers, the shadow map, instanced opaque groups,
+// sorted transparent objects and particle sprites.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/Icons.h"
+#include "engine/Particles.h"
+#include "engine/Quality.h"
+#include "engine/Scene.h"
+#include "engine/backends/GlRenderer.h"
+#include "engine/backends/GlUtil.h"
+
+namespace cs {
+namespace {
+
+const char* kLitVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iEmissive;
+layout(location = 9) in vec4 iFlags;
+uniform mat4 uViewProj;
+uniform mat4 uLightVP;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColor;
+out vec4 vEmissive;
+out vec4 vFlags;
+out vec4 vShadowPos;
+void main() {
+    vec4 w = iModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = transpose(inverse(mat3(iModel))) * aNormal;
+    vUV = aUV;
+    vColor = iColor;
+    vEmissive = iEmissive;
+    vFlags = iFlags;
+    vShadowPos = uLightVP * w;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kLitFS = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+in vec4 vEmissive;
+in vec4 vFlags;
+in vec4 vShadowPos;
+uniform sampler2D uTex;
+uniform sampler2DShadow uShadow;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uEye;
+uniform float uShadowStrength;
+uniform int uShadowOn;
+uniform float uTexel;
+uniform int uTaps;
+out vec4 fragColor;
+float shadowFactor(vec3 n, vec3 l) {
+    vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
+    if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
+    float bias = 0.0008 + 0.0025 * (1.0 - clamp(dot(n, l), 0.0, 1.0));
+    int h = uTaps / 2;
+    float sum = 0.0;
+    for (int y = -h; y <= h; ++y)
+        for (int x = -h; x <= h; ++x)
+            sum += texture(uShadow, vec3(p.xy + vec2(x, y) * uTexel * 1.3, p.z - bias));
+    return sum / float(uTaps * uTaps);
+}
+void main() {
+    vec4 base = vColor;
+    if (vFlags.z > 0.5) base *= texture(uTex, vUV);
+    vec3 glow = vEmissive.rgb * vEmissive.a;
+    if (vFlags.x > 0.5) {
+        fragColor = vec4(base.rgb + glow, base.a);
+        return;
+    }
+    vec3 n = normalize(vNormal);
+    vec3 l = -uLightDir;
+    float diff = clamp((dot(n, l) + 0.2) / 1.2, 0.0, 1.0);
+    float sh = (uShadowOn == 1 && vFlags.y > 0.5) ? shadowFactor(n, l) : 1.0;
+    float direct = diff * mix(1.0 - uShadowStrength, 1.0, sh);
+    vec3 amb = mix(uGround, uSky, n.y * 0.5 + 0.5);
+    vec3 v = normalize(uEye - vWorld);
+    float spec = pow(max(dot(n, normalize(l + v)), 0.0), 40.0) * 0.18 * sh;
+    vec3 c = base.rgb * (amb * 0.6 + uLightColor * direct * 0.72) + uLightColor * spec + glow;
+    fragColor = vec4(min(c, vec3(1.0)), base.a);
+}
+)";
+
+const char* kDepthVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in mat4 iModel;
+uniform mat4 uLightVP;
+void main() { gl_Position = uLightVP * iModel * vec4(aPos, 1.0); }
+)";
+const char* kDepthFS = R"(
+void main() {}
+)";
+
+const char* kParticleVS = R"(
+layout(location = 0) in vec3 aCentre;
+layout(location = 1) in vec2 aCorner;
+layout(location = 2) in vec2 aSizeRot;
+layout(location = 3) in vec2 aUV;
+layout(location = 4) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    float c = cos(aSizeRot.y), s = sin(aSizeRot.y);
+    vec2 k = vec2(aCorner.x * c - aCorner.y * s, aCorner.x * s + aCorner.y * c) * aSizeRot.x;
+    vec3 p = aCentre + uRight * k.x + uUp * k.y;
+    vUV = aUV;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+const char* kParticleFS = R"(
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    vec4 c = texture(uTex, vUV) * vColor;
+    if (c.a < 0.01) discard;
+    fragColor = c;
+}
+)";
+
+glm::vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+// World-space box of a mesh under a transform.
+void worldBounds(const Mesh& m, const glm::mat4& model, glm::vec3& lo, glm::vec3& hi) {
+    glm::vec3 a = m.boundsMin(), b = m.boundsMax();
+    lo = glm::vec3(1e30f);
+    hi = glm::vec3(-1e30f);
+    for (int i = 0; i < 8; ++i) {
+        glm::vec3 c((i & 1) ? b.x : a.x, (i & 2) ? b.y : a.y, (i & 4) ? b.z : a.z);
+        glm::vec3 w = glm::vec3(model * glm::vec4(c, 1));
+        lo = glm::min(lo, w);
+        hi = glm::max(hi, w);
+    }
+}
+
+}  // namespace
+
+bool GlRenderer::initScene(std::string* error) {
+    litProgram_ = gl::buildProgram(kLitVS, kLitFS, error);
+    depthProgram_ = litProgram_ ? gl::buildProgram(kDepthVS, kDepthFS, error) : 0;
+    particleProgram_ = depthProgram_ ? gl::buildProgram(kParticleVS, kParticleFS, error) : 0;
+    if (!particleProgram_) return false;
+    glGenBuffers(1, &instanceVbo_);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTex_);
+    glBindTexture(GL_TEXTURE_2D, whiteTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glGenVertexArrays(1, &particleVao_);
+    glGenBuffers(1, &particleVbo_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    const GLsizei stride = 13 * sizeof(float);
+    const int sizes[5] = {3, 2, 2, 2, 4};
+    size_t off = 0;
+    for (GLuint i = 0; i < 5; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(off));
+        off += static_cast<size_t>(sizes[i]) * sizeof(float);
+    }
+    glBindVertexArray(0);
+
+    glUseProgram(litProgram_);
+    glUniform1i(gl::uniform(litProgram_, "uTex"), 0);
+    glUniform1i(gl::uniform(litProgram_, "uShadow"), 1);
+    glUseProgram(particleProgram_);
+    glUniform1i(gl::uniform(particleProgram_, "uTex"), 0);
+    glUseProgram(0);
+    return true;
+}
+
+void GlRenderer::releaseScene() {
+    for (auto& [id, m] : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    meshes_.clear();
+    for (auto& [id, t] : textures_) glDeleteTextures(1, &t.tex);
+    textures_.clear();
+    if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    glDeleteBuffers(1, &instanceVbo_);
+    glDeleteBuffers(1, &particleVbo_);
+    glDeleteVertexArrays(1, &particleVao_);
+    glDeleteTextures(1, &whiteTex_);
+    glDeleteProgram(litProgram_);
+    glDeleteProgram(depthProgram_);
+    glDeleteProgram(particleProgram_);
+    shadowTex_ = shadowFbo_ = instanceVbo_ = particleVbo_ = particleVao_ = whiteTex_ = 0;
+    litProgram_ = depthProgram_ = particleProgram_ = 0;
+}
+
+GlRenderer::GpuMesh* GlRenderer::meshFor(const std::shared_ptr<Mesh>& mesh) {
+    if (!mesh || mesh->indices.empty()) return nullptr;
+    GpuMesh& g = meshes_[mesh->id()];
+    g.used = true;
+    if (g.vao && g.version == mesh->version()) return &g;
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+    }
+    g.owner = mesh;
+    g.version = mesh->version();
+    std::vector<float> v;
+    v.reserve(mesh->positions.size() * 8);
+    for (size_t i = 0; i < mesh->positions.size(); ++i) {
+        const glm::vec3& p = mesh->positions[i];
+        glm::vec3 n = i < mesh->normals.size() ? mesh->normals[i] : glm::vec3(0, 1, 0);
+        glm::vec2 t = i < mesh->uvs.size() ? mesh->uvs[i] : glm::vec2(0);
+        v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, t.x, t.y});
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
+                 mesh->indices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glBindVertexArray(0);
+    g.indexCount = static_cast<GLsizei>(mesh->indices.size());
+    return &g;
+}
+
+GLuint GlRenderer::textureFor(const std::shared_ptr<Texture>& tex, bool flipRows) {
+    if (!tex) return whiteTex_;
+    if (auto it = targets_.find(tex->id()); it != targets_.end()) return it->second.color;
+    GpuTexture& g = textures_[tex->id()];
+    g.used = true;
+    if (g.tex && g.version == tex->version()) return g.tex;
+    if (!g.tex) glGenTextures(1, &g.tex);
+    g.owner = tex;
+    g.version = tex->version();
+    const int w = tex->width(), h = tex->height();
+    std::vector<uint8_t> rows(tex->pixels());
+    // GL puts row 0 at v = 0 (the bottom); our images are stored top row first.
+    if (flipRows)
+        for (int y = 0; y < h / 2; ++y)
+            std::swap_ranges(rows.begin() + y * w * 4, rows.begin() + (y + 1) * w * 4, rows.begin() + (h - 1 - y) * w * 4);
+    glBindTexture(GL_TEXTURE_2D, g.tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    if (tex->linearFilter) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return g.tex;
+}
+
+void GlRenderer::gatherItems() {
+    items_.clear();
+    for (MeshRenderer* r : FindObjectsOfType<MeshRenderer>()) {
+        if (!r->enabled() || !r->mesh) continue;
+        GpuMesh* m = meshFor(r->mesh);
+        if (!m) continue;
+        glm::mat4 model = r->transform()->localToWorldMatrix();
+        glm::vec3 c = (r->mesh->boundsMin() + r->mesh->boundsMax()) * 0.5f;
+        GLuint tex = r->material.texture ? textureFor(r->material.texture) : 0;
+        items_.push_back({r, m, model, glm::vec3(model * glm::vec4(c, 1)), tex, r->material.texture ? r->material.texture->id() : 0});
+    }
+}
+
+void GlRenderer::uploadInstances(const std::vector<Instance>& inst) {
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(inst.size() * sizeof(Instance));
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    if (bytes > instanceCapacity_) instanceCapacity_ = std::max<GLsizeiptr>(bytes, 64 * 1024);
+    glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);  // orphan the old contents
+    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, inst.data());
+}
+
+void GlRenderer::bindInstanceAttributes(GLsizeiptr offset) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const GLsizei stride = sizeof(Instance);
+    for (GLuint i = 0; i < 7; ++i) {
+        glEnableVertexAttribArray(3 + i);
+        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset + static_cast<GLsizeiptr>(i * 4 * sizeof(float))));
+        glVertexAttribDivisor(3 + i, 1);
+    }
+}
+
+void GlRenderer::renderShadowMap() {
+    Light* light = Light::main();
+    shadowsOn_ = light && light->shadows && QualitySettings::shadowsEnabled();
+    if (!shadowsOn_) return;
+    const int size = QualitySettings::shadowMapSize();
+    if (size != shadowSize_) {
+        if (!shadowTex_) glGenTextures(1, &shadowTex_);
+        if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
+        glBindTexture(GL_TEXTURE_2D, shadowTex_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        shadowSize_ = size;
+    }
+    // Fit the light's box around what is near the main camera's point of interest.
+    glm::vec3 focus(0);
+    if (Camera* cam = Camera::main()) {
+        Ray r = cam->ScreenPointToRay({cam->pixelWidth() * 0.5f, cam->pixelHeight() * 0.5f});
+        float t = std::abs(r.direction.y) > 1e-3f ? -r.origin.y / r.direction.y : -1.0f;
+        focus = t > 0 ? r.GetPoint(std::min(t, 200.0f)) : r.GetPoint(20.0f);
+    }
+    const float reach = 45.0f;
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    std::vector<const Item*> casters;
+    for (const Item& it : items_) {
+        if (it.renderer->material.transparent || it.renderer->material.unlit) continue;
+        glm::vec3 a, b;
+        worldBounds(*it.renderer->mesh, it.model, a, b);
+        glm::vec3 near = glm::clamp(focus, a, b);
+        if (glm::length(near - focus) > reach) continue;
+        lo = glm::min(lo, glm::max(a, focus - glm::vec3(reach)));
+        hi = glm::max(hi, glm::min(b, focus + glm::vec3(reach)));
+        if (it.renderer->castShadows) casters.push_back(&it);
+    }
+    if (casters.empty()) {
+        shadowsOn_ = false;
+        return;
+    }
+    glm::vec3 dir = glm::normalize(light->direction());
+    glm::vec3 centre = (lo + hi) * 0.5f;
+    float radius = glm::length(hi - lo) * 0.5f + 1.0f;
+    glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::mat4 view = glm::lookAt(centre - dir * radius * 2.0f, centre, up);
+    glm::vec3 vlo(1e30f), vhi(-1e30f);
+    for (int i = 0; i < 8; ++i) {
+        glm::vec3 c((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+        glm::vec3 v = glm::vec3(view * glm::vec4(c, 1));
+        vlo = glm::min(vlo, v);
+        vhi = glm::max(vhi, v);
+    }
+    glm::mat4 proj = glm::ortho(vlo.x, vhi.x, vlo.y, vhi.y, -vhi.z - 1.0f, -vlo.z + 1.0f);
+    lightViewProj_ = proj * view;
+
+    std::vector<const Item*> sorted = casters;
+    std::sort(sorted.begin(), sorted.end(), [](const Item* a, const Item* b) { return a->mesh < b->mesh; });
+    std::vector<Instance> inst;
+    inst.reserve(sorted.size());
+    for (const Item* it : sorted) {
+        Instance in{};
+        std::memcpy(in.model, glm::value_ptr(it->model), sizeof in.model);
+        inst.push_back(in);
+    }
+    uploadInstances(inst);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, size, size);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(depthProgram_);
+    glUniformMatrix4fv(gl::uniform(depthProgram_, "uLightVP"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+    for (size_t i = 0; i < sorted.size();) {
+        size_t j = i;
+        while (j < sorted.size() && sorted[j]->mesh == sorted[i]->mesh) ++j;
+        glBindVertexArray(sorted[i]->mesh->vao);
+        bindInstanceAttributes(static_cast<GLsizeiptr>(i * sizeof(Instance)));
+        glDrawElementsInstanced(GL_TRIANGLES, sorted[i]->mesh->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
+        ++drawCalls_;
+        triangles_ += sorted[i]->mesh->indexCount / 3 * static_cast<int>(j - i);
+        i = j;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool transparentPass, const glm::vec3& forward) {
+    std::vector<const Item*> list;
+    for (const Item& it : items_)
+        if (it.renderer->material.transparent == transparentPass && (!transparentPass || it.renderer->material.color.a > 0.001f))
+            list.push_back(&it);
+    if (list.empty()) return;
+    if (transparentPass)
+        std::sort(list.begin(), list.end(), [&](const Item* a, const Item* b) {
+            return glm::dot(a->centre - eye, forward) > glm::dot(b->centre - eye, forward);
+        });
+    else
+        std::sort(list.begin(), list.end(), [](const Item* a, const Item* b) {
+            return a->mesh != b->mesh ? a->mesh < b->mesh : a->textureKey < b->textureKey;
+        });
+    std::vector<Instance> inst;
+    inst.reserve(list.size());
+    for (const Item* it : list) {
+        const Material& m = it->renderer->material;
+        Instance in{};
+        std::memcpy(in.model, glm::value_ptr(it->model), sizeof in.model);
+        in.color[0] = m.color.r, in.color[1] = m.color.g, in.color[2] = m.color.b, in.color[3] = transparentPass ? m.color.a : 1.0f;
+        in.emissive[0] = m.emissive.r, in.emissive[1] = m.emissive.g, in.emissive[2] = m.emissive.b, in.emissive[3] = m.emissive.a;
+        in.flags[0] = m.unlit ? 1.0f : 0.0f;
+        in.flags[1] = it->renderer->receiveShadows ? 1.0f : 0.0f;
+        in.flags[2] = it->texture ? 1.0f : 0.0f;
+        inst.push_back(in);
+    }
+    uploadInstances(inst);
+
+    glUseProgram(litProgram_);
+    glUniformMatrix4fv(gl::uniform(litProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(gl::uniform(litProgram_, "uLightVP"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+    Light* light = Light::main();
+    glm::vec3 dir = light ? glm::normalize(light->direction()) : glm::normalize(glm::vec3(-0.3f, -1.0f, 0.4f));
+    Color lc = light ? light->color : Color::white();
+    float li = light ? light->intensity : 1.0f;
+    glUniform3fv(gl::uniform(litProgram_, "uLightDir"), 1, glm::value_ptr(dir));
+    glUniform3fv(gl::uniform(litProgram_, "uLightColor"), 1, glm::value_ptr(rgb(lc) * li));
+    glUniform3fv(gl::uniform(litProgram_, "uSky"), 1, glm::value_ptr(rgb(light ? light->ambientColor : Color(0.6f, 0.65f, 0.75f))));
+    glUniform3fv(gl::uniform(litProgram_, "uGround"), 1, glm::value_ptr(rgb(light ? light->groundAmbientColor : Color(0.45f, 0.42f, 0.4f))));
+    glUniform3fv(gl::uniform(litProgram_, "uEye"), 1, glm::value_ptr(eye));
+    glUniform1f(gl::uniform(litProgram_, "uShadowStrength"), light ? light->shadowStrength : 0.0f);
+    glUniform1i(gl::uniform(litProgram_, "uShadowOn"), shadowsOn_ ? 1 : 0);
+    glUniform1f(gl::uniform(litProgram_, "uTexel"), shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+    glUniform1i(gl::uniform(litProgram_, "uTaps"), QualitySettings::shadowFilterTaps());
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowsOn_ ? shadowTex_ : 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    for (size_t i = 0; i < list.size();) {
+        size_t j = i;
+        while (j < list.size() && list[j]->mesh == list[i]->mesh && list[j]->texture == list[i]->texture) ++j;
+        glBindTexture(GL_TEXTURE_2D, list[i]->texture ? list[i]->texture : whiteTex_);
+        glBindVertexArray(list[i]->mesh->vao);
+        bindInstanceAttributes(static_cast<GLsizeiptr>(i * sizeof(Instance)));
+        glDrawElementsInstanced(GL_TRIANGLES, list[i]->mesh->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
+        ++drawCalls_;
+        triangles_ += list[i]->mesh->indexCount / 3 * static_cast<int>(j - i);
+        i = j;
+    }
+    glBindVertexArray(0);
+}
+
+void GlRenderer::drawParticles(Camera& camera, int, int) {
+    struct Sprite {
+        const Particle* p;
+        const ParticleSystem* sys;
+        float depth;
+    };
+    const glm::vec3 eye = camera.transform()->position();
+    const glm::vec3 fwd = camera.transform()->forward();
+    std::vector<Sprite> sprites;
+    for (ParticleSystem* ps : FindObjectsOfType<ParticleSystem>()) {
+        if (!ps->enabled()) continue;
+        for (const Particle& p : ps->particles()) sprites.push_back({&p, ps, glm::dot(p.position - eye, fwd)});
+    }
+    if (sprites.empty()) return;
+    std::sort(sprites.begin(), sprites.end(), [](const Sprite& a, const Sprite& b) { return a.depth > b.depth; });
+    IconUV dot = Icons::uv("puff");
+    std::vector<float> v;
+    v.reserve(sprites.size() * 6 * 13);
+    const float corners[6][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    for (const Sprite& s : sprites) {
+        const Particle& p = *s.p;
+        IconUV uv = p.icon >= 0 && p.icon < static_cast<int>(s.sys->icons.size()) ? Icons::uv(s.sys->icons[static_cast<size_t>(p.icon)]) : dot;
+        if (!uv.valid) uv = dot;
+        float life = p.age / p.lifetime;
+        float alpha = p.color.a * (s.sys->fadeOut ? std::clamp((1.0f - life) * 3.0f, 0.0f, 1.0f) : 1.0f);
+        float pop = 0.4f + 0.6f * std::min(1.0f, p.age / 0.1f);  // a quick pop-in
+        float size = p.size() * pop;
+        float rot = glm::radians(p.rotation);
+        for (auto& c : corners) {
+            float u = c[0] < 0 ? uv.u0 : uv.u1;
+            float vv = c[1] < 0 ? 1.0f - uv.v1 : 1.0f - uv.v0;
+            v.insert(v.end(), {p.position.x, p.position.y, p.position.z, c[0], c[1], size, rot, u, vv, p.color.r, p.color.g, p.color.b, alpha});
+        }
+    }
+    particleCount_ += static_cast<int>(sprites.size());
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+    glUseProgram(particleProgram_);
+    glm::mat4 vp = camera.viewProjectionMatrix();
+    glm::vec3 right = camera.transform()->right(), up = camera.transform()->up();
+    glUniformMatrix4fv(gl::uniform(particleProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(vp));
+    glUniform3fv(gl::uniform(particleProgram_, "uRight"), 1, glm::value_ptr(right));
+    glUniform3fv(gl::uniform(particleProgram_, "uUp"), 1, glm::value_ptr(up));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textureFor(Icons::atlas()));
+    glDepthMask(GL_FALSE);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(sprites.size() * 6));
+    glDepthMask(GL_TRUE);
+    ++drawCalls_;
+    glBindVertexArray(0);
+}
+
+void GlRenderer::drawCamera(Camera& camera, int width, int height) {
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    if (camera.clearFlags == CameraClearFlags::SolidColor) {
+        const Color& c = camera.backgroundColor;
+        glClearColor(c.r, c.g, c.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (camera.clearFlags == CameraClearFlags::DepthOnly) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);  // the view mirrors Z, and the procedural meshes are closed anyway
+    glDisable(GL_BLEND);
+    const glm::mat4 vp = camera.viewProjectionMatrix();
+    const glm::vec3 eye = camera.transform()->position();
+    drawItems(vp, eye, false, camera.transform()->forward());
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glDepthMask(GL_FALSE);
+    drawItems(vp, eye, true, camera.transform()->forward());
+    glDepthMask(GL_TRUE);
+    drawParticles(camera, width, height);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace cs

@@ -1,0 +1,323 @@
+// The UI part of a frame: every canvas graphic becomes quads in one vertex stream, drawn with one
+// shader that shades rounded panels, soft shadows, outlines and fills as distance fields, icons from
+// the icon atlas and text from the font atlas. A batch breaks only where a picture texture changes.
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <map>
+
+#include "core/Settings.h"
+#include "engine/Icons.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/UISystem.h"
+#include "engine/backends/GlRenderer.h"
+#include "engine/backends/GlUtil.h"
+
+namespace cs {
+namespace {
+
+const char* kUiVS = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aLocal;
+layout(location = 2) in vec2 aHalf;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aOutline;
+layout(location = 5) in vec4 aParams;
+layout(location = 6) in vec4 aFill;
+uniform mat4 uProj;
+out vec2 vLocal;
+out vec2 vHalf;
+out vec4 vColor;
+out vec4 vOutline;
+out vec4 vParams;
+out vec4 vFill;
+void main() {
+    vLocal = aLocal;
+    vHalf = aHalf;
+    vColor = aColor;
+    vOutline = aOutline;
+    vParams = aParams;
+    vFill = aFill;
+    gl_Position = uProj * vec4(aPos, 0.0, 1.0);
+}
+)";
+
+const char* kUiFS = R"(
+in vec2 vLocal;
+in vec2 vHalf;
+in vec4 vColor;
+in vec4 vOutline;
+in vec4 vParams;  // radius or glyph scale, outline width, shadow softness, mode
+in vec4 vFill;    // fill method, fill amount, texture uv
+uniform sampler2D uIcons;
+uniform sampler2D uFont;
+uniform sampler2D uImage;
+out vec4 fragColor;
+float sdRound(vec2 p, vec2 b, float r) {
+    vec2 q = abs(p) - b + vec2(r);
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+void main() {
+    int mode = int(vParams.w + 0.5);
+    int method = int(vFill.x + 0.5);
+    float fillCov = 1.0;
+    if (method == 1) fillCov = clamp(vFill.y * 2.0 * vHalf.x - (vLocal.x + vHalf.x) + 0.5, 0.0, 1.0);
+    else if (method == 2) fillCov = clamp(vFill.y * 2.0 * vHalf.y - (vLocal.y + vHalf.y) + 0.5, 0.0, 1.0);
+    else if (method == 3) {
+        // Clockwise from the top, like a timer.
+        float a = atan(vLocal.x, vLocal.y) / 6.2831853;
+        if (a < 0.0) a += 1.0;
+        float edge = (vFill.y - a) * 6.2831853 * length(vLocal);
+        fillCov = vFill.y >= 1.0 ? 1.0 : clamp(edge + 0.5, 0.0, 1.0) * step(0.0001, vFill.y);
+    }
+    vec4 c;
+    if (mode == 0) {
+        float r = min(vParams.x, min(vHalf.x, vHalf.y));
+        float d = sdRound(vLocal, vHalf, r);
+        float soft = vParams.z;
+        if (soft > 0.0) {
+            c = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(-soft, soft, d)));
+        } else {
+            float cover = clamp(0.5 - d, 0.0, 1.0);
+            vec4 body = vColor;
+            if (vParams.y > 0.0) body = mix(vOutline, vColor, clamp(0.5 - (d + vParams.y), 0.0, 1.0));
+            c = vec4(body.rgb, body.a * cover);
+        }
+    } else if (mode == 1) {
+        c = texture(uIcons, vFill.zw) * vColor;
+    } else if (mode == 2) {
+        float dist = (texture(uFont, vFill.zw).r * 255.0 - 180.0) / 30.0 * vParams.x;
+        float body = clamp(dist + 0.5, 0.0, 1.0);
+        if (vParams.y > 0.0) {
+            float outer = clamp(dist + vParams.y + 0.5, 0.0, 1.0);
+            c = vec4(mix(vOutline.rgb, vColor.rgb, body), mix(vOutline.a * outer, vColor.a, body));
+        } else {
+            c = vec4(vColor.rgb, vColor.a * body);
+        }
+    } else {
+        c = texture(uImage, vFill.zw) * vColor;
+    }
+    c.a *= fillCov;
+    if (c.a <= 0.002) discard;
+    fragColor = c;
+}
+)";
+
+constexpr int kFloatsPerVertex = 22;
+
+struct Quad {
+    glm::vec2 min, max;   // drawn area (pixels)
+    glm::vec2 centre;     // of the shape the distances are measured from
+    glm::vec2 half;
+    Color color, outline = Color::clear();
+    float radius = 0, outlineWidth = 0, soft = 0, mode = 0;
+    float fillMethod = 0, fillAmount = 1;
+    glm::vec2 uv0{0, 0}, uv1{1, 1};  // at min and max
+};
+
+void push(std::vector<float>& out, const Quad& q) {
+    const glm::vec2 corners[6] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+    for (const glm::vec2& k : corners) {
+        glm::vec2 p = q.min + (q.max - q.min) * k;
+        glm::vec2 uv = q.uv0 + (q.uv1 - q.uv0) * k;
+        glm::vec2 l = p - q.centre;
+        out.insert(out.end(), {p.x, p.y, l.x, l.y, q.half.x, q.half.y, q.color.r, q.color.g, q.color.b, q.color.a,
+                               q.outline.r, q.outline.g, q.outline.b, q.outline.a, q.radius, q.outlineWidth, q.soft, q.mode,
+                               q.fillMethod, q.fillAmount, uv.x, uv.y});
+    }
+}
+
+Color mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+float methodCode(FillMethod m) {
+    switch (m) {
+        case FillMethod::Horizontal: return 1;
+        case FillMethod::Vertical: return 2;
+        case FillMethod::Radial: return 3;
+        case FillMethod::None: break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool GlRenderer::initUI(std::string* error) {
+    uiProgram_ = gl::buildProgram(kUiVS, kUiFS, error);
+    if (!uiProgram_) return false;
+    glGenVertexArrays(1, &uiVao_);
+    glGenBuffers(1, &uiVbo_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    const int sizes[7] = {2, 2, 2, 4, 4, 4, 4};
+    size_t off = 0;
+    for (GLuint i = 0; i < 7; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, kFloatsPerVertex * sizeof(float), reinterpret_cast<void*>(off));
+        off += static_cast<size_t>(sizes[i]) * sizeof(float);
+    }
+    glBindVertexArray(0);
+    glUseProgram(uiProgram_);
+    glUniform1i(gl::uniform(uiProgram_, "uIcons"), 0);
+    glUniform1i(gl::uniform(uiProgram_, "uFont"), 1);
+    glUniform1i(gl::uniform(uiProgram_, "uImage"), 2);
+    glUseProgram(0);
+    return true;
+}
+
+void GlRenderer::releaseUI() {
+    font_.release();
+    glDeleteBuffers(1, &uiVbo_);
+    glDeleteVertexArrays(1, &uiVao_);
+    glDeleteProgram(uiProgram_);
+    uiVbo_ = uiVao_ = uiProgram_ = 0;
+}
+
+void GlRenderer::drawUI(int width, int height) {
+    auto graphics = UISystem::graphicsInDrawOrder();
+    if (graphics.empty()) return;
+    if (!fontTried_) {
+        fontTried_ = true;
+        std::string err;
+        const std::string path = Settings::getString("fontPath", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+        if (!font_.load(path, &err)) Debug::LogWarning("UI text disabled: " + err);
+    }
+    std::map<const Graphic*, const Selectable*> tints;
+    for (Selectable* s : FindObjectsOfType<Selectable>())
+        if (s->targetGraphic) tints[s->targetGraphic] = s;
+
+    const float scale = Canvas::scaleFactor();
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glViewport(0, 0, width, height);
+    glUseProgram(uiProgram_);
+    glm::mat4 proj = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
+    glUniformMatrix4fv(gl::uniform(uiProgram_, "uProj"), 1, GL_FALSE, glm::value_ptr(proj));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textureFor(Icons::atlas()));
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, font_.loaded() ? font_.texture() : whiteTex_);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, whiteTex_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(uiVao_);
+
+    GLuint boundImage = whiteTex_;
+    uiVerts_.clear();
+    auto flush = [&] {
+        if (uiVerts_.empty()) return;
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVerts_.size() * sizeof(float)), uiVerts_.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVerts_.size() / kFloatsPerVertex));
+        ++drawCalls_;
+        uiQuads_ += static_cast<int>(uiVerts_.size() / kFloatsPerVertex / 6);
+        uiVerts_.clear();
+    };
+
+    std::vector<GlFont::PlacedGlyph> glyphs;
+    for (Graphic* g : graphics) {
+        float alpha = UISystem::effectiveAlpha(g);
+        if (alpha <= 0.001f) continue;
+        auto* rt = g->GetComponent<RectTransform>();
+        if (!rt) continue;
+        Rect r = rt->screenRect();
+        if (r.width <= 0 || r.height <= 0) continue;
+        Color color = g->color.withAlpha(alpha);
+        if (auto it = tints.find(g); it != tints.end()) color = mul(color, it->second->currentTint());
+        const glm::vec2 mn(r.x, r.y), mx(r.x + r.width, r.y + r.height);
+        const glm::vec2 centre = (mn + mx) * 0.5f, half = (mx - mn) * 0.5f;
+
+        if (auto* text = dynamic_cast<Text*>(g)) {
+            if (!font_.loaded() || text->text.empty()) continue;
+            glyphs.clear();
+            int align = text->alignment == TextAnchor::Left ? -1 : text->alignment == TextAnchor::Right ? 1 : 0;
+            float used = font_.layout(text->text, text->fontSize * scale, text->lineSpacing, align, mn, mx, text->shrinkToFit, glyphs);
+            const float k = used / GlFont::kBakeSize;
+            Color outline = text->outlineColor.withAlpha(text->outlineColor.a * alpha / std::max(0.001f, g->color.a));
+            for (const auto& pg : glyphs) {
+                Quad q;
+                q.min = pg.min;
+                q.max = pg.max;
+                q.centre = (pg.min + pg.max) * 0.5f;
+                q.half = (pg.max - pg.min) * 0.5f;
+                q.color = color;
+                q.outline = outline;
+                q.outlineWidth = text->outlineWidth * scale;
+                q.radius = k;
+                q.mode = 2;
+                q.uv0 = {pg.u0, pg.v0};
+                q.uv1 = {pg.u1, pg.v1};
+                push(uiVerts_, q);
+            }
+            continue;
+        }
+        auto* image = dynamic_cast<Image*>(g);
+        if (!image) continue;
+        Quad q;
+        q.color = color;
+        q.fillMethod = image->fillMethod == FillMethod::None || image->fillAmount >= 1.0f ? 0 : methodCode(image->fillMethod);
+        q.fillAmount = std::clamp(image->fillAmount, 0.0f, 1.0f);
+        if (!image->icon.empty()) {
+            IconUV uv = Icons::uv(image->icon);
+            if (!uv.valid) continue;
+            float side = std::min(r.width, r.height);
+            q.centre = centre;
+            q.half = glm::vec2(side * 0.5f);
+            q.min = centre - q.half;
+            q.max = centre + q.half;
+            q.mode = 1;
+            q.uv0 = {uv.u0, 1.0f - uv.v1};
+            q.uv1 = {uv.u1, 1.0f - uv.v0};
+            push(uiVerts_, q);
+            continue;
+        }
+        if (image->texture) {
+            GLuint tex = textureFor(image->texture);
+            if (tex != boundImage) {
+                flush();
+                glActiveTexture(GL_TEXTURE2);
+                glBindTexture(GL_TEXTURE_2D, tex);
+                glActiveTexture(GL_TEXTURE0);
+                boundImage = tex;
+            }
+            q.centre = centre;
+            q.half = half;
+            q.min = mn;
+            q.max = mx;
+            q.mode = 3;
+            push(uiVerts_, q);
+            continue;
+        }
+        if (image->shadowColor.a > 0.0f) {
+            Quad s;
+            float soft = std::max(1.0f, image->shadowSoftness * scale);
+            glm::vec2 off = image->shadowOffset * scale;
+            s.centre = centre + off;
+            s.half = half;
+            s.min = mn + off - glm::vec2(soft * 2);
+            s.max = mx + off + glm::vec2(soft * 2);
+            s.color = image->shadowColor.withAlpha(image->shadowColor.a * alpha);
+            s.radius = image->cornerRadius * scale;
+            s.soft = soft;
+            push(uiVerts_, s);
+        }
+        q.centre = centre;
+        q.half = half;
+        q.min = mn - glm::vec2(1);
+        q.max = mx + glm::vec2(1);
+        q.radius = image->cornerRadius * scale;
+        if (image->outlineWidth > 0 && image->outline.a > 0) {
+            q.outline = image->outline.withAlpha(image->outline.a * alpha);
+            q.outlineWidth = image->outlineWidth * scale;
+        }
+        push(uiVerts_, q);
+    }
+    flush();
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace cs
