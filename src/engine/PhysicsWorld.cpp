@@ -344,12 +344,14 @@ void PhysicsWorld::resolveTopology() {
 // ---- stepping ----
 
 void PhysicsWorld::syncBodies(bool forStep, float dt) {
-    resolveTopology();
+    // Reparenting is only looked for once per step; queries between steps see it from the next one.
+    if (forStep || topologyDirty_) resolveTopology();
     // A scale change rebuilds the box; a primary collider's rebuild rebuilds its body too.
     for (size_t i = 0; i < colliders_.size(); ++i) {
         Collider* c = colliders_[i];
         if (c->transform()->lossyScale() != c->body_->syncedScale) rebuildCollider(c);
     }
+    bool staticMoved = false;
     auto syncOne = [&](Body& b) {
         if (!b.inWorld) return;
         if (b.layer != b.object->layer || b.matrixVersion != matrixVersion_) {
@@ -362,6 +364,7 @@ void PhysicsWorld::syncBodies(bool forStep, float dt) {
         if (pos != b.syncedPos || !sameQuat(rot, b.syncedRot)) {
             teleport(b);
             if (b.role == Role::Dynamic) b.rb->activate(true);
+            staticMoved |= b.role == Role::Static;
             if (!forStep) world_->updateSingleAabb(b.rb.get());
         }
         if (!forStep || !b.rigidbody || b.rigidbody->body_.get() != &b) return;
@@ -391,6 +394,11 @@ void PhysicsWorld::syncBodies(bool forStep, float dt) {
     for (Rigidbody* r : rigidbodies_) syncOne(*r->body_);
     for (Collider* c : colliders_)
         if (!c->body_->primary) syncOne(*c->body_);
+    // Bullet never pairs a sleeping body with a static one, so a sleeper would keep the contacts
+    // of where a moved static collider used to be. Static colliders rarely move: wake them all.
+    if (staticMoved)
+        for (Rigidbody* r : rigidbodies_)
+            if (r->body_->role == Role::Dynamic) r->body_->rb->activate(true);
 }
 
 void PhysicsWorld::writeBack() {

@@ -129,6 +129,46 @@ TEST_F(PhysicsContacts, KinematicSwitchKeepsBodyAndContacts) {
     EXPECT_NEAR(car->transform()->position().x, 3.0f, 0.05f);
 }
 
+// A vehicle's contact rule: on the first contact stop, become kinematic, set back and go back to
+// the parked layer, all from inside the callback.
+struct StopOnHit : Component {
+    int hits = 0;
+    float setBack = 0.35f;
+    void OnCollisionEnter(Collider*) override {
+        ++hits;
+        GetComponent<test::Driver>()->setEnabled(false);
+        GetComponent<Rigidbody>()->setKinematic(true);
+        transform()->localPosition.x -= setBack;
+        gameObject()->layer = LayerMask::Vehicles;
+    }
+};
+
+TEST_F(PhysicsContacts, SwitchToKinematicInsideCallback_StopsAndSetsBack) {
+    GameObject* car = box("car", {0, 0, 0});
+    car->layer = LayerMask::MovingVehicle;
+    body(car, false);
+    car->AddComponent<test::Driver>()->velocity = {5, 0, 0};
+    auto* rule = car->AddComponent<StopOnHit>();
+    GameObject* parked = box("parked", {3, 0, 0});
+    parked->layer = LayerMask::Vehicles;
+    body(parked, true);
+
+    frames(90);
+    EXPECT_EQ(rule->hits, 1);
+    // Touching at x = 2 (unit boxes 3 apart), then set back. Contacts are found at the steps, so the
+    // car may be reported up to one step's travel (0.1) deep.
+    float x = car->transform()->position().x;
+    EXPECT_GE(x, 2.0f - rule->setBack - 0.01f);
+    EXPECT_LE(x, 2.0f + 0.1f - rule->setBack + 0.01f);
+    frames(30);
+    EXPECT_EQ(car->transform()->position().x, x);  // it stays where it was set
+    EXPECT_EQ(parked->transform()->position(), glm::vec3(3, 0, 0));
+    EXPECT_TRUE(car->GetComponent<Rigidbody>()->isKinematic());
+    EXPECT_EQ(count("parked", "CollisionEnter"), 1);
+    EXPECT_EQ(count("parked", "CollisionExit"), 1);  // two kinematic bodies: the contact ends
+    EXPECT_EQ(count("parked", "CollisionStay"), 0);
+}
+
 struct LayerCase {
     const char* name;
     int moverLayer, otherLayer;
