@@ -179,7 +179,9 @@ void MovementScript::Update() {
         if (Physics::Raycast(probe->position(), probe->forward(), &hit, 10.0f, Physics::DefaultRaycastLayers,
                              QueryTriggerInteraction::Collide) &&
             hit.collider && hit.collider->CompareTag("stream") && rb) {
-            // Toggling kinematic drops whatever motion the body had before it goes under.
+            // Going under ends the drive (a crash); were the drive to go on, its velocity, set
+            // every frame, would cancel the plunge. Toggling kinematic drops the old motion.
+            startMoving = false;
             rb->setKinematic(true);
             rb->setKinematic(false);
             rb->setMass(500.0f);
