@@ -138,7 +138,6 @@ MenuBackdrop* MenuBackdrop::build(Transform* parent) {
     for (int row = 0; row < 2; ++row) {
         const float y0 = row == 0 ? 0.66f : 0.0f;
         const float y1 = row == 0 ? 1.0f : 0.34f;
-        const float cy = (y0 + y1) * 0.5f;
         for (int i = 0; i <= kStalls; ++i) {
             RectTransform* ln = node(b, "Stall" + std::to_string(row) + "_" + std::to_string(i), {0, y0}, {0, y1},
                                      {i * kStallW, 0}, {i * kStallW + 8, 0});
@@ -150,17 +149,19 @@ MenuBackdrop* MenuBackdrop::build(Transform* parent) {
             const bool empty = (row == 0 && i == 7) || (row == 1 && i == 1);
             if (empty) continue;
             const Color c = kCarColours[(colour++ * 3 + row) % kCarColourCount];
+            // Parked deep in the bay, clear of the lane.
+            const float bayY = row == 0 ? 0.85f : 0.15f;
             RectTransform* car = buildCar(b, "Parked" + std::to_string(row) + "_" + std::to_string(i),
-                                          {0, cy}, false, c);
+                                          {0, bayY}, false, c);
             car->offsetMin.x += i * kStallW + kStallW * 0.5f + 4;
             car->offsetMax.x += i * kStallW + kStallW * 0.5f + 4;
             if (i == parkerStall[row]) {
-                // This one eases half out of its bay and back, as if finding its spot.
+                // This one edges out of its bay and back, as if straightening up.
                 const float dir = row == 0 ? -1.0f : 1.0f;
                 const double period = row == 0 ? 7.0 : 8.5;
                 const double phase = row == 0 ? 1.0 : 4.5;
                 addMover(car, [dir, period, phase](double t) {
-                    return glm::vec2{0.0f, dir * 70.0f * parkCycle(t + phase, period)};
+                    return glm::vec2{0.0f, dir * 16.0f * parkCycle(t + phase, period)};
                 });
             }
         }
@@ -173,7 +174,7 @@ MenuBackdrop* MenuBackdrop::build(Transform* parent) {
         for (int k = 0; k < 3; ++k) {
             const Color c = kCarColours[(lane * 3 + k * 2 + 1) % kCarColourCount];
             RectTransform* car = buildCar(b, "Traffic" + std::to_string(lane) + "_" + std::to_string(k), {0, y},
-                                          true, c, 0.86f);
+                                          true, c, 0.75f);
             if (!right) {
                 // Facing left: mirror the parts around the car's centre.
                 for (Transform* part : car->transform()->children())

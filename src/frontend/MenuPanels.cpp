@@ -3,6 +3,7 @@
 #include "engine/Scene.h"
 #include "frontend/GSF_MainMenu.h"
 #include "frontend/LevelInformation.h"
+#include "frontend/MenuBackdrop.h"
 #include "frontend/MenuWidgets.h"
 #include "frontend/TogglesCheck.h"
 
@@ -33,6 +34,16 @@ std::function<void()> show(GameObject* go) {
         if (ref) ref->SetActive(true);
     };
 }
+
+// A button that cannot be pressed yet looks faded, not just tinted.
+class FadeWhenLocked : public Component {
+public:
+    void LateUpdate() override {
+        auto* b = GetComponent<Button>();
+        auto* g = GetComponent<CanvasGroup>();
+        if (b && g) g->alpha = b->interactable ? 1.0f : 0.45f;
+    }
+};
 
 ButtonStyle styled(Color face, Color textColor, float fontSize = 50.0f) {
     ButtonStyle s;
@@ -74,16 +85,6 @@ void buildCashIcon(Transform* parent, glm::vec2 at, float size) {
     box(t, "Inner", {0.5f, 0.5f}, sz - glm::vec2(size * 0.14f), palette::go, size * 0.08f);
     box(t, "Seal", {0.5f, 0.5f}, {size * 0.3f, size * 0.3f}, palette::goDark, size * 0.15f);
     box(t, "SealCore", {0.5f, 0.5f}, {size * 0.14f, size * 0.14f}, Color::rgb255(0xB8, 0xF0, 0xC8), size * 0.07f);
-}
-
-void buildLockIcon(Transform* parent, glm::vec2 at, float size, Color color) {
-    RectTransform* rt = node(parent, "LockIcon", at, at, {-size / 2, -size / 2}, {size / 2, size / 2});
-    Transform* t = rt->transform();
-    Image* shackle = box(t, "Shackle", {0.5f, 0.62f}, {size * 0.54f, size * 0.62f}, Color::clear(), size * 0.27f);
-    shackle->outline = color;
-    shackle->outlineWidth = size * 0.11f;
-    box(t, "Body", {0.5f, 0.33f}, {size * 0.8f, size * 0.56f}, color, size * 0.12f);
-    box(t, "Keyhole", {0.5f, 0.35f}, {size * 0.14f, size * 0.2f}, palette::ink.withAlpha(0.7f), size * 0.07f);
 }
 
 Modal buildModal(Transform* canvas, const std::string& name, glm::vec2 cardSize, const std::string& title) {
@@ -141,6 +142,8 @@ GameObject* buildSettingsPanel(Transform* canvas, GSF_MainMenu* menu) {
     Modal reset = buildModal(canvas, "ResetDialog", {860, 860}, "START OVER?");
     label(reset.card, "Body", "Tick all three to wipe your progress.", {0.5f, 0.76f}, {760, 80}, 38, palette::inkSoft);
     Button* wipe = button(reset.card, "Reset", "RESET", {0.5f, 0.12f}, {420, 120}, kStop);
+    wipe->gameObject()->AddComponent<CanvasGroup>();
+    wipe->gameObject()->AddComponent<FadeWhenLocked>();
     auto* check = wipe->gameObject()->AddComponent<TogglesCheck>();
     check->button = wipe;
     const char* ticks[] = {"My coins and cash go", "Levels start at 1 again", "Modes lock again"};
@@ -188,13 +191,14 @@ GameObject* buildChallangePanel(Transform* canvas, GSF_MainMenu* menu) {
         buildCoinIcon(price->transform(), {0.14f, 0.5f}, 44);
         Text* priceLabel = label(price->transform(), "PriceLabel", "", {0.62f, 0.5f}, {120, 56}, 38, Color::white());
 
-        Image* lock = fill(b->transform(), "Lock", {0, 0}, {1, 1}, Color::rgb255(0x4A, 0x3F, 0x73, 235), 40);
-        buildLockIcon(lock->transform(), {0.5f, 0.6f}, 78, Color::rgb255(0xE8, 0xE2, 0xFF));
+        Image* lock = fill(b->transform(), "Lock", {0, 0}, {1, 1}, Color::rgb255(0x4A, 0x3F, 0x73), 40);
+        icon(lock->transform(), "LockIcon", "lock", {0.5f, 0.6f}, {84, 84}, Color::rgb255(0xE8, 0xE2, 0xFF));
         label(lock->transform(), "Need", "LEVEL " + std::to_string(10 * n + 1), {0.5f, 0.2f}, {190, 50}, 30,
               Color::rgb255(0xE8, 0xE2, 0xFF));
 
         Image* cleared = fill(b->transform(), "Cleared", {0, 0}, {1, 1}, palette::go, 40);
-        label(cleared->transform(), "Done", "CLEARED", {0.5f, 0.62f}, {190, 60}, 36, Color::white());
+        icon(cleared->transform(), "Tick", "check", {0.5f, 0.74f}, {64, 64}, Color::white());
+        label(cleared->transform(), "Done", "CLEARED", {0.5f, 0.47f}, {190, 50}, 32, Color::white());
         Text* clearedPrice = label(cleared->transform(), "PriceLabel", "", {0.5f, 0.22f}, {180, 56}, 38, Color::white());
         cleared->gameObject()->SetActive(false);
         // The cleared overlay is informational: the challenge can still be replayed through it.
@@ -213,6 +217,8 @@ GameObject* buildStorePanel(Transform* canvas, GSF_MainMenu* menu) {
     Transform* c = m.card;
     const char* tabs[] = {"VEHICLES", "TRAILS", "POWER-UPS", "CASH"};
     const char* heads[] = {"Vehicle packs", "Trail packs", "Power-ups", "Cash bundles"};
+    const char* tabIcons[] = {"", "arrow", "star", "cash"};
+    const Color tabColours[] = {palette::stop, palette::skyDeep, palette::violet, palette::go};
     menu->btnsArr.clear();
     menu->btnsHighlights.clear();
     menu->panelsArr.clear();
@@ -229,7 +235,13 @@ GameObject* buildStorePanel(Transform* canvas, GSF_MainMenu* menu) {
         Image* panel = fill(c, std::string("Panel") + tabs[t], {0.06f, 0.1f}, {0.94f, 0.78f},
                             Color::rgb255(0xF2, 0xF7, 0xFB), 40);
         label(panel->transform(), "Heading", heads[t], {0.5f, 0.88f}, {700, 80}, 52, palette::ink);
-        label(panel->transform(), "Note", "New stock is on its way to the lot.", {0.5f, 0.5f}, {760, 70}, 38,
+        Image* bubble = box(panel->transform(), "Bubble", {0.5f, 0.58f}, {260, 260}, tabColours[t], 130);
+        if (t == 0) {
+            buildCar(bubble->transform(), "Car", {0.5f, 0.5f}, false, Color::white(), 1.5f);
+        } else {
+            icon(bubble->transform(), "Icon", tabIcons[t], {0.5f, 0.5f}, {150, 150}, Color::white());
+        }
+        label(panel->transform(), "Note", "New stock is on its way to the lot.", {0.5f, 0.33f}, {760, 70}, 38,
               palette::inkSoft);
         panel->gameObject()->SetActive(false);
         menu->panelsArr.push_back(panel->gameObject());

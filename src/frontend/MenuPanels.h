@@ -27,6 +27,5 @@ GameObject* buildLoadingScreen(Transform* canvas, GSF_MainMenu* menu);
 // A coin and a banknote drawn from shapes, for counters and prices.
 void buildCoinIcon(Transform* parent, glm::vec2 at, float size);
 void buildCashIcon(Transform* parent, glm::vec2 at, float size);
-void buildLockIcon(Transform* parent, glm::vec2 at, float size, Color color);
 
 }  // namespace cs

@@ -179,6 +179,23 @@ Slider* slider(Transform* parent, const std::string& name, glm::vec2 at, glm::ve
     return s;
 }
 
+void ScaleFollower::Awake() {
+    if (auto* rt = GetComponent<RectTransform>()) {
+        baseMin_ = rt->offsetMin;
+        baseMax_ = rt->offsetMax;
+    }
+}
+
+void ScaleFollower::LateUpdate() {
+    auto* rt = GetComponent<RectTransform>();
+    if (!rt) return;
+    const glm::vec2 k{transform()->localScale.x, transform()->localScale.y};
+    const glm::vec2 centre = (baseMin_ + baseMax_) * 0.5f;
+    const glm::vec2 half = (baseMax_ - baseMin_) * 0.5f * k;
+    rt->offsetMin = centre - half;
+    rt->offsetMax = centre + half;
+}
+
 void setToggleSilently(Toggle* t, bool on) {
     if (t) t->setIsOnWithoutNotify(on);
 }

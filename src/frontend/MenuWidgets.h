@@ -8,6 +8,7 @@
 
 namespace cs::ui {
 
+
 // Bright, friendly and readable: sky and asphalt behind white rounded cards.
 namespace palette {
 inline constexpr Color sky = Color::rgb255(0x8E, 0xD1, 0xF5);
@@ -67,6 +68,17 @@ Toggle* toggle(Transform* parent, const std::string& name, glm::vec2 at, glm::ve
 Toggle* chip(Transform* parent, const std::string& name, const std::string& caption, glm::vec2 at, glm::vec2 size,
              bool on);
 Slider* slider(Transform* parent, const std::string& name, glm::vec2 at, glm::vec2 size, float value);
+
+// Keeps a widget's rectangle scaled about its centre by its transform's scale, so scale tweens
+// (pulses, pops) show on screen.
+class ScaleFollower : public Component {
+public:
+    void Awake() override;
+    void LateUpdate() override;
+
+private:
+    glm::vec2 baseMin_{0.0f}, baseMax_{0.0f};
+};
 
 // Shows the toggle's state without sending its change listeners.
 void setToggleSilently(Toggle* t, bool on);

@@ -102,8 +102,8 @@ Button* modeCard(Transform* parent, const ModeCardSpec& spec, float y, glm::vec2
     if (spec.unlockAfter > 0) {
         btn->interactable = false;
         Image* lock = fill(play->transform(), "Lock", {0, 0}, {1, 1}, Color::rgb255(0xD5, 0xDC, 0xE4), 55);
-        buildLockIcon(lock->transform(), {0.22f, 0.5f}, 54, palette::inkSoft);
-        label(lock->transform(), "Need", "LV " + std::to_string(spec.unlockAfter + 1), {0.62f, 0.5f}, {120, 60}, 38,
+        icon(lock->transform(), "LockIcon", "lock", {0.25f, 0.5f}, {56, 56}, palette::inkSoft);
+        label(lock->transform(), "Need", "LV " + std::to_string(spec.unlockAfter + 1), {0.64f, 0.5f}, {120, 60}, 38,
               palette::inkSoft);
     }
 
@@ -191,7 +191,7 @@ void buildMainMenuScene(Scene&) {
     label(tag->transform(), "Text", "Swipe. Park. Smile.", {0.5f, 0.5f}, {600, 70}, 42, palette::ink);
 
     // A hint line for closed modes, just under the cards.
-    Text* hint = label(c, "Hint", "", {0.5f, cy(300)}, {980, 70}, 40, palette::ink);
+    Text* hint = label(c, "Hint", "", {0.5f, cy(1030)}, {980, 70}, 40, palette::ink);
     hint->outlineColor = Color(1, 1, 1, 0.9f);
     hint->outlineWidth = 5;
     hint->gameObject()->SetActive(false);
@@ -201,12 +201,14 @@ void buildMainMenuScene(Scene&) {
     const ModeCardSpec lot{"LotCard", "LOT MANAGER", "Run a busy car park", palette::go, 1, 30};
     const ModeCardSpec hexa{"HexaCard", "HEXA PARKING", "Slide cars to their spots", palette::violet, 2, 50};
     RectTransform* dual = node(c, "DualModeScheme");
-    modeCard(dual->transform(), jam, 870, {940, 250}, menu, hint);
-    menu->lotMngmntModeBtn = modeCard(dual->transform(), lot, 590, {940, 250}, menu, hint);
+    modeCard(dual->transform(), jam, 790, {940, 250}, menu, hint);
+    menu->lotMngmntModeBtn = modeCard(dual->transform(), lot, 510, {940, 250}, menu, hint);
     RectTransform* triple = node(c, "TripleModeScheme");
-    modeCard(triple->transform(), jam, 930, {940, 220}, menu, hint);
-    menu->lotMngmntModeBtnTriple = modeCard(triple->transform(), lot, 690, {940, 220}, menu, hint);
-    menu->hexaParkingModeBtn = modeCard(triple->transform(), hexa, 450, {940, 220}, menu, hint);
+    modeCard(triple->transform(), jam, 870, {940, 220}, menu, hint);
+    menu->lotMngmntModeBtnTriple = modeCard(triple->transform(), lot, 630, {940, 220}, menu, hint);
+    menu->hexaParkingModeBtn = modeCard(triple->transform(), hexa, 390, {940, 220}, menu, hint);
+    // The hexa button's pulse is a transform scale; its rectangle follows it on screen.
+    menu->hexaParkingModeBtn->gameObject()->AddComponent<ScaleFollower>();
     menu->DualModeScheme = dual->gameObject();
     menu->TripleModeScheme = triple->gameObject();
     dual->gameObject()->SetActive(false);
@@ -225,17 +227,19 @@ void buildMainMenuScene(Scene&) {
 
     RectTransform* toolbar = node(c, "Toolbar");
     Ref<GSF_MainMenu> ref = menu;
-    toolbarButton(toolbar->transform(), "Store", "cash", "Store", 0.17f, palette::go, [ref, store] {
+    toolbarButton(toolbar->transform(), "Store", "cash", "Store", 0.22f, palette::go, [ref, store] {
         store->SetActive(true);
         if (ref) ref->OpenStorePanel(0);
     });
-    toolbarButton(toolbar->transform(), "Challenges", "trophy", "Challenges", 0.39f, palette::violet,
+    toolbarButton(toolbar->transform(), "Challenges", "trophy", "Challenges", 0.5f, palette::violet,
                   toggleObject(challanges, true));
-    toolbarButton(toolbar->transform(), "Settings", "gear", "Settings", 0.61f, palette::skyDeep,
+    toolbarButton(toolbar->transform(), "Settings", "gear", "Settings", 0.78f, palette::skyDeep,
                   toggleObject(settings, true));
-    toolbarButton(toolbar->transform(), "Levels", "square", "Levels", 0.83f, palette::accentDark,
-                  toggleObject(levels, true));
-    menu->levelsBtn = toolbar->transform()->Find("Levels")->gameObject();
+    // Test builds only: a level picker beside the tagline.
+    Button* levelsButton = button(c, "Levels", "LEVELS", {0.1f, cy(1400)}, {170, 76},
+                                  ButtonStyle{palette::accent, palette::accentDark, palette::ink, 40, 34, 6},
+                                  toggleObject(levels, true));
+    menu->levelsBtn = levelsButton->gameObject();
     menu->levelsBtn->SetActive(false);
     for (const char* n : {"Store", "Challenges", "Settings"}) toolbar->transform()->Find(n)->gameObject()->SetActive(false);
 
@@ -250,6 +254,14 @@ void buildMainMenuScene(Scene&) {
     order->delayValue = 0.12f;
     for (const char* n : {"Store", "Challenges", "Settings"})
         order->componentsToEnableWithDelay.push_back(toolbar->transform()->Find(n)->gameObject());
+
+    // For store pictures and QA: a panel named in the settings opens with the menu.
+    const std::string startPanel = Settings::getString("menuStartPanel");
+    if (!startPanel.empty())
+        if (Transform* p = canvas->Find(startPanel)) {
+            p->gameObject()->SetActive(true);
+            if (startPanel == "StorePanel") menu->OpenStorePanel(0);
+        }
 }
 
 }  // namespace cs
