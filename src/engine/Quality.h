@@ -16,7 +16,7 @@ public:
     // Multisampling of the scene picture (0 = none).
     static int msaaSamples() { return level_ >= 2 ? 4 : 0; }
     // Percentage-closer filter taps per side (soft shadow edges).
-    static int shadowFilterTaps() { return level_ >= 2 ? 5 : 3; }
+    static int shadowFilterTaps() { return level_ >= 2 ? 3 : 2; }
 
 private:
     static inline int level_ = 2;

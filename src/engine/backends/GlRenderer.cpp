@@ -57,6 +57,9 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::init(std::string* error) {
     if (!initScene(error) || !initUI(error)) return false;
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string renderer = name ? name : "";
+    softwareRaster_ = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
     ensureFrameTargets();
     RenderHook::install(this);
     Engine::addSystem(this);
@@ -69,7 +72,8 @@ void GlRenderer::resize(int width, int height) {
 }
 
 void GlRenderer::ensureFrameTargets() {
-    const int samples = QualitySettings::msaaSamples();
+    // A software rasteriser (llvmpipe under xvfb or the offscreen driver) shades every sample: too slow.
+    const int samples = softwareRaster_ ? 0 : QualitySettings::msaaSamples();
     if (frame_.fbo && frame_.width == width_ && frame_.height == height_ && samples == samples_) return;
     freeTarget(frame_.fbo, frame_.color, frame_.depth);
     makeTarget(width_, height_, frame_.fbo, frame_.color, frame_.depth);

@@ -93,6 +93,7 @@ private:
 
     int width_ = 540, height_ = 960;
     int samples_ = 0;
+    bool softwareRaster_ = false;
     GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
     Target frame_;
     bool frameValid_ = false;

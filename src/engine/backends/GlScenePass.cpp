@@ -70,11 +70,12 @@ float shadowFactor(vec3 n, vec3 l) {
     vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
     if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
     float bias = 0.0008 + 0.0025 * (1.0 - clamp(dot(n, l), 0.0, 1.0));
-    int h = uTaps / 2;
+    // Each tap is already a bilinear 2x2 comparison; a small grid of them gives the soft edge.
+    float mid = float(uTaps - 1) * 0.5;
     float sum = 0.0;
-    for (int y = -h; y <= h; ++y)
-        for (int x = -h; x <= h; ++x)
-            sum += texture(uShadow, vec3(p.xy + vec2(x, y) * uTexel * 1.3, p.z - bias));
+    for (int y = 0; y < uTaps; ++y)
+        for (int x = 0; x < uTaps; ++x)
+            sum += texture(uShadow, vec3(p.xy + (vec2(x, y) - mid) * uTexel * 1.5, p.z - bias));
     return sum / float(uTaps * uTaps);
 }
 void main() {
