@@ -188,6 +188,9 @@ struct RaycastHit {
 // anything beyond the board edge that looks like a hurdle is decoration. Its triggers (exit zone,
 // boundary, gates, exit points on other layers) still fire.
 //
+// Contacts are found at the steps, not swept between them: a body that moves d per step may be
+// first reported up to d inside what it hit (a vehicle's 0.35 set-back covers its 0.33 per step).
+//
 // Which pairs report, whatever the matrix: solid contacts need at least one dynamic body (two
 // kinematic bodies, or a kinematic body and a static collider, pass through each other silently);
 // trigger events need at least one collider attached to a Rigidbody, kinematic or not. Two static
@@ -210,7 +213,7 @@ public:
     // Matrix, gravity and flags back to their defaults (tests, a fresh process).
     static void resetSettings();
 
-    // Nearest hit along a normalised direction.
+    // Nearest hit along direction (any length). Distances beyond 10 000 units are clipped.
     static bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit* hitInfo,
                         float maxDistance = Infinity, int layerMask = DefaultRaycastLayers,
                         QueryTriggerInteraction query = QueryTriggerInteraction::UseGlobal);
