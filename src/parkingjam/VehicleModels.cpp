@@ -172,8 +172,9 @@ GameObject* buildBody(const std::string& name, Transform* parent, Look look, con
     const float cabinZ = L * sh.cabinOffset;
     meshPart("Cabin", bt, Mesh::roundedBox({W * 0.88f, sh.cabinHeight, cabinL}, 0.14f), s.roof,
              {0.0f, top + sh.cabinHeight * 0.5f - 0.02f, cabinZ});
-    meshPart("Windows", bt, Mesh::box({W * 0.9f, sh.cabinHeight * 0.5f, cabinL * 0.92f}), kGlass,
-             {0.0f, top + sh.cabinHeight * 0.5f, cabinZ});
+    // A band of glass just proud of the cabin all round, under the roof.
+    meshPart("Windows", bt, Mesh::roundedBox({W * 0.9f, sh.cabinHeight * 0.55f, cabinL + 0.04f}, 0.08f), kGlass,
+             {0.0f, top + sh.cabinHeight * 0.45f, cabinZ});
     meshPart("Stripe", bt, Mesh::box({W + 0.02f, 0.08f, L * 0.8f}), s.stripe, {0.0f, 0.02f, 0.0f});
 
     // Wheels: two axles on cars and vans, a third on buses and the long vans.
