@@ -4,6 +4,7 @@
 
 #include <glm/gtx/norm.hpp>
 
+#include "parkingjam/Tutorial.h"
 #include "VehicleTestSupport.h"
 
 namespace cs::test {
@@ -202,6 +203,38 @@ TEST_F(ExitRoad, AllSidesVehicleMakesOneHalfTimeMoveAndStays) {
     EXPECT_NEAR(log.at[0], onRoad + 0.25 + 6.0 / 22.5 * 0.5, 3.5 / 60.0);
     EXPECT_EQ(v->waypointIndex, 0);
     EXPECT_EQ(v->timeIndex, 0);
+}
+
+// ---- barrier gate and the tutorial on the way out ----
+
+TEST_F(ExitRoad, BarrierGateOpensWhileTheVehiclePassesAndClosesBehindIt) {
+    addExitTriggers();
+    // On the first road leg of a +Z exit, from (2, 8) to (8, 8).
+    GameObject* barrier = trigger("BarrierGate", "parking", {5.0f, 0.5f, 8.0f}, {0.5f, 1.0f, 3.0f});
+    auto* anim = barrier->AddComponent<Animator>();
+    MovementScript* v = spawnReady(Facing::PosZ, {2, -1});
+    swipe(v, true);
+    ASSERT_GT(framesUntil([&] { return anim->GetBool("up"); }, 240), 0);
+    EXPECT_FALSE(anim->GetBool("down"));
+    ASSERT_GT(framesUntil([&] { return anim->GetBool("down"); }, 240), 0);
+    EXPECT_FALSE(anim->GetBool("up"));
+    EXPECT_GT(v->transform()->position().x, 5.0f);
+}
+
+TEST_F(ExitRoad, CrossingTheBoundaryMovesTheTutorialPointerOn) {
+    addExitTriggers();
+    MovementScript* first = spawnReady(Facing::PosZ, {2, -1});
+    MovementScript* second = spawnReady(Facing::NegX, {-1, 2});
+    auto* tutorial = GameObject::Create("Tutorial")->AddComponent<Tutorial>();
+    tutorial->handPointerPrefab = makeHandPointerTemplate();
+    ASSERT_EQ(Tutorial::instance.get(), tutorial);
+    tutorial->AddCar(first->gameObject());
+    tutorial->AddCar(second->gameObject());
+    swipe(first, true);
+    ASSERT_GT(framesUntil([&] { return first->boundaryFlag; }, 120), 0);
+    ASSERT_EQ(tutorial->cars.size(), 1u);
+    EXPECT_EQ(tutorial->cars[0].get(), second->gameObject());
+    EXPECT_TRUE(tutorial->pointers[0]->activeSelf());
 }
 
 }  // namespace cs::test
