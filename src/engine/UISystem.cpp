@@ -1,6 +1,7 @@
 #include "engine/UISystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Input.h"
 #include "engine/Scene.h"
@@ -23,9 +24,9 @@ bool raycastsBlocked(const Graphic* g) {
 }
 
 Rect rectOf(const Selectable* s) {
-    if (auto* rt = s->GetComponent<RectTransform>()) return rt->screenRect();
+    if (auto* rt = s->GetComponent<RectTransform>()) return UISystem::drawnRect(rt);
     if (s->targetGraphic)
-        if (auto* rt = s->targetGraphic->GetComponent<RectTransform>()) return rt->screenRect();
+        if (auto* rt = s->targetGraphic->GetComponent<RectTransform>()) return UISystem::drawnRect(rt);
     return {};
 }
 
@@ -37,7 +38,7 @@ Selectable* pick(glm::vec2 px, bool* blocked) {
         Graphic* g = *it;
         if (!g->raycastTarget || raycastsBlocked(g)) continue;
         auto* rt = g->GetComponent<RectTransform>();
-        if (!rt || !rt->screenRect().contains(px)) continue;
+        if (!rt || !UISystem::drawnRect(rt).contains(px)) continue;
         auto* sel = g->gameObject()->GetComponentInParent<Selectable>();
         if (sel && sel->isActiveAndEnabled() && sel->isInteractable()) return sel;
         if (g->blockTouches) {
@@ -71,6 +72,28 @@ std::vector<Graphic*> UISystem::graphicsInDrawOrder() {
     std::vector<Graphic*> out;
     for (Canvas* c : canvases) collect(c->gameObject(), out);
     return out;
+}
+
+Rect UISystem::drawnRect(const RectTransform* rt, float* sizeScale) {
+    Rect r = rt->screenRect();
+    glm::vec2 mn(r.x, r.y), mx(r.x + r.width, r.y + r.height);
+    float k = 1.0f;
+    for (const Transform* t = rt->transform(); t; t = t->parent()) {
+        auto* a = t->gameObject()->GetComponent<RectTransform>();
+        if (!a) break;
+        const glm::vec2 s(t->localScale.x, t->localScale.y);
+        if (s != glm::vec2(1.0f)) {
+            Rect ar = a->screenRect();
+            const glm::vec2 c(ar.x + ar.width * 0.5f, ar.y + ar.height * 0.5f);
+            mn = c + (mn - c) * s;
+            mx = c + (mx - c) * s;
+            k *= std::sqrt(std::abs(s.x * s.y));
+        }
+        if (t->gameObject()->GetComponent<Canvas>()) break;
+    }
+    if (sizeScale) *sizeScale = k;
+    const glm::vec2 lo = glm::min(mn, mx), hi = glm::max(mn, mx);
+    return Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
 float UISystem::effectiveAlpha(const Graphic* g) {

@@ -23,6 +23,10 @@ public:
 
     // Every visible graphic of every active canvas, bottom first (the renderer's draw order).
     static std::vector<Graphic*> graphicsInDrawOrder();
+    // The rectangle as drawn and hit: the layout rectangle with every transform scale on the way up
+    // to the canvas applied about that object's own centre (pop-ups tweened from 0 to 1, button
+    // punches). *sizeScale gets the combined scale for font sizes and corner radii.
+    static Rect drawnRect(const RectTransform* rt, float* sizeScale = nullptr);
     // Product of the CanvasGroup alphas above a graphic and its own colour alpha.
     static float effectiveAlpha(const Graphic* g);
     // The widget a touch beginning at px would take, or null.

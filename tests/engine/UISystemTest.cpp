@@ -144,6 +144,28 @@ TEST_F(UITest, TopmostWins_SortingOrderThenHierarchy) {
     }
 }
 
+TEST_F(UITest, ScaledPopupIsHitWhereItIsDrawn) {
+    GameObject* root = canvas();
+    GameObject* popup = GameObject::Create("Popup", root->transform());
+    popup->AddComponent<RectTransform>()->place({0.5f, 0.5f}, {800, 800});
+    int clicks = 0;
+    Button* b = widget<Button>(popup, "Ok", {0.5f, 0.0f}, {200, 100});  // at the popup's bottom edge
+    b->AddListener([&] { ++clicks; });
+    const glm::vec2 laidOut = px({0.5f, 0.5f}) - glm::vec2(0, 400 * Canvas::scaleFactor());
+
+    popup->transform()->localScale = glm::vec3(0.0f);  // about to pop in
+    EXPECT_FALSE(gesture(laidOut, laidOut));
+    popup->transform()->localScale = glm::vec3(0.5f);  // half-way: the button sits nearer the centre
+    const glm::vec2 halfway = px({0.5f, 0.5f}) - glm::vec2(0, 200 * Canvas::scaleFactor());
+    EXPECT_FALSE(gesture(laidOut, laidOut));
+    EXPECT_TRUE(gesture(halfway, halfway));
+    EXPECT_EQ(clicks, 1);
+    float k = 0;
+    Rect r = UISystem::drawnRect(b->GetComponent<RectTransform>(), &k);
+    EXPECT_FLOAT_EQ(k, 0.5f);
+    EXPECT_NEAR(r.width, 100 * Canvas::scaleFactor(), 1e-3f);
+}
+
 TEST_F(UITest, TouchBlockingBackdropStopsWidgetsBelowAndTheBoard) {
     GameObject* root = canvas();
     int clicks = 0;

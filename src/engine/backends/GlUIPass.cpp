@@ -187,7 +187,7 @@ void GlRenderer::drawUI(int width, int height) {
     for (Selectable* s : FindObjectsOfType<Selectable>())
         if (s->targetGraphic) tints[s->targetGraphic] = s;
 
-    const float scale = Canvas::scaleFactor();
+    const float base = Canvas::scaleFactor();
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
@@ -223,8 +223,10 @@ void GlRenderer::drawUI(int width, int height) {
         if (alpha <= 0.001f) continue;
         auto* rt = g->GetComponent<RectTransform>();
         if (!rt) continue;
-        Rect r = rt->screenRect();
-        if (r.width <= 0 || r.height <= 0) continue;
+        float k = 1.0f;
+        Rect r = UISystem::drawnRect(rt, &k);
+        if (r.width <= 0.5f || r.height <= 0.5f) continue;
+        const float scale = base * k;
         Color color = g->color.withAlpha(alpha);
         if (auto it = tints.find(g); it != tints.end()) color = mul(color, it->second->currentTint());
         const glm::vec2 mn(r.x, r.y), mx(r.x + r.width, r.y + r.height);
@@ -235,7 +237,7 @@ void GlRenderer::drawUI(int width, int height) {
             glyphs.clear();
             int align = text->alignment == TextAnchor::Left ? -1 : text->alignment == TextAnchor::Right ? 1 : 0;
             float used = font_.layout(text->text, text->fontSize * scale, text->lineSpacing, align, mn, mx, text->shrinkToFit, glyphs);
-            const float k = used / GlFont::kBakeSize;
+            const float glyphScale = used / GlFont::kBakeSize;
             Color outline = text->outlineColor.withAlpha(text->outlineColor.a * alpha / std::max(0.001f, g->color.a));
             for (const auto& pg : glyphs) {
                 Quad q;
@@ -246,7 +248,7 @@ void GlRenderer::drawUI(int width, int height) {
                 q.color = color;
                 q.outline = outline;
                 q.outlineWidth = text->outlineWidth * scale;
-                q.radius = k;
+                q.radius = glyphScale;
                 q.mode = 2;
                 q.uv0 = {pg.u0, pg.v0};
                 q.uv1 = {pg.u1, pg.v1};
