@@ -3,6 +3,7 @@
 #include "engine/Scene.h"
 #include "scenes/FrontendScenes.h"
 #include "scenes/SceneBuilders.h"
+#include "scenes/ParkingJamScene.h"
 
 namespace cs {
 
@@ -10,6 +11,7 @@ void registerGameScenes() {
     SceneManager::Register("Consent", buildConsentScene);
     SceneManager::Register("SplashScreen", buildSplashScene);
     SceneManager::Register("MainMenu", buildMainMenuScene);
+    registerParkingJamScene();
     // Last: stand-ins only for mode scenes nobody has registered.
     registerFrontendScenes();
 }

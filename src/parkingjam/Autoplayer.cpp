@@ -1,0 +1,322 @@
+#include "parkingjam/Autoplayer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "core/GameManager.h"
+#include "core/SaveData.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Physics.h"
+#include "engine/Render.h"
+#include "engine/Resources.h"
+#include "engine/Time.h"
+#include "engine/UISystem.h"
+#include "parkingjam/GenerateLevel.h"
+#include "parkingjam/MovementScript.h"
+#include "parkingjam/ParkingJamLevel.h"
+#include "parkingjam/SwipeManager.h"
+#include "parkingjam/board/Board.h"
+#include "parkingjam/board/Solver.h"
+#include "scenes/AppOptions.h"
+
+namespace cs {
+
+namespace {
+
+double wallMsNow() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+const Templates& templates() {
+    static Templates t = [] {
+        try {
+            return loadTemplates(Resources::path("parkingjam/templates.json"));
+        } catch (const std::exception& e) {
+            Debug::LogError(std::string("Autoplay: ") + e.what());
+            return Templates{};
+        }
+    }();
+    return t;
+}
+
+// Points the session at record n before the board controller reads it.
+void prepareRecord(int n) {
+    GameManager& gm = GameManager::Instance();
+    if (n <= kRegularLevelCount) {
+        gm.isChallangeLevel = false;
+        if (SaveData::Instance && SaveData::Instance->ParkingLevel != n) SaveData::Instance->ParkingLevel = n;
+    } else {
+        gm.isChallangeLevel = true;
+        gm.CurrentChallangeLevel = n - kRegularLevelCount;
+    }
+}
+
+int roundCell(float v) { return static_cast<int>(std::lround(v)); }
+
+// The board as the scene has it now: committed, driving-off and removed vehicles have left; the
+// rest snap to the cells their centres lie on.
+pj::Board boardFromScene(const pj::Board& initial, const std::vector<Ref<GameObject>>& objs) {
+    pj::Board b = initial;
+    for (size_t i = 0; i < b.vehicles.size() && i < objs.size(); ++i) {
+        pj::BoardVehicle& bv = b.vehicles[i];
+        GameObject* go = objs[i].get();
+        MovementScript* m = go && !go->destroyPending() ? go->GetComponent<MovementScript>() : nullptr;
+        if (!m || m->isWaiting || m->boundaryFlag || !go->CompareTag("Draggable")) {
+            bv.onBoard = false;
+            continue;
+        }
+        const glm::vec3 p = go->transform()->localPosition;
+        const float along = static_cast<float>(bv.cells - 1) * 0.5f;
+        const float cx = p.x / 2.0f + static_cast<float>(b.cols) / 2.0f - 0.5f;
+        const float rz = p.z / 2.0f + static_cast<float>(b.rows) / 2.0f - 0.5f;
+        bv.col = roundCell(bv.horizontal() ? cx - along : cx);
+        bv.row = roundCell(bv.horizontal() ? rz : rz - along);
+    }
+    return b;
+}
+
+bool vehicleBusy(const std::vector<Ref<GameObject>>& objs) {
+    for (auto& o : objs)
+        if (GameObject* go = o.get())
+            if (auto* m = go->GetComponent<MovementScript>(); m && m->startMoving && !m->isWaiting) return true;
+    return false;
+}
+
+}  // namespace
+
+AutoplayRun& AutoplayRun::get() {
+    static AutoplayRun run;
+    return run;
+}
+
+bool AutoplayRun::parseRange(const std::string& text, int& first, int& last) {
+    int a = 0, b = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%d-%d%c", &a, &b, &tail) == 2) {
+    } else if (std::sscanf(text.c_str(), "%d%c", &a, &tail) == 1) {
+        b = a;
+    } else {
+        return false;
+    }
+    if (a < 1 || b > kLevelRecordCount || a > b) return false;
+    first = a;
+    last = b;
+    return true;
+}
+
+std::string AutoplayRun::reportJson() const {
+    nlohmann::ordered_json j;
+    j["levels"] = nlohmann::ordered_json::array();
+    for (const auto& r : results)
+        j["levels"].push_back({{"level", r.level}, {"won", r.won}, {"moves", r.moves},
+                               {"simSeconds", std::round(r.simSeconds * 1000.0) / 1000.0},
+                               {"wallMs", std::round(r.wallMs * 100.0) / 100.0}});
+    double mean = 0, p99 = 0, mx = 0;
+    if (!frameUs.empty()) {
+        std::vector<float> s = frameUs;
+        std::sort(s.begin(), s.end());
+        for (float f : s) mean += f;
+        mean /= static_cast<double>(s.size());
+        p99 = s[std::min(s.size() - 1, static_cast<size_t>(static_cast<double>(s.size()) * 0.99))];
+        mx = s.back();
+    }
+    j["frameUs"] = {{"mean", std::round(mean * 10) / 10}, {"p99", std::round(p99 * 10) / 10}, {"max", std::round(mx * 10) / 10}};
+    return j.dump(2);
+}
+
+void Autoplayer::Awake() {
+    AutoplayRun& run = AutoplayRun::get();
+    AppOptions& opt = AppOptions::get();
+    if (!run.started) {
+        run.started = true;
+        if (!AutoplayRun::parseRange(opt.levels.empty() ? "1-300" : opt.levels, run.first, run.last)) {
+            Debug::LogError("Autoplay: --levels expects A-B within 1-320, got '" + opt.levels + "'");
+            run.finished = true;
+            opt.exitCode = 2;
+            opt.autoplayFinished = true;
+            return;
+        }
+        run.current = run.first;
+        EnsureSessionInitialized();
+        prepareRecord(run.current);
+    }
+    watchDelay = opt.headless ? 0.0 : 0.35;
+}
+
+void Autoplayer::Start() {
+    if (AutoplayRun::get().finished) return;
+    startSim_ = Time::time;
+    startWallMs_ = wallMsNow();
+    StartCoroutine(play());
+}
+
+void Autoplayer::Update() {
+    static double last = -1.0;
+    const double now = wallMsNow();
+    if (last >= 0) AutoplayRun::get().frameUs.push_back(static_cast<float>((now - last) * 1000.0));
+    last = now;
+}
+
+Sequence Autoplayer::play() {
+    AutoplayRun& run = AutoplayRun::get();
+    // The board is ready once the builder has finished and every vehicle has set itself up.
+    co_await WaitUntil([] {
+        auto* gen = FindObjectOfType<GenerateLevel>();
+        return SwipeManager::instance && ParkingJamLevel::instance && gen && (gen->built || gen->buildFailed);
+    });
+    SwipeManager* sm = SwipeManager::instance.get();
+    ParkingJamLevel* level = ParkingJamLevel::instance.get();
+    GenerateLevel* gen = FindObjectOfType<GenerateLevel>();
+    if (!sm || !level || !gen || gen->buildFailed) {
+        finishLevel(false);
+        co_return;
+    }
+    const LevelData rec = gen->scrLevelsArr[static_cast<size_t>(gen->levelNum)];
+    std::vector<Ref<GameObject>> objs;
+    for (auto* ch : level->vehiclesContainer->transform()->children()) objs.emplace_back(ch->gameObject());
+    co_await WaitUntil([&objs] {
+        for (auto& o : objs)
+            if (auto* m = o ? o->GetComponent<MovementScript>() : nullptr; m && !m->isVehicleReady) return false;
+        return true;
+    });
+    if (sm->bossLevelPopup && sm->bossLevelPopup->activeSelf()) sm->CheckOnPopUpClosed(sm->bossLevelPopup.get());
+
+    pj::Board initial;
+    try {
+        initial = pj::boardFromLevel(rec, templates());
+    } catch (const std::exception& e) {
+        Debug::LogError(std::string("Autoplay: ") + e.what());
+        finishLevel(false);
+        co_return;
+    }
+    const pj::Goal goal = rec.isCarOutLevel ? pj::Goal::CarOut : pj::Goal::AllOut;
+    int misses = 0;
+    bool lost = false;
+    while (!level->flag) {
+        if (Time::time - startSim_ > levelTimeout || sm->isRevive || sm->levelFailed) {
+            lost = true;
+            break;
+        }
+        pj::Board now = boardFromScene(initial, objs);
+        if (pj::goalReached(now, goal)) {
+            co_await NextFrame();
+            continue;  // the last vehicles are still on the road
+        }
+        pj::SolveResult plan = pj::solve(now, goal);
+        if (!plan.solved || plan.plan.empty()) {
+            Debug::LogWarning("Autoplay: no plan for record " + std::to_string(run.current));
+            lost = true;
+            break;
+        }
+        const pj::Move m = plan.plan.front();
+        GameObject* go = objs[static_cast<size_t>(m.vehicle)].get();
+        MovementScript* v = go ? go->GetComponent<MovementScript>() : nullptr;
+        if (!v) {
+            lost = true;
+            break;
+        }
+        Ref<MovementScript> ref = v;
+        co_await swipe(v, m.forward);
+        ++moves_;
+        // Settled: the swiped vehicle stopped or committed to its exit, and nothing else slides.
+        const double t0 = Time::time;
+        bool started = false;
+        co_await WaitUntil([&] {
+            MovementScript* mv = ref.get();
+            if (!mv || mv->isWaiting || mv->boundaryFlag) return true;
+            started = started || mv->startMoving;
+            return (started && !mv->startMoving && !vehicleBusy(objs)) || (!started && Time::time - t0 > 0.3);
+        });
+        if (!started && ref && !ref->isWaiting && !ref->boundaryFlag && ++misses > 5) {
+            Debug::LogWarning("Autoplay: swipes are not taken on record " + std::to_string(run.current));
+            lost = true;
+            break;
+        }
+        if (watchDelay > 0) co_await WaitRealtime(watchDelay);
+    }
+    if (!lost) {
+        // The win: the panel appears 2 s after it, the progress is saved 2.4 s after it.
+        co_await WaitUntil([sm] { return sm->completePanel && sm->completePanel->activeSelf(); });
+        co_await WaitRealtime(0.5 + watchDelay * 2);
+    }
+    finishLevel(!lost);
+}
+
+Sequence Autoplayer::swipe(MovementScript* v, bool forward) {
+    Camera* cam = Camera::main();
+    if (!cam) co_return;
+    GameObject* go = v->gameObject();
+    // A point on the vehicle that the touch ray really hits (a taller neighbour may hide its centre).
+    const glm::vec3 axis = go->transform()->forward();
+    glm::vec2 at = glm::vec2(cam->WorldToScreenPoint(go->transform()->position()));
+    for (float o : {0.0f, 0.8f, -0.8f, 1.5f, -1.5f}) {
+        const glm::vec3 p = go->transform()->position() + axis * o + glm::vec3(0, 0.6f, 0);
+        const glm::vec2 px = glm::vec2(cam->WorldToScreenPoint(p));
+        if (UISystem::isOverUI(px)) continue;
+        const Ray ray = cam->ScreenPointToRay(px);
+        RaycastHit hit;
+        if (Physics::Raycast(ray.origin, ray.direction, &hit, Physics::Infinity, Physics::DefaultRaycastLayers,
+                             QueryTriggerInteraction::Ignore) &&
+            hit.collider && hit.collider->gameObject()->GetComponentInParent<MovementScript>() == v) {
+            at = px;
+            break;
+        }
+    }
+    // Along its own axis the vehicle follows the finger: +X is right and +Z up on screen.
+    glm::vec2 dir{0.0f};
+    if (v->forwardAlongPositiveZ) dir = {0, 1};
+    else if (v->forwardAlongNegativeZ) dir = {0, -1};
+    else if (v->forwardAlongPositiveX) dir = {1, 0};
+    else if (v->forwardAlongNegativeX) dir = {-1, 0};
+    if (!forward) dir = -dir;
+    Input::pointerDown(0, at);
+    co_await NextFrame();
+    Input::pointerMove(0, at + dir * 40.0f);
+    co_await NextFrame();
+    Input::pointerUp(0, at + dir * 40.0f);
+    co_await NextFrame();
+}
+
+void Autoplayer::finishLevel(bool won) {
+    AutoplayRun& run = AutoplayRun::get();
+    AutoplayLevelResult r;
+    r.level = run.current;
+    r.won = won;
+    r.moves = moves_;
+    r.simSeconds = Time::time - startSim_;
+    r.wallMs = wallMsNow() - startWallMs_;
+    run.results.push_back(r);
+    if (!won) Debug::LogWarning("Autoplay: record " + std::to_string(run.current) + " not won");
+    if (run.current >= run.last) {
+        endRun();
+        return;
+    }
+    ++run.current;
+    // A won regular board has advanced ParkingLevel itself; anything else is pointed at here.
+    prepareRecord(run.current);
+    if (SwipeManager* sm = SwipeManager::instance.get()) sm->NextLevel();
+}
+
+void Autoplayer::endRun() {
+    AutoplayRun& run = AutoplayRun::get();
+    AppOptions& opt = AppOptions::get();
+    run.finished = true;
+    int won = 0;
+    for (const auto& r : run.results) won += r.won;
+    Debug::Log("Autoplay: " + std::to_string(won) + "/" + std::to_string(run.results.size()) + " boards won");
+    if (!opt.report.empty()) {
+        std::ofstream f(opt.report);
+        f << run.reportJson() << "\n";
+        if (!f) Debug::LogError("Autoplay: cannot write " + opt.report);
+    }
+    if (won != static_cast<int>(run.results.size())) opt.exitCode = 1;
+    opt.autoplayFinished = true;
+}
+
+}  // namespace cs

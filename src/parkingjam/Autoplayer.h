@@ -1,0 +1,61 @@
+// Plays parking-jam records A..B in the real scene, as a player would: it reads the board the scene
+// built, asks the solver for a plan, and swipes vehicles by injecting touches in screen pixels,
+// re-planning from the vehicles' actual cells after every swipe. It closes the boss popup, presses
+// "next" on the completion panel and, at the end, writes the report and asks the app to exit.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/Object.h"
+
+namespace cs {
+
+class MovementScript;
+
+struct AutoplayLevelResult {
+    int level = 0;
+    bool won = false;
+    int moves = 0;
+    double simSeconds = 0.0;
+    double wallMs = 0.0;
+};
+
+// The run across scene reloads (one per process).
+struct AutoplayRun {
+    bool started = false;
+    int first = 1, last = 1;
+    int current = 1;  // record number being played: 1..300 regular, 301..320 challenge
+    std::vector<AutoplayLevelResult> results;
+    std::vector<float> frameUs;
+    bool finished = false;
+
+    static AutoplayRun& get();
+    // "A-B" or "N"; false when malformed or outside 1..320.
+    static bool parseRange(const std::string& text, int& first, int& last);
+    std::string reportJson() const;
+    void reset() { *this = AutoplayRun{}; }
+};
+
+class Autoplayer : public Component {
+public:
+    // Pause between swipes when a person watches (windowed).
+    double watchDelay = 0.0;
+    // Give up on a board after this much game time.
+    double levelTimeout = 240.0;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    Sequence play();
+    Sequence swipe(MovementScript* v, bool forward);
+    void finishLevel(bool won);
+    void endRun();
+    double startSim_ = 0.0;
+    double startWallMs_ = 0.0;
+    int moves_ = 0;
+    double lastFrameWall_ = -1.0;
+};
+
+}  // namespace cs

@@ -1,0 +1,344 @@
+// The parking-jam screens: HUD (level label, parked counter, moves, pause), loading screen, boss
+// and challenge popups, completion, failure, pause and revive panels, new-mode popups and the
+// challenge panel. Layout only; the behaviour is the controller's.
+#include <string>
+
+#include "core/GameManager.h"
+#include "core/GSF_SaveLoad.h"
+#include "core/SaveData.h"
+#include "engine/Platform.h"
+#include "frontend/MenuWidgets.h"
+#include "parkingjam/DelayedCounter.h"
+#include "parkingjam/ParkingJamLevel.h"
+#include "parkingjam/SwipeManager.h"
+#include "scenes/ParkingJamScene.h"
+#include "services/GSF_AdsManager.h"
+
+namespace cs {
+
+namespace {
+namespace pal = ui::palette;
+
+ui::ButtonStyle style(Color face, Color shade, Color text = Color::white(), float font = 56.0f) {
+    ui::ButtonStyle s;
+    s.face = face;
+    s.shade = shade;
+    s.textColor = text;
+    s.fontSize = font;
+    return s;
+}
+const ui::ButtonStyle kGo = style(pal::go, pal::goDark);
+const ui::ButtonStyle kAccent = style(pal::accent, pal::accentDark, pal::ink);
+const ui::ButtonStyle kPlain = style(Color::rgb255(0xEE, 0xF2, 0xF6), pal::cardShade, pal::ink, 48.0f);
+const ui::ButtonStyle kStop = style(pal::stop, Color::rgb255(0xC0, 0x3C, 0x3C));
+
+// A full-screen modal: dimmed backdrop that swallows touches, inactive until shown.
+GameObject* modal(Transform* canvas, const std::string& name) {
+    Image* dim = ui::fill(canvas, name, {0, 0}, {1, 1}, pal::dim);
+    dim->blockTouches = true;
+    dim->raycastTarget = true;
+    dim->gameObject()->SetActive(false);
+    return dim->gameObject();
+}
+
+// Wraps a controller call so a click after the controller is gone does nothing.
+std::function<void()> call(SwipeManager& sm, void (SwipeManager::*fn)()) {
+    Ref<SwipeManager> ref = &sm;
+    return [ref, fn] {
+        if (ref) (ref.get()->*fn)();
+    };
+}
+
+GameObject* group(Transform* parent, const std::string& name) {
+    GameObject* g = ui::node(parent, name)->gameObject();
+    return g;
+}
+
+// Three emoji faces at the same spot, all hidden; the controller shows one.
+std::vector<Ref<GameObject>> emojis(Transform* parent, std::initializer_list<const char*> icons, glm::vec2 at) {
+    std::vector<Ref<GameObject>> out;
+    for (const char* name : icons) {
+        Image* img = ui::icon(parent, std::string("Emoji ") + name, name, at, {230, 230}, Color::white());
+        img->gameObject()->SetActive(false);
+        out.emplace_back(img->gameObject());
+    }
+    return out;
+}
+
+Text* coinChip(Transform* parent, const std::string& name, glm::vec2 at) {
+    Image* chip = ui::card(parent, name, at, {330, 96}, Color::rgb255(0xFF, 0xF4, 0xD6), 48, 6);
+    ui::icon(chip->transform(), "Coin", "coin", {0.18f, 0.5f}, {74, 74}, Color::white());
+    return ui::label(chip->transform(), "Amount", "0", {0.6f, 0.5f}, {220, 80}, 50, pal::ink);
+}
+
+void watchVideoPlaceholder(int rewardIndex) {
+    // The reward itself arrives with the rewards work; the request already goes to the ad facade.
+    if (Platform::isNetworkReachable()) GSF_AdsManager::ShowRewardedVideo(rewardIndex);
+}
+
+}  // namespace
+
+void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
+    GameObject* canvasGo = ui::canvasRoot("ParkingJamCanvas", 0);
+    Transform* canvas = canvasGo->transform();
+    const std::vector<std::string> praise{"AWESOME!", "GREAT PARKING!", "SMOOTH MOVES!"};
+    const std::vector<std::string> oops{"WATCH OUT!", "SO CLOSE!", "TRY AGAIN!"};
+    sm.commentsArr = praise;
+    sm.failCommentsArr = oops;
+
+    // ---- HUD ----
+    GameObject* hud = group(canvas, "HUD");
+    sm.HUD = hud;
+    Transform* h = hud->transform();
+    ui::iconButton(h, "PauseButton", "pause", {0.1f, 0.955f}, 128, Color::white(), pal::ink, call(sm, &SwipeManager::PauseLevel));
+    Image* levelCard = ui::card(h, "LevelCard", {0.5f, 0.955f}, {560, 118}, Color::white(), 59, 8);
+    sm.levelText = ui::label(levelCard->transform(), "LevelText", "LEVEL  #  1", {0.5f, 0.5f}, {520, 100}, 58, pal::ink);
+    Image* counterBack = ui::card(h, "CounterBar", {0.5f, 0.895f}, {520, 64}, Color(1, 1, 1, 0.92f), 32, 6);
+    Image* bar = ui::fill(counterBack->transform(), "CountBar", {0, 0}, {1, 1}, pal::go, 32);
+    bar->fillMethod = FillMethod::Horizontal;
+    bar->fillAmount = 0.0f;
+    level.countBar = bar->gameObject();
+    ui::icon(counterBack->transform(), "CarIcon", "check", {0.08f, 0.5f}, {50, 50}, pal::ink);
+    level.counterText = ui::label(counterBack->transform(), "CounterText", "0/0", {0.5f, 0.5f}, {300, 60}, 44, pal::ink);
+    // Moves left on a boss level (the builder shows it).
+    Image* movesCard = ui::card(h, "MovesPanel", {0.87f, 0.955f}, {190, 150}, Color::rgb255(0xFF, 0xE8, 0xE8), 36, 8);
+    ui::label(movesCard->transform(), "MovesCaption", "MOVES", {0.5f, 0.75f}, {170, 44}, 34, pal::stop);
+    sm.movesText = ui::label(movesCard->transform(), "MovesText", "0", {0.5f, 0.35f}, {170, 80}, 70, pal::stop);
+    movesCard->gameObject()->SetActive(false);
+    Button* skip = ui::button(h, "SkipLevelButton", "SKIP", {0.87f, 0.06f}, {220, 120}, kAccent,
+                              [] { watchVideoPlaceholder(kRewardSkipLevel); });
+    skip->gameObject()->SetActive(false);
+    sm.inGameSkipLevelButton = skip->gameObject();
+    // Power-up buttons: built hidden, they open with the power-ups.
+    GameObject* powerUps = group(h, "PowerUps");
+    const char* puNames[4] = {"Barrier", "Character", "Hammer", "Crusher"};
+    Ref<Text>* puCounts[4] = {&sm.disableBarriersCount, &sm.disableGranniesCount, &sm.hammerCount, &sm.crusherCount};
+    for (int i = 0; i < 4; ++i) {
+        Button* b = ui::button(powerUps->transform(), std::string(puNames[i]) + "Button", "", {0.2f + 0.2f * i, 0.06f}, {150, 150}, kPlain);
+        *puCounts[i] = ui::label(b->transform(), "Count", "0", {0.8f, 0.85f}, {60, 50}, 36, pal::ink);
+    }
+    powerUps->SetActive(false);
+    Button* challenges = ui::button(h, "ChallengesButton", "CHALLENGES", {0.24f, 0.06f}, {380, 120}, style(pal::violet, Color::rgb255(0x6A, 0x4C, 0xC8), Color::white(), 44));
+
+    // ---- popups shown at the start ----
+    GameObject* boss = modal(canvas, "BossLevelPopup");
+    {
+        Image* c = ui::card(boss->transform(), "Card", {0.5f, 0.55f}, {860, 760});
+        ui::icon(c->transform(), "Skull", "shock", {0.5f, 0.8f}, {190, 190});
+        ui::label(c->transform(), "Title", "BOSS LEVEL", {0.5f, 0.58f}, {800, 120}, 96, pal::stop);
+        ui::label(c->transform(), "Body", "Limited moves!\nPlan every swipe.", {0.5f, 0.4f}, {760, 150}, 50, pal::inkSoft);
+        Ref<SwipeManager> ref = &sm;
+        Ref<GameObject> popup = boss;
+        ui::button(c->transform(), "CloseButton", "LET'S GO", {0.5f, 0.14f}, {520, 140}, kGo, [ref, popup] {
+            if (ref) ref->CheckOnPopUpClosed(popup.get());
+        });
+    }
+    sm.bossLevelPopup = boss;
+
+    GameObject* chTut = ui::card(canvas, "ChallengeTutorial", {0.5f, 0.8f}, {920, 250}, Color::white(), 40, 10)->gameObject();
+    ui::label(chTut->transform(), "Text", "", {0.58f, 0.5f}, {660, 200}, 42, pal::ink);  // child 0
+    ui::box(chTut->transform(), "Picture", {0.12f, 0.5f}, {170, 170}, Color::white());  // child 1
+    {
+        Ref<GameObject> self = chTut;
+        ui::iconButton(chTut->transform(), "Close", "close", {0.97f, 0.9f}, 84, pal::stop, Color::white(), [self] {
+            if (self) self->SetActive(false);
+        });
+    }
+    chTut->SetActive(false);
+    sm.challangeModeTutorial = chTut;
+
+    // ---- completion ----
+    GameObject* complete = modal(canvas, "CompletePanel");
+    {
+        Transform* p = complete->transform();
+        sm.totalCoins = coinChip(p, "TotalCoins", {0.78f, 0.955f});
+        sm.totalCoins->gameObject()->AddComponent<DelayedCounter>();
+        Image* c = ui::card(p, "Card", {0.5f, 0.54f}, {900, 1060});
+        Transform* ct = c->transform();
+        ui::label(ct, "Title", "LEVEL COMPLETE!", {0.5f, 0.9f}, {840, 120}, 80, pal::goDark);
+        sm.emojiesArr = emojis(ct, {"happy", "star", "trophy"}, {0.5f, 0.69f});
+        sm.commentText = ui::label(ct, "Comment", "", {0.5f, 0.52f}, {820, 90}, 58, pal::ink);
+        Image* reward = ui::card(ct, "Reward", {0.5f, 0.4f}, {460, 120}, Color::rgb255(0xFF, 0xF4, 0xD6), 60, 0);
+        ui::icon(reward->transform(), "Coin", "coin", {0.2f, 0.5f}, {90, 90});
+        sm.scoreText = ui::label(reward->transform(), "ScoreText", "0", {0.62f, 0.5f}, {260, 100}, 66, pal::ink);
+        sm.scoreText->gameObject()->AddComponent<DelayedCounter>();
+
+        GameObject* lvl = group(ct, "LevelCompleteBtns");
+        ui::button(lvl->transform(), "NextButton", "NEXT", {0.5f, 0.22f}, {620, 150}, kGo, call(sm, &SwipeManager::NextLevel));
+        ui::button(lvl->transform(), "ReplayButton", "REPLAY", {0.5f, 0.08f}, {420, 110}, kPlain, call(sm, &SwipeManager::RestartLevelOnCompletePanl));
+        sm.levelCompleteBtns = lvl;
+        lvl->SetActive(false);
+        GameObject* game = group(ct, "GameCompleteBtns");
+        ui::label(game->transform(), "AllDone", "ALL LEVELS CLEARED!", {0.5f, 0.31f}, {800, 70}, 44, pal::violet);
+        ui::button(game->transform(), "PlayOnButton", "PLAY ON", {0.5f, 0.19f}, {620, 140}, kGo, call(sm, &SwipeManager::NextLevel));
+        ui::button(game->transform(), "HomeButton", "HOME", {0.3f, 0.06f}, {300, 100}, kPlain, call(sm, &SwipeManager::Home));
+        ui::button(game->transform(), "ReplayButton", "REPLAY", {0.7f, 0.06f}, {300, 100}, kPlain, call(sm, &SwipeManager::RestartLevelOnCompletePanl));
+        sm.gameCompleteBtns = game;
+        game->SetActive(false);
+        GameObject* ch = group(ct, "ChallangeCompleteBtns");
+        ui::button(ch->transform(), "HomeButton", "HOME", {0.5f, 0.22f}, {620, 150}, kGo, call(sm, &SwipeManager::Home));
+        ui::button(ch->transform(), "AgainButton", "PLAY AGAIN", {0.5f, 0.08f}, {420, 110}, kPlain, call(sm, &SwipeManager::RestartLevel));
+        sm.challangeCompleteBtns = ch;
+        ch->SetActive(false);
+        Image* banner = ui::fill(p, "AdaptiveBannerPanel", {0, 0}, {1, 0.078f}, Color::rgb255(0xE6, 0xEA, 0xEF));
+        ui::label(banner->transform(), "AdLabel", "Advertisement", {0.5f, 0.5f}, {600, 60}, 34, pal::inkSoft);
+        banner->gameObject()->SetActive(false);
+        sm.AdaptiveBannerPanel = banner->gameObject();
+    }
+    sm.completePanel = complete;
+
+    // ---- failure ----
+    GameObject* fail = modal(canvas, "FailPanel");
+    {
+        Transform* p = fail->transform();
+        sm.failTotalCoins = coinChip(p, "FailTotalCoins", {0.78f, 0.955f});
+        Image* c = ui::card(p, "Card", {0.5f, 0.54f}, {900, 1000});
+        Transform* ct = c->transform();
+        ui::label(ct, "Title", "LEVEL FAILED", {0.5f, 0.9f}, {840, 120}, 80, pal::stop);
+        sm.failEmojiesArr = emojis(ct, {"angry", "sweat", "shock"}, {0.5f, 0.68f});
+        sm.failCommentText = ui::label(ct, "Comment", "", {0.5f, 0.5f}, {820, 90}, 58, pal::ink);
+        GameObject* lvl = group(ct, "LevelFailButtons");
+        ui::button(lvl->transform(), "RetryButton", "RETRY", {0.5f, 0.3f}, {620, 150}, kGo, call(sm, &SwipeManager::RestartLevel));
+        ui::button(lvl->transform(), "HomeButton", "HOME", {0.5f, 0.08f}, {420, 110}, kPlain, call(sm, &SwipeManager::Home));
+        sm.levelFailButtons = lvl;
+        lvl->SetActive(false);
+        Button* skipFail = ui::button(ct, "SkipLevelButton", "SKIP LEVEL", {0.5f, 0.185f}, {420, 100}, kAccent,
+                                      [] { watchVideoPlaceholder(kRewardSkipLevel); });
+        skipFail->gameObject()->SetActive(false);
+        sm.onfailScreenSkipLevelButton = skipFail->gameObject();
+        GameObject* ch = group(ct, "ChallangeFailBtns");
+        ui::button(ch->transform(), "RetryButton", "RETRY", {0.5f, 0.3f}, {620, 150}, kGo, call(sm, &SwipeManager::RestartLevel));
+        ui::button(ch->transform(), "HomeButton", "HOME", {0.5f, 0.12f}, {420, 110}, kPlain, call(sm, &SwipeManager::Home));
+        sm.challangeFailBtns = ch;
+        ch->SetActive(false);
+        Image* banner = ui::fill(p, "FailNativeBanner", {0, 0}, {1, 0.078f}, Color::rgb255(0xE6, 0xEA, 0xEF));
+        ui::label(banner->transform(), "AdLabel", "Advertisement", {0.5f, 0.5f}, {600, 60}, 34, pal::inkSoft);
+        banner->gameObject()->SetActive(false);
+        sm.FailNativeBanner = banner->gameObject();
+    }
+    sm.failPanel = fail;
+
+    // ---- revive offer (crash face or extra-moves face) ----
+    GameObject* revive = modal(canvas, "RevivePanel");
+    {
+        Image* c = ui::card(revive->transform(), "Card", {0.5f, 0.54f}, {880, 900});
+        Transform* ct = c->transform();
+        ui::label(ct, "Title", "SECOND CHANCE?", {0.5f, 0.88f}, {820, 110}, 72, pal::ink);
+        Image* snap = ui::box(ct, "Snapshot", {0.5f, 0.62f}, {360, 360}, Color::rgb255(0xDD, 0xE6, 0xEE), 30);
+        snap->gameObject()->SetActive(false);
+        sm.snapshotOnHit = snap->gameObject();
+        Button* reset = ui::button(ct, "ReviveToResetBtn", "REVIVE", {0.5f, 0.3f}, {600, 150}, kGo,
+                                   [] { watchVideoPlaceholder(kRewardRevive); });
+        sm.reviveToResetBtn = reset->gameObject();
+        Ref<GameObject> movesBtn;
+        Button* moves = ui::button(ct, "ReviveForMovesBtn", "+5 MOVES", {0.5f, 0.3f}, {600, 150}, kAccent);
+        movesBtn = moves->gameObject();
+        moves->AddListener([movesBtn] {
+            if (movesBtn) movesBtn->SetActive(false);
+            watchVideoPlaceholder(kRewardExtraMoves);
+        });
+        sm.reviveForMovesBtn = moves->gameObject();
+        Ref<SwipeManager> ref = &sm;
+        ui::button(ct, "NoThanksButton", "NO THANKS", {0.5f, 0.1f}, {420, 100}, kPlain, [ref] {
+            if (ref) ref->LevelFail(true);
+        });
+    }
+    sm.revivePenal = revive;
+
+    // ---- pause ----
+    GameObject* pause = modal(canvas, "PausePanel");
+    {
+        Image* c = ui::card(pause->transform(), "Card", {0.5f, 0.52f}, {820, 820});
+        Transform* ct = c->transform();
+        ui::label(ct, "Title", "PAUSED", {0.5f, 0.85f}, {760, 120}, 86, pal::ink);
+        ui::button(ct, "ResumeButton", "RESUME", {0.5f, 0.6f}, {600, 150}, kGo, call(sm, &SwipeManager::ResumeLevel));
+        ui::button(ct, "RestartButton", "RESTART", {0.5f, 0.38f}, {600, 130}, kAccent, call(sm, &SwipeManager::RestartLevel));
+        ui::button(ct, "HomeButton", "HOME", {0.5f, 0.16f}, {600, 130}, kPlain, call(sm, &SwipeManager::Home));
+    }
+    sm.pausePanel = pause;
+
+    // ---- new-mode popups ----
+    auto newMode = [&](const std::string& name, const std::string& title, const std::string& body, bool playNow) {
+        GameObject* m = modal(canvas, name);
+        Image* c = ui::card(m->transform(), "Card", {0.5f, 0.52f}, {860, 780});
+        ui::icon(c->transform(), "Trophy", "trophy", {0.5f, 0.8f}, {170, 170});
+        ui::label(c->transform(), "Title", title, {0.5f, 0.6f}, {800, 110}, 70, pal::violet);
+        ui::label(c->transform(), "Body", body, {0.5f, 0.44f}, {760, 130}, 46, pal::inkSoft);
+        Ref<GameObject> self = m;
+        if (playNow) ui::button(c->transform(), "PlayButton", "PLAY NOW", {0.5f, 0.22f}, {560, 140}, kGo, call(sm, &SwipeManager::GoToNewMode));
+        ui::button(c->transform(), "LaterButton", playNow ? "LATER" : "OK", {0.5f, playNow ? 0.07f : 0.18f}, {380, 100}, kPlain, [self] {
+            if (self) self->SetActive(false);
+        });
+        return m;
+    };
+    sm.newModePopup_stay = newMode("NewModePopupStay", "NEW MODE!", "Lot management is open:\nrun your own car park.", true);
+    sm.newModePopup_hexa = newMode("NewModePopupHexa", "NEW MODE!", "Hexa parking is open:\nfind it in the menu.", false);
+
+    // ---- challenge panel: 20 levels, unlocked every 10 regular levels ----
+    GameObject* chPanel = modal(canvas, "ChallangeModePanel");
+    {
+        Image* c = ui::card(chPanel->transform(), "Card", {0.5f, 0.5f}, {960, 1500});
+        Transform* ct = c->transform();
+        ui::label(ct, "Title", "CHALLENGES", {0.5f, 0.94f}, {800, 110}, 76, pal::violet);
+        sm.availableCoins = coinChip(ct, "Coins", {0.5f, 0.86f});
+        Ref<GameObject> self = chPanel;
+        ui::iconButton(ct, "Close", "close", {0.93f, 0.95f}, 100, pal::stop, Color::white(), [self] {
+            if (self) self->SetActive(false);
+        });
+        for (int k = 0; k < 20; ++k) {
+            const float x = 0.14f + 0.24f * static_cast<float>(k % 4), y = 0.74f - 0.15f * static_cast<float>(k / 4);
+            Button* b = ui::button(ct, "Challenge " + std::to_string(k + 1), "", {x, y}, {200, 190}, kPlain);
+            Transform* bt = b->transform();
+            // Child layout the unlocking reads: 0 price, 1 cleared mark, 2 number, 3 lock.
+            Image* price = ui::box(bt, "Price", {0.5f, 0.18f}, {170, 50}, Color::clear());
+            ui::label(price->transform(), "Label", "", {0.5f, 0.5f}, {170, 50}, 34, pal::accentDark);
+            Image* cleared = ui::box(bt, "Cleared", {0.5f, 0.18f}, {170, 50}, pal::go, 25);
+            ui::label(cleared->transform(), "Label", "", {0.5f, 0.5f}, {170, 50}, 34, Color::white());
+            cleared->gameObject()->SetActive(false);
+            ui::label(bt, "Number", std::to_string(k + 1), {0.5f, 0.6f}, {170, 90}, 70, pal::ink);
+            ui::box(bt, "Lock", {0.5f, 0.5f}, {200, 190}, Color(0.1f, 0.12f, 0.16f, 0.55f), 40);
+            ui::icon(bt->GetChild(3), "LockIcon", "lock", {0.5f, 0.55f}, {90, 90});
+            b->interactable = false;
+            const int num = k + 1;
+            Ref<SwipeManager> ref = &sm;
+            b->AddListener([ref, num] {
+                SwipeManager* s = ref.get();
+                if (!s || !s->_saveData) return;
+                const int cost = 200 * num + 200;
+                if (s->_saveData->Coins >= cost) {
+                    s->_saveData->Coins -= cost;
+                    GSF_SaveLoad::SaveProgress();
+                    s->UpdateCoins();
+                    GameManager::Instance().CurrentChallangeLevel = num;
+                    GameManager::Instance().isChallangeLevel = true;
+                    GSF_AdsManager::HideBanner();
+                    s->Invoke([ref] { if (ref) ref->RestartLevel(); }, 0.1);
+                } else if (s->challangeModeToast) {
+                    s->ShowToast(s->challangeModeToast.get(), "Not enough coins to play this challange level", Color::black(), 2.0f);
+                }
+            });
+            sm.challangeLevelsArr.emplace_back(b);
+        }
+        sm.challangeModeToast = ui::label(ct, "Toast", "", {0.5f, 0.04f}, {900, 70}, 38, pal::ink);
+        sm.challangeModeToast->gameObject()->SetActive(false);
+    }
+    sm.challangeModePanel = chPanel;
+    {
+        Ref<SwipeManager> ref = &sm;
+        challenges->AddListener([ref] {
+            if (!ref || !ref->challangeModePanel) return;
+            ref->UpdateCoins();
+            ref->challangeModePanel->SetActive(true);
+        });
+    }
+
+    // ---- loading screen, on top of everything until the board is built ----
+    Image* loading = ui::fill(canvas, "LoadingScreen", {0, 0}, {1, 1}, pal::sky);
+    loading->blockTouches = true;
+    ui::fill(loading->transform(), "Road", {0, 0}, {1, 0.22f}, pal::asphalt);
+    ui::label(loading->transform(), "Title", "Curbside", {0.5f, 0.6f}, {1000, 220}, 150, Color::white());
+    ui::label(loading->transform(), "Loading", "LOADING...", {0.5f, 0.5f}, {800, 90}, 56, pal::ink);
+    sm.LoadingScreen = loading->gameObject();
+}
+
+}  // namespace cs
