@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Input.h"
+#include "engine/Physics.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
@@ -87,6 +88,7 @@ void Engine::reset() {
     Tweens::KillAll();
     Input::reset();
     Time::reset();
+    Physics::resetSettings();
     accumulator = 0.0f;
 }
 
