@@ -21,11 +21,13 @@ namespace {
 
 using namespace cs;
 
-const Color kCarColours[] = {Color::rgb255(235, 72, 80),  Color::rgb255(255, 196, 40), Color::rgb255(70, 160, 250),
-                             Color::rgb255(80, 200, 120), Color::rgb255(170, 110, 240), Color::rgb255(250, 250, 250),
-                             Color::rgb255(255, 140, 60), Color::rgb255(40, 200, 200)};
+const Color kCarColours[] = {Color::rgb255(235, 72, 80),   Color::rgb255(255, 196, 40),
+                             Color::rgb255(70, 160, 250),  Color::rgb255(80, 200, 120),
+                             Color::rgb255(170, 110, 240), Color::rgb255(250, 250, 250),
+                             Color::rgb255(255, 140, 60),  Color::rgb255(40, 200, 200)};
 
-MeshRenderer* part(Transform* parent, const std::string& name, std::shared_ptr<Mesh> mesh, glm::vec3 at, Color c) {
+MeshRenderer* part(Transform* parent, const std::string& name, std::shared_ptr<Mesh> mesh, glm::vec3 at,
+                   Color c) {
     GameObject* go = GameObject::Create(name, parent);
     go->transform()->localPosition = at;
     auto* r = go->AddComponent<MeshRenderer>();
@@ -40,10 +42,12 @@ void car(int i, glm::vec3 at, float yaw) {
     root->transform()->setLocalEulerAngles({0, yaw, 0});
     Transform* t = root->transform();
     part(t, "Body", Mesh::roundedBox({1.5f, 0.6f, 3.3f}, 0.22f), {0, 0.45f, 0}, kCarColours[i % 8]);
-    part(t, "Cabin", Mesh::roundedBox({1.3f, 0.5f, 1.7f}, 0.2f), {0, 0.95f, -0.2f}, Color::rgb255(60, 70, 90));
+    part(t, "Cabin", Mesh::roundedBox({1.3f, 0.5f, 1.7f}, 0.2f), {0, 0.95f, -0.2f},
+         Color::rgb255(60, 70, 90));
     for (int w = 0; w < 4; ++w) {
-        auto* wheel = part(t, "Wheel", Mesh::cylinder(0.32f, 0.25f, 16), {w % 2 ? 0.72f : -0.72f, 0.32f, w < 2 ? 1.05f : -1.05f},
-                           Color::rgb255(35, 38, 45));
+        auto* wheel =
+            part(t, "Wheel", Mesh::cylinder(0.32f, 0.25f, 16),
+                 {w % 2 ? 0.72f : -0.72f, 0.32f, w < 2 ? 1.05f : -1.05f}, Color::rgb255(35, 38, 45));
         wheel->transform()->setLocalEulerAngles({0, 0, 90});
     }
 }
@@ -87,9 +91,11 @@ void buildMenuLike(Scene&) {
         part(nullptr, "Line", Mesh::box({0.15f, 0.02f, 3.6f}), {-7.0f + 2.0f * i, 0.01f, 6}, Color::white());
     int n = 0;
     for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 7; ++col) car(n++, {-6.0f + 2.0f * col, 0, 6.0f - 4.5f * row}, row % 2 ? 180.0f : 0.0f);
+        for (int col = 0; col < 7; ++col)
+            car(n++, {-6.0f + 2.0f * col, 0, 6.0f - 4.5f * row}, row % 2 ? 180.0f : 0.0f);
     for (int k = 0; k < 6; ++k) {
-        auto* cone = part(nullptr, "Cone", Mesh::cone(0.35f, 0.8f), {-8.0f + 3.2f * k, 0.4f, -13.5f}, Color::rgb255(255, 120, 40));
+        auto* cone = part(nullptr, "Cone", Mesh::cone(0.35f, 0.8f), {-8.0f + 3.2f * k, 0.4f, -13.5f},
+                          Color::rgb255(255, 120, 40));
         cone->castShadows = true;
     }
     GameObject* fx = GameObject::Create("Confetti");
@@ -104,26 +110,37 @@ void buildMenuLike(Scene&) {
     for (int i = 0; i < 3; ++i) {
         GameObject* p = panel(u, {0.2f + 0.3f * i, 0.955f}, {290, 96}, Color::white(), 48, true);
         icon(p->transform(), counters[i], {0.2f, 0.5f}, 72);
-        label(p->transform(), std::to_string(1250 * (i + 1)), 52, Color::rgb255(40, 50, 70), {0.62f, 0.5f}, {170, 80});
+        label(p->transform(), std::to_string(1250 * (i + 1)), 52, Color::rgb255(40, 50, 70), {0.62f, 0.5f},
+              {170, 80});
     }
     label(u, "Curbside", 170, Color::white(), {0.5f, 0.86f}, {900, 200});
     for (int i = 0; i < 2; ++i) {
         GameObject* card = panel(u, {0.5f, 0.52f - 0.15f * i}, {880, 250}, Color::white(), 44, true);
-        panel(card->transform(), {0.16f, 0.5f}, {200, 200}, i ? Color::rgb255(72, 199, 116) : Color::rgb255(255, 196, 40), 32, false);
-        label(card->transform(), i ? "LOT MANAGER" : "PARKING JAM", 58, Color::rgb255(40, 50, 70), {0.55f, 0.62f}, {420, 80});
-        label(card->transform(), "Swipe every car out", 34, Color::rgb255(110, 120, 135), {0.55f, 0.36f}, {420, 60});
-        GameObject* play = panel(card->transform(), {0.84f, 0.5f}, {200, 110}, Color::rgb255(72, 199, 116), 55, true);
+        panel(card->transform(), {0.16f, 0.5f}, {200, 200},
+              i ? Color::rgb255(72, 199, 116) : Color::rgb255(255, 196, 40), 32, false);
+        label(card->transform(), i ? "LOT MANAGER" : "PARKING JAM", 58, Color::rgb255(40, 50, 70),
+              {0.55f, 0.62f}, {420, 80});
+        label(card->transform(), "Swipe every car out", 34, Color::rgb255(110, 120, 135), {0.55f, 0.36f},
+              {420, 60});
+        GameObject* play =
+            panel(card->transform(), {0.84f, 0.5f}, {200, 110}, Color::rgb255(72, 199, 116), 55, true);
         play->AddComponent<Button>()->targetGraphic = play->GetComponent<Image>();
         label(play->transform(), "PLAY", 48, Color::white(), {0.5f, 0.5f}, {180, 90});
     }
     const char* round[3] = {"cash", "trophy", "gear"};
     for (int i = 0; i < 3; ++i) {
-        GameObject* b = panel(u, {0.18f + 0.22f * i, 0.16f}, {150, 150}, Color::rgb255(64, 156, 255), 75, true);
+        GameObject* b =
+            panel(u, {0.18f + 0.22f * i, 0.16f}, {150, 150}, Color::rgb255(64, 156, 255), 75, true);
         icon(b->transform(), round[i], {0.5f, 0.5f}, 84);
-        label(u, i == 0 ? "Store" : i == 1 ? "Challenges" : "Settings", 38, Color::white(), {0.18f + 0.22f * i, 0.09f}, {220, 60});
+        label(u,
+              i == 0   ? "Store"
+              : i == 1 ? "Challenges"
+                       : "Settings",
+              38, Color::white(), {0.18f + 0.22f * i, 0.09f}, {220, 60});
     }
     GameObject* bar = panel(u, {0.5f, 0.27f}, {700, 40}, Color(1, 1, 1, 0.35f), 20, false);
-    GameObject* fill = panel(bar->transform(), {0.5f, 0.5f}, {700, 40}, Color::rgb255(255, 196, 40), 20, false);
+    GameObject* fill =
+        panel(bar->transform(), {0.5f, 0.5f}, {700, 40}, Color::rgb255(255, 196, 40), 20, false);
     fill->GetComponent<Image>()->fillMethod = FillMethod::Horizontal;
     fill->GetComponent<Image>()->fillAmount = 0.6f;
 }

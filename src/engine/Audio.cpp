@@ -16,7 +16,9 @@ constexpr float kRate = static_cast<float>(kAudioSampleRate);
 
 // ---- synthesis helpers ----
 
-std::vector<float> buffer(float seconds) { return std::vector<float>(static_cast<size_t>(seconds * kRate), 0.0f); }
+std::vector<float> buffer(float seconds) {
+    return std::vector<float>(static_cast<size_t>(seconds * kRate), 0.0f);
+}
 
 // Attack/decay envelope; the short attack avoids clicks at the start.
 float envelope(float t, float attack, float length, float decayPower = 2.0f) {
@@ -66,7 +68,7 @@ std::vector<float> makeClick() {
 
 std::vector<float> makeCoin() {
     auto v = buffer(0.42f);
-    tone(v, 0.0f, 0.12f, 987.8f, 0.8f, 0.002f, 1.5f, 0.4f);   // B5
+    tone(v, 0.0f, 0.12f, 987.8f, 0.8f, 0.002f, 1.5f, 0.4f);    // B5
     tone(v, 0.07f, 0.35f, 1318.5f, 0.9f, 0.002f, 2.0f, 0.4f);  // E6
     normalise(v, 0.7f);
     return v;
@@ -137,7 +139,8 @@ std::vector<float> makeSplash() {
 std::vector<float> makeWin() {
     auto v = buffer(0.9f);
     const float notes[] = {523.3f, 659.3f, 784.0f, 1046.5f};  // C5 E5 G5 C6
-    for (int i = 0; i < 4; ++i) tone(v, 0.11f * i, i == 3 ? 0.55f : 0.25f, notes[i], 0.7f, 0.004f, 1.6f, 0.35f);
+    for (int i = 0; i < 4; ++i)
+        tone(v, 0.11f * i, i == 3 ? 0.55f : 0.25f, notes[i], 0.7f, 0.004f, 1.6f, 0.35f);
     normalise(v, 0.7f);
     return v;
 }
@@ -152,8 +155,8 @@ std::vector<float> makeFail() {
 
 const std::map<std::string, std::function<std::vector<float>()>>& synths() {
     static const std::map<std::string, std::function<std::vector<float>()>> m = {
-        {"click", makeClick}, {"coin", makeCoin}, {"engine", makeEngine}, {"horn", makeHorn},
-        {"hit", makeHit},     {"splash", makeSplash}, {"win", makeWin},   {"fail", makeFail}};
+        {"click", makeClick}, {"coin", makeCoin},     {"engine", makeEngine}, {"horn", makeHorn},
+        {"hit", makeHit},     {"splash", makeSplash}, {"win", makeWin},       {"fail", makeFail}};
     return m;
 }
 
@@ -164,7 +167,7 @@ std::unique_ptr<AudioBackend>& backendSlot() {
 
 // Without a device thread, sounds still have to end: advance the mixer by real frame time.
 class AudioClock : public EngineSystem {
-public:
+  public:
     void render() override {
         if (Audio::backend().pullsSamples()) return;
         carry_ += static_cast<double>(Time::unscaledDeltaTime) * kAudioSampleRate;
@@ -173,7 +176,7 @@ public:
         if (frames > 0) Audio::mixer().advance(frames);
     }
 
-private:
+  private:
     double carry_ = 0.0;
 };
 
@@ -204,7 +207,8 @@ const std::vector<std::string>& AudioClips::names() {
 }
 
 int NullAudioBackend::count(const std::string& clip) const {
-    return static_cast<int>(std::count_if(played.begin(), played.end(), [&](const PlayedSound& s) { return s.clip == clip; }));
+    return static_cast<int>(
+        std::count_if(played.begin(), played.end(), [&](const PlayedSound& s) { return s.clip == clip; }));
 }
 
 // ---- mixer ----
@@ -279,12 +283,16 @@ void AudioMixer::render(float* out, int frames) {
             v.pos += v.pitch;
         }
     }
-    std::erase_if(voices_, [](const Voice& v) { return !v.loop && v.pos >= static_cast<double>(v.clip->samples().size()); });
+    std::erase_if(voices_, [](const Voice& v) {
+        return !v.loop && v.pos >= static_cast<double>(v.clip->samples().size());
+    });
     if (out)
         for (int i = 0; i < frames; ++i) {
             // Soft limiter: transparent for quiet sums, never past full scale for loud ones.
             float x = out[i];
-            out[i] = std::abs(x) < 0.7f ? x : std::copysign(0.7f + 0.3f * std::tanh((std::abs(x) - 0.7f) / 0.3f), x);
+            out[i] = std::abs(x) < 0.7f
+                         ? x
+                         : std::copysign(0.7f + 0.3f * std::tanh((std::abs(x) - 0.7f) / 0.3f), x);
         }
 }
 
@@ -304,9 +312,13 @@ void Audio::setBackend(std::unique_ptr<AudioBackend> backend) {
     backendSlot() = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
 }
 
-AudioBackend& Audio::backend() { return *backendSlot(); }
+AudioBackend& Audio::backend() {
+    return *backendSlot();
+}
 
-NullAudioBackend* Audio::nullBackend() { return dynamic_cast<NullAudioBackend*>(backendSlot().get()); }
+NullAudioBackend* Audio::nullBackend() {
+    return dynamic_cast<NullAudioBackend*>(backendSlot().get());
+}
 
 AudioMixer& Audio::mixer() {
     static AudioMixer m;
@@ -339,7 +351,8 @@ void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float vo
     if (!oneShot) return;
     ensureClock();
     Audio::mixer().play(oneShot, mute ? 0.0f : volume * volumeScale, pitch, false);
-    Audio::backend().onPlay({oneShot->name(), name(), volume * volumeScale, pitch, false, true, AudioListener::pause});
+    Audio::backend().onPlay(
+        {oneShot->name(), name(), volume * volumeScale, pitch, false, true, AudioListener::pause});
 }
 
 void AudioSource::Stop() {
@@ -347,7 +360,9 @@ void AudioSource::Stop() {
     voice_ = 0;
 }
 
-bool AudioSource::isPlaying() const { return Audio::mixer().isPlaying(voice_); }
+bool AudioSource::isPlaying() const {
+    return Audio::mixer().isPlaying(voice_);
+}
 
 void AudioSource::Update() {
     if (voice_ && isPlaying()) {
@@ -356,6 +371,8 @@ void AudioSource::Update() {
     }
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
 }  // namespace cs

@@ -12,7 +12,7 @@
 namespace cs {
 
 class AudioListener {
-public:
+  public:
     static inline bool pause = false;
     static inline float volume = 1.0f;
 };
@@ -21,13 +21,14 @@ inline constexpr int kAudioSampleRate = 44100;
 
 // Mono float PCM at 44.1 kHz.
 class AudioClip {
-public:
-    AudioClip(std::string name, std::vector<float> samples) : name_(std::move(name)), samples_(std::move(samples)) {}
+  public:
+    AudioClip(std::string name, std::vector<float> samples)
+        : name_(std::move(name)), samples_(std::move(samples)) {}
     const std::string& name() const { return name_; }
     const std::vector<float>& samples() const { return samples_; }
     float length() const { return static_cast<float>(samples_.size()) / kAudioSampleRate; }
 
-private:
+  private:
     std::string name_;
     std::vector<float> samples_;
 };
@@ -35,7 +36,7 @@ private:
 // The game's sounds, synthesised on first use: "click", "coin", "engine" (loops seamlessly),
 // "horn", "hit", "splash", "win", "fail". Unknown names give null.
 class AudioClips {
-public:
+  public:
     static std::shared_ptr<const AudioClip> get(const std::string& name);
     static const std::vector<std::string>& names();
 };
@@ -52,7 +53,7 @@ struct PlayedSound {
 };
 
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     virtual void onPlay(const PlayedSound&) {}
     // True when a device thread pulls samples from the mixer itself; otherwise the engine advances
@@ -61,7 +62,7 @@ public:
 };
 
 class NullAudioBackend : public AudioBackend {
-public:
+  public:
     std::vector<PlayedSound> played;
     void onPlay(const PlayedSound& s) override { played.push_back(s); }
     int count(const std::string& clip) const;
@@ -69,7 +70,7 @@ public:
 
 // Voices and mixing. Thread-safe: the device callback calls mix() while the game plays and stops.
 class AudioMixer {
-public:
+  public:
     int play(std::shared_ptr<const AudioClip> clip, float volume, float pitch, bool loop);
     void stop(int voice);
     void stopAll();
@@ -83,7 +84,7 @@ public:
     // Advances voices without output (no device).
     void advance(int frames);
 
-private:
+  private:
     struct Voice {
         int id;
         std::shared_ptr<const AudioClip> clip;
@@ -99,7 +100,7 @@ private:
 };
 
 class Audio {
-public:
+  public:
     // The default is a NullAudioBackend.
     static void setBackend(std::unique_ptr<AudioBackend> backend);
     static AudioBackend& backend();
@@ -111,7 +112,7 @@ public:
 };
 
 class AudioSource : public Component {
-public:
+  public:
     std::shared_ptr<const AudioClip> clip;
     bool loop = false;
     float volume = 1.0f;
@@ -123,7 +124,9 @@ public:
     void Play();
     // Plays a clip over whatever this source plays; not stopped by Stop().
     void PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale = 1.0f);
-    void PlayOneShot(const std::string& clipName, float volumeScale = 1.0f) { PlayOneShot(AudioClips::get(clipName), volumeScale); }
+    void PlayOneShot(const std::string& clipName, float volumeScale = 1.0f) {
+        PlayOneShot(AudioClips::get(clipName), volumeScale);
+    }
     void Stop();
     bool isPlaying() const;
 
@@ -131,7 +134,7 @@ public:
     void Update() override;  // follows volume, pitch and mute changes
     void OnDisable() override;
 
-private:
+  private:
     int voice_ = 0;
 };
 

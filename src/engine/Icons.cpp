@@ -12,7 +12,9 @@ namespace {
 using glm::vec2;
 
 // Signed distances in icon space: [-1, 1] on both axes, y up.
-float circle(vec2 p, vec2 c, float r) { return glm::length(p - c) - r; }
+float circle(vec2 p, vec2 c, float r) {
+    return glm::length(p - c) - r;
+}
 float roundBox(vec2 p, vec2 c, vec2 half, float r) {
     vec2 q = glm::abs(p - c) - half + vec2(r);
     return glm::length(glm::max(q, vec2(0))) + std::min(std::max(q.x, q.y), 0.0f) - r;
@@ -22,7 +24,9 @@ float segment(vec2 p, vec2 a, vec2 b, float w) {
     float h = std::clamp(glm::dot(pa, ba) / glm::dot(ba, ba), 0.0f, 1.0f);
     return glm::length(pa - ba * h) - w;
 }
-float ring(vec2 p, vec2 c, float r, float w) { return std::abs(glm::length(p - c) - r) - w; }
+float ring(vec2 p, vec2 c, float r, float w) {
+    return std::abs(glm::length(p - c) - r) - w;
+}
 // Convex polygon, counter-clockwise.
 float polygon(vec2 p, const std::vector<vec2>& v) {
     float d = glm::dot(p - v[0], p - v[0]);
@@ -31,7 +35,7 @@ float polygon(vec2 p, const std::vector<vec2>& v) {
         vec2 e = v[j] - v[i], w = p - v[i];
         vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
         d = std::min(d, glm::dot(b, b));
-        bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -48,7 +52,8 @@ float star(vec2 p, vec2 c, float r, float inner) {
     for (int i = 1; i < 10; i += 2) pent.push_back(pts[static_cast<size_t>(i)]);
     float d = polygon(p, pent);
     for (int i = 0; i < 10; i += 2) {
-        vec2 tip = pts[static_cast<size_t>(i)], a = pts[static_cast<size_t>((i + 9) % 10)], b = pts[static_cast<size_t>(i + 1)];
+        vec2 tip = pts[static_cast<size_t>(i)], a = pts[static_cast<size_t>((i + 9) % 10)],
+             b = pts[static_cast<size_t>(i + 1)];
         d = std::min(d, polygon(p, {a, b, tip}));
     }
     return d;
@@ -59,7 +64,9 @@ float heart(vec2 p, vec2 c, float s) {
     d = std::min(d, polygon(q, {{-0.97f, 0.05f}, {0.0f, -0.95f}, {0.97f, 0.05f}, {0.0f, 0.45f}}));
     return d * s;
 }
-float opSub(float a, float b) { return std::max(a, -b); }
+float opSub(float a, float b) {
+    return std::max(a, -b);
+}
 
 // Layers of (distance, colour), painted bottom first.
 struct Layer {
@@ -255,8 +262,10 @@ AtlasData build() {
                 Color c = a > 0 ? Color(r / a, g / a, b / a, a) : Color(1, 1, 1, 0);
                 out.texture->setPixel(cx * cell + x, cy * cell + y, c);
             }
-        const float W = static_cast<float>(out.texture->width()), H = static_cast<float>(out.texture->height());
-        out.uvs[table[k].first] = IconUV{cx * cell / W, cy * cell / H, (cx + 1) * cell / W, (cy + 1) * cell / H, true};
+        const float W = static_cast<float>(out.texture->width()),
+                    H = static_cast<float>(out.texture->height());
+        out.uvs[table[k].first] =
+            IconUV{cx * cell / W, cy * cell / H, (cx + 1) * cell / W, (cy + 1) * cell / H, true};
     }
     out.texture->markChanged();
     return out;
@@ -269,7 +278,9 @@ AtlasData& data() {
 
 }  // namespace
 
-std::shared_ptr<Texture> Icons::atlas() { return data().texture; }
+std::shared_ptr<Texture> Icons::atlas() {
+    return data().texture;
+}
 
 IconUV Icons::uv(const std::string& name) {
     auto& uvs = data().uvs;
@@ -277,7 +288,9 @@ IconUV Icons::uv(const std::string& name) {
     return it == uvs.end() ? IconUV{} : it->second;
 }
 
-bool Icons::has(const std::string& name) { return data().uvs.count(name) > 0; }
+bool Icons::has(const std::string& name) {
+    return data().uvs.count(name) > 0;
+}
 
 const std::vector<std::string>& Icons::names() {
     static const std::vector<std::string> n = [] {

@@ -17,7 +17,7 @@ struct IconUV {
 };
 
 class Icons {
-public:
+  public:
     static constexpr int kCell = 128;
     // The atlas with every icon drawn (built on first use).
     static std::shared_ptr<Texture> atlas();

@@ -55,8 +55,9 @@ void ParticleSystem::configure(ParticlePreset preset, const std::vector<std::str
             gravity = 9.0f;
             drag = 1.2f;
             angularVelocity = {-360.0f, 360.0f};
-            colors = {Color::rgb255(255, 87, 87), Color::rgb255(255, 196, 0), Color::rgb255(72, 199, 116),
-                      Color::rgb255(64, 156, 255), Color::rgb255(186, 104, 255), Color::rgb255(255, 138, 201)};
+            colors = {Color::rgb255(255, 87, 87),   Color::rgb255(255, 196, 0),
+                      Color::rgb255(72, 199, 116),  Color::rgb255(64, 156, 255),
+                      Color::rgb255(186, 104, 255), Color::rgb255(255, 138, 201)};
             if (icons.empty()) icons = {"square"};
             break;
     }
@@ -78,13 +79,18 @@ void ParticleSystem::Play() {
     if (emissionRate <= 0.0f) playing_ = false;  // a burst is over as soon as it is out
 }
 
-void ParticleSystem::Stop() { playing_ = false; }
+void ParticleSystem::Stop() {
+    playing_ = false;
+}
 
-void ParticleSystem::Clear() { particles_.clear(); }
+void ParticleSystem::Clear() {
+    particles_.clear();
+}
 
 void ParticleSystem::Emit(int count, bool exact) {
     if (count <= 0) return;
-    int n = exact ? count : std::max(1, static_cast<int>(std::lround(count * QualitySettings::particleMultiplier())));
+    int n = exact ? count
+                  : std::max(1, static_cast<int>(std::lround(count * QualitySettings::particleMultiplier())));
     for (int i = 0; i < n && static_cast<int>(particles_.size()) < maxParticles; ++i) spawnOne();
 }
 
@@ -107,7 +113,8 @@ void ParticleSystem::spawnOne() {
     p.endSize = p.startSize * endSizeFactor;
     p.rotation = rng_.range(-15.0f, 15.0f);
     p.angularVelocity = rng_.range(angularVelocity.x, angularVelocity.y);
-    p.color = colors.empty() ? Color::white() : colors[static_cast<size_t>(rng_.range(0, static_cast<int>(colors.size())))];
+    p.color = colors.empty() ? Color::white()
+                             : colors[static_cast<size_t>(rng_.range(0, static_cast<int>(colors.size())))];
     p.icon = icons.empty() ? -1 : rng_.range(0, static_cast<int>(icons.size()));
     particles_.push_back(p);
 }
@@ -134,6 +141,8 @@ void ParticleSystem::simulate(float dt) {
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
 }
 
-void ParticleSystem::Update() { simulate(Time::deltaTime); }
+void ParticleSystem::Update() {
+    simulate(Time::deltaTime);
+}
 
 }  // namespace cs

@@ -30,20 +30,20 @@ struct Particle {
 enum class ParticlePreset { Emoji, Impact, Confetti };
 
 class ParticleSystem : public Component {
-public:
+  public:
     // Authored settings (the presets fill them in).
-    int burstCount = 6;          // emitted by Play(), scaled by the quality level
-    float emissionRate = 0.0f;   // particles per second while playing, for continuous effects
-    float duration = 0.0f;       // seconds of continuous emission; 0 = until Stop()
+    int burstCount = 6;         // emitted by Play(), scaled by the quality level
+    float emissionRate = 0.0f;  // particles per second while playing, for continuous effects
+    float duration = 0.0f;      // seconds of continuous emission; 0 = until Stop()
     glm::vec2 lifetime{0.8f, 1.2f};
     glm::vec2 speed{1.0f, 2.0f};
     glm::vec2 startSize{0.4f, 0.6f};
     float endSizeFactor = 1.0f;  // end size = start size * this
     float spreadAngle = 35.0f;   // degrees around emitDirection
     glm::vec3 emitDirection{0.0f, 1.0f, 0.0f};
-    float emitRadius = 0.1f;     // start positions inside a sphere around the transform
-    float gravity = 0.0f;        // world units / s^2 downwards
-    float drag = 0.0f;           // fraction of velocity lost per second
+    float emitRadius = 0.1f;  // start positions inside a sphere around the transform
+    float gravity = 0.0f;     // world units / s^2 downwards
+    float drag = 0.0f;        // fraction of velocity lost per second
     glm::vec2 angularVelocity{0.0f, 0.0f};
     std::vector<Color> colors{Color::white()};  // one picked per particle
     std::vector<std::string> icons;             // one picked per particle; empty = soft dots
@@ -64,14 +64,17 @@ public:
     int particleCount() const { return static_cast<int>(particles_.size()); }
     const std::vector<Particle>& particles() const { return particles_; }
     // Replaces the scene's cosmetic stream for this system (tests, replays).
-    void setSeed(uint64_t seed) { rng_.seed(seed); seeded_ = true; }
+    void setSeed(uint64_t seed) {
+        rng_.seed(seed);
+        seeded_ = true;
+    }
     // Advances the particles by dt seconds (the engine does it in Update with game time).
     void simulate(float dt);
 
     void Awake() override;
     void Update() override;
 
-private:
+  private:
     void spawnOne();
     Rng rng_{0};
     bool seeded_ = false;

@@ -6,7 +6,7 @@
 namespace cs {
 
 class QualitySettings {
-public:
+  public:
     static int GetQualityLevel() { return level_; }
     static void SetQualityLevel(int level) { level_ = std::clamp(level, 0, 2); }
     static bool shadowsEnabled() { return level_ >= 1; }
@@ -18,7 +18,7 @@ public:
     // Percentage-closer filter taps per side (soft shadow edges).
     static int shadowFilterTaps() { return level_ >= 2 ? 3 : 2; }
 
-private:
+  private:
     static inline int level_ = 2;
 };
 

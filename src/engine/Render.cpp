@@ -17,7 +17,9 @@ std::atomic<uint64_t> nextTextureId{1};
 std::atomic<uint64_t> nextMeshId{1};
 RenderHook* hook = nullptr;
 
-uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t toByte(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 std::shared_ptr<Mesh> cached(const std::string& key, const std::function<void(Mesh&)>& build) {
     static std::map<std::string, std::shared_ptr<Mesh>> cache;
@@ -80,7 +82,8 @@ void disc(Mesh& m, float radius, float y, float ny, int segments) {
         m.uvs.emplace_back(0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a));
     }
     for (int i = 0; i < segments; ++i)
-        m.indices.insert(m.indices.end(), {centre, centre + 1 + static_cast<uint32_t>(i), centre + 2 + static_cast<uint32_t>(i)});
+        m.indices.insert(m.indices.end(), {centre, centre + 1 + static_cast<uint32_t>(i),
+                                           centre + 2 + static_cast<uint32_t>(i)});
 }
 
 }  // namespace
@@ -88,18 +91,22 @@ void disc(Mesh& m, float radius, float y, float ny, int segments) {
 // ---- Texture ----
 
 Texture::Texture(int width, int height)
-    : width_(std::max(1, width)), height_(std::max(1, height)),
-      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0), id_(nextTextureId++) {}
+    : width_(std::max(1, width)),
+      height_(std::max(1, height)),
+      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0),
+      id_(nextTextureId++) {}
 
 Color Texture::getPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
-    const uint8_t* p = &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4];
+    const uint8_t* p =
+        &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4];
     return Color::rgb255(p[0], p[1], p[2], p[3]);
 }
 
 void Texture::setPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    uint8_t* p = &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4];
+    uint8_t* p =
+        &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4];
     p[0] = toByte(c.r);
     p[1] = toByte(c.g);
     p[2] = toByte(c.b);
@@ -125,7 +132,9 @@ void Mesh::markChanged() {
     if (uvs.size() != positions.size()) uvs.resize(positions.size(), glm::vec2(0));
 }
 
-std::shared_ptr<Mesh> Mesh::box(glm::vec3 size) { return roundedBox(size, 0.0f); }
+std::shared_ptr<Mesh> Mesh::box(glm::vec3 size) {
+    return roundedBox(size, 0.0f);
+}
 
 std::shared_ptr<Mesh> Mesh::roundedBox(glm::vec3 size, float radius) {
     glm::vec3 h = glm::abs(size) * 0.5f;
@@ -147,7 +156,8 @@ std::shared_ptr<Mesh> Mesh::roundedBox(glm::vec3 size, float radius) {
             int n, u, v;
             float sign;
         };
-        const Face faces[6] = {{0, 2, 1, 1}, {0, 2, 1, -1}, {1, 0, 2, 1}, {1, 0, 2, -1}, {2, 0, 1, 1}, {2, 0, 1, -1}};
+        const Face faces[6] = {{0, 2, 1, 1},  {0, 2, 1, -1}, {1, 0, 2, 1},
+                               {1, 0, 2, -1}, {2, 0, 1, 1},  {2, 0, 1, -1}};
         for (const Face& f : faces) {
             auto cu = coords(h[f.u], inner[f.u]);
             auto cv = coords(h[f.v], inner[f.v]);
@@ -205,7 +215,8 @@ std::shared_ptr<Mesh> Mesh::capsule(float radius, float height, int segments) {
         const int rings = segments / 2;
         for (int j = 0; j <= rings; ++j) {  // bottom cap, south pole up to the equator
             float a = -glm::half_pi<float>() + glm::half_pi<float>() * j / rings;
-            profile.emplace_back(radius * std::cos(a), -half + radius * std::sin(a), std::cos(a), std::sin(a));
+            profile.emplace_back(radius * std::cos(a), -half + radius * std::sin(a), std::cos(a),
+                                 std::sin(a));
         }
         for (int j = 0; j <= rings; ++j) {
             float a = glm::half_pi<float>() * j / rings;
@@ -241,10 +252,12 @@ std::shared_ptr<Mesh> Mesh::sphere(float radius, int segments) {
 // ---- Camera ----
 
 float Camera::pixelWidth() const {
-    return targetTexture ? static_cast<float>(targetTexture->width()) : static_cast<float>(std::max(1, Screen::width));
+    return targetTexture ? static_cast<float>(targetTexture->width())
+                         : static_cast<float>(std::max(1, Screen::width));
 }
 float Camera::pixelHeight() const {
-    return targetTexture ? static_cast<float>(targetTexture->height()) : static_cast<float>(std::max(1, Screen::height));
+    return targetTexture ? static_cast<float>(targetTexture->height())
+                         : static_cast<float>(std::max(1, Screen::height));
 }
 
 glm::mat4 Camera::projectionMatrix() const {
@@ -257,7 +270,8 @@ glm::mat4 Camera::projectionMatrix() const {
 
 glm::mat4 Camera::worldToCameraMatrix() const {
     // Camera space has +X right, +Y up and +Z forward; GL's view space looks down -Z, so flip Z.
-    glm::mat4 world = glm::translate(glm::mat4(1.0f), transform()->position()) * glm::mat4_cast(transform()->rotation());
+    glm::mat4 world =
+        glm::translate(glm::mat4(1.0f), transform()->position()) * glm::mat4_cast(transform()->rotation());
     return glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(world);
 }
 
@@ -328,8 +342,12 @@ Light* Light::main() {
     return nullptr;
 }
 
-void RenderHook::install(RenderHook* h) { hook = h; }
-RenderHook* RenderHook::current() { return hook; }
+void RenderHook::install(RenderHook* h) {
+    hook = h;
+}
+RenderHook* RenderHook::current() {
+    return hook;
+}
 
 RenderStats& RenderStats::last() {
     static RenderStats stats;

@@ -22,7 +22,7 @@ struct Ray {
 // An RGBA8 image the renderer can sample. Pixels are stored top row first. Whoever changes the
 // pixels calls markChanged() so the backend uploads them again.
 class Texture {
-public:
+  public:
     Texture(int width, int height);
     virtual ~Texture() = default;
     Texture(const Texture&) = delete;
@@ -39,7 +39,7 @@ public:
     uint64_t id() const { return id_; }
     bool linearFilter = true;
 
-protected:
+  protected:
     int width_, height_;
     std::vector<uint8_t> pixels_;
     uint64_t version_ = 1;
@@ -49,7 +49,7 @@ protected:
 // A texture a camera renders into. After each render the backend copies the picture back into
 // pixels() (top row first) and bumps renderCount, so game code and tests can read it.
 class RenderTexture : public Texture {
-public:
+  public:
     RenderTexture(int width, int height) : Texture(width, height) {}
     static std::shared_ptr<RenderTexture> create(int width, int height) {
         return std::make_shared<RenderTexture>(width, height);
@@ -58,14 +58,14 @@ public:
     // The backend (or the headless fallback) reports a finished render here.
     void noteRendered() { ++renderCount_; }
 
-private:
+  private:
     int renderCount_ = 0;
 };
 
 // Triangle meshes. The builders return shared meshes cached by their parameters: treat them as
 // read-only; copy one to change it.
 class Mesh {
-public:
+  public:
     std::vector<glm::vec3> positions;
     std::vector<glm::vec3> normals;
     std::vector<glm::vec2> uvs;
@@ -92,7 +92,7 @@ public:
     static std::shared_ptr<Mesh> plane(glm::vec2 size);
     static std::shared_ptr<Mesh> sphere(float radius, int segments = 20);
 
-private:
+  private:
     uint64_t id_;
     uint64_t version_ = 1;
     glm::vec3 boundsMin_{0.0f}, boundsMax_{0.0f};
@@ -107,7 +107,7 @@ struct Material {
 };
 
 class MeshRenderer : public Component {
-public:
+  public:
     std::shared_ptr<Mesh> mesh;
     Material material;
     bool castShadows = true;
@@ -119,7 +119,7 @@ enum class CameraClearFlags { SolidColor, DepthOnly, Nothing };
 // Looks along its transform's +Z (forward), +Y up. Screen points are pixels with the origin at the
 // bottom-left, y up, as Input reports them; with a target texture, pixels of that texture.
 class Camera : public Component {
-public:
+  public:
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
@@ -154,10 +154,10 @@ public:
 
 // The directional light: it shines along its transform's forward axis.
 class Light : public Component {
-public:
+  public:
     Color color = Color::rgb255(255, 248, 235);
     float intensity = 1.0f;
-    Color ambientColor = Color::rgb255(150, 165, 190);       // sky side of the ambient light
+    Color ambientColor = Color::rgb255(150, 165, 190);        // sky side of the ambient light
     Color groundAmbientColor = Color::rgb255(110, 105, 100);  // ground side
     bool shadows = true;
     float shadowStrength = 0.55f;  // 0 = no darkening, 1 = black
@@ -182,7 +182,7 @@ struct RenderStats {
 
 // The device renderer plugs in here; headless there is none and Camera::Render only counts.
 class RenderHook {
-public:
+  public:
     virtual ~RenderHook() = default;
     virtual void renderCameraNow(Camera& camera) = 0;
     static void install(RenderHook* hook);

@@ -7,7 +7,9 @@
 
 namespace cs {
 
-void Canvas::Awake() { UISystem::ensureInstalled(); }
+void Canvas::Awake() {
+    UISystem::ensureInstalled();
+}
 
 bool Selectable::isInteractable() const {
     if (!interactable) return false;
@@ -78,7 +80,9 @@ void ToggleGroup::registerToggle(Toggle* t) {
     t->group = this;
 }
 
-void ToggleGroup::unregisterToggle(Toggle* t) { std::erase(toggles_, t); }
+void ToggleGroup::unregisterToggle(Toggle* t) {
+    std::erase(toggles_, t);
+}
 
 void ToggleGroup::OnDestroy() {
     for (Toggle* t : toggles_) t->group = nullptr;  // the toggles may outlive the group

@@ -18,13 +18,17 @@ inline constexpr float kReferenceWidth = 1080.0f;
 inline constexpr float kReferenceHeight = 1920.0f;
 
 class RectTransform : public Component {
-public:
+  public:
     glm::vec2 anchorMin{0.5f, 0.5f};
     glm::vec2 anchorMax{0.5f, 0.5f};
     glm::vec2 offsetMin{-50.0f, -50.0f};  // reference pixels from the anchor box's lower-left
     glm::vec2 offsetMax{50.0f, 50.0f};    // and upper-right
 
-    void stretch() { anchorMin = {0, 0}; anchorMax = {1, 1}; offsetMin = offsetMax = {0, 0}; }
+    void stretch() {
+        anchorMin = {0, 0};
+        anchorMax = {1, 1};
+        offsetMin = offsetMax = {0, 0};
+    }
     // Centered at anchor `at` with the given size in reference pixels.
     void place(glm::vec2 at, glm::vec2 size, glm::vec2 offset = {0, 0}) {
         anchorMin = anchorMax = at;
@@ -38,7 +42,7 @@ public:
 // A root that maps the reference resolution onto the screen (match by width or height, whichever is
 // smaller, so portrait layouts keep their proportions).
 class Canvas : public Component {
-public:
+  public:
     int sortingOrder = 0;  // higher draws later and is hit first
     static float scaleFactor();
     void Awake() override;  // makes sure the UI system runs
@@ -46,7 +50,7 @@ public:
 
 // Fades and switches off a whole subtree: alpha multiplies into every graphic below it.
 class CanvasGroup : public Component {
-public:
+  public:
     float alpha = 1.0f;
     bool interactable = true;
     bool blocksRaycasts = true;
@@ -55,7 +59,7 @@ public:
 class Texture;
 
 class Graphic : public Component {
-public:
+  public:
     Color color = Color::white();
     // Takes part in hit-testing. Only graphics of an interactable Selectable (on the same object or
     // a parent) take touches, and the ones with blockTouches (modal backdrops): others let touches
@@ -67,7 +71,7 @@ public:
 enum class FillMethod { None, Horizontal, Vertical, Radial };
 
 class Image : public Graphic {
-public:
+  public:
     float fillAmount = 1.0f;
     FillMethod fillMethod = FillMethod::None;
     float cornerRadius = 0.0f;  // reference pixels
@@ -88,7 +92,7 @@ enum class TextAnchor { Left, Center, Right };
 
 // UTF-8, '\n' breaks lines; vertically centred in the rectangle.
 class Text : public Graphic {
-public:
+  public:
     std::string text;
     float fontSize = 48.0f;  // reference pixels
     TextAnchor alignment = TextAnchor::Center;
@@ -102,7 +106,7 @@ public:
 // Click/press handling shared by buttons, toggles and sliders. While pressed, targetGraphic is
 // drawn tinted by pressedColor; not interactable, by disabledColor.
 class Selectable : public Component {
-public:
+  public:
     bool interactable = true;
     Image* targetGraphic = nullptr;
     Color normalColor = Color::white();
@@ -116,12 +120,12 @@ public:
     // Driven by the UI system.
     void setPressedState(bool pressed) { pressed_ = pressed; }
 
-private:
+  private:
     bool pressed_ = false;
 };
 
 class Button : public Selectable {
-public:
+  public:
     std::vector<std::function<void()>> onClick;
     void AddListener(std::function<void()> fn) { onClick.push_back(std::move(fn)); }
     void RemoveAllListeners() { onClick.clear(); }
@@ -131,7 +135,7 @@ public:
 class ToggleGroup;
 
 class Toggle : public Selectable {
-public:
+  public:
     bool isOn() const { return isOn_; }
     // Sends onValueChanged when the value changes; a group keeps one toggle on.
     void setIsOn(bool on);
@@ -143,12 +147,12 @@ public:
     void AddListener(std::function<void(bool)> fn) { onValueChanged.push_back(std::move(fn)); }
     void OnDestroy() override;
 
-private:
+  private:
     bool isOn_ = false;
 };
 
 class ToggleGroup : public Component {
-public:
+  public:
     bool allowSwitchOff = false;
     void registerToggle(Toggle* t);
     void unregisterToggle(Toggle* t);
@@ -156,7 +160,7 @@ public:
     const std::vector<Toggle*>& toggles() const { return toggles_; }
     void OnDestroy() override;
 
-private:
+  private:
     std::vector<Toggle*> toggles_;
 };
 
@@ -164,7 +168,7 @@ enum class SliderDirection { LeftToRight, BottomToTop };
 
 // Dragging sets the value from the touch position along the slider's own rectangle.
 class Slider : public Selectable {
-public:
+  public:
     SliderDirection direction = SliderDirection::LeftToRight;
     bool wholeNumbers = false;
     float minValue = 0.0f;
@@ -179,7 +183,7 @@ public:
     // The value at a screen point (pixels), from the rectangle's extent.
     float valueAt(glm::vec2 px) const;
 
-private:
+  private:
     float value_ = 0.0f;
 };
 

@@ -18,7 +18,8 @@ void collect(GameObject* go, std::vector<Graphic*>& out) {
 
 bool raycastsBlocked(const Graphic* g) {
     for (const Transform* t = g->transform(); t; t = t->parent())
-        if (auto* cg = t->gameObject()->GetComponent<CanvasGroup>(); cg && cg->enabled() && !cg->blocksRaycasts)
+        if (auto* cg = t->gameObject()->GetComponent<CanvasGroup>();
+            cg && cg->enabled() && !cg->blocksRaycasts)
             return true;
     return false;
 }
@@ -56,7 +57,9 @@ UISystem& UISystem::instance() {
     return system;
 }
 
-void UISystem::ensureInstalled() { Engine::addSystem(&instance()); }
+void UISystem::ensureInstalled() {
+    Engine::addSystem(&instance());
+}
 
 std::vector<Graphic*> UISystem::graphicsInDrawOrder() {
     std::vector<Canvas*> canvases;
@@ -116,7 +119,8 @@ bool UISystem::isOverUI(glm::vec2 px) {
 void UISystem::afterInput() {
     const auto& touches = Input::touches();
     std::erase_if(held_, [&](auto& kv) {
-        bool present = std::any_of(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == kv.first; });
+        bool present = std::any_of(touches.begin(), touches.end(),
+                                   [&](const Touch& t) { return t.fingerId == kv.first; });
         if (!present && kv.second.target) kv.second.target->setPressedState(false);
         return !present;
     });

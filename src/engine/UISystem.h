@@ -14,7 +14,7 @@
 namespace cs {
 
 class UISystem : public EngineSystem {
-public:
+  public:
     static UISystem& instance();
     // Registers the system with the engine once (every Canvas calls it when it wakes).
     static void ensureInstalled();
@@ -34,7 +34,7 @@ public:
     // Whether a touch beginning at px lands on UI (an interactable widget or a touch-blocking graphic).
     static bool isOverUI(glm::vec2 px);
 
-private:
+  private:
     struct Held {
         Ref<Selectable> target;
     };

@@ -11,7 +11,7 @@ namespace cs {
 namespace {
 
 class AudioTest : public test::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         Audio::resetForTests();

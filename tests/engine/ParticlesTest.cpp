@@ -10,7 +10,7 @@ namespace cs {
 namespace {
 
 class ParticlesTest : public test::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         QualitySettings::SetQualityLevel(2);

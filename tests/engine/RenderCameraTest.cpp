@@ -9,7 +9,7 @@ namespace cs {
 namespace {
 
 class CameraTest : public test::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         SceneManager::Register("Cam", [](Scene&) {});
@@ -106,7 +106,10 @@ TEST_F(CameraTest, MeshBuildersAreCachedClosedAndBounded) {
         std::shared_ptr<Mesh> mesh, again;
         glm::vec3 size;
     } cases[] = {
-        {"rounded box", Mesh::roundedBox({1.5f, 0.8f, 3.5f}, 0.2f), Mesh::roundedBox({1.5f, 0.8f, 3.5f}, 0.2f), {1.5f, 0.8f, 3.5f}},
+        {"rounded box",
+         Mesh::roundedBox({1.5f, 0.8f, 3.5f}, 0.2f),
+         Mesh::roundedBox({1.5f, 0.8f, 3.5f}, 0.2f),
+         {1.5f, 0.8f, 3.5f}},
         {"box", Mesh::box({2, 1, 2}), Mesh::box({2, 1, 2}), {2, 1, 2}},
         {"cylinder", Mesh::cylinder(0.5f, 2.0f), Mesh::cylinder(0.5f, 2.0f), {1, 2, 1}},
         {"cone", Mesh::cone(0.5f, 1.0f), Mesh::cone(0.5f, 1.0f), {1, 1, 1}},

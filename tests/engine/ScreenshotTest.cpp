@@ -19,7 +19,7 @@ namespace cs {
 namespace {
 
 class ScreenshotTest : public test::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -86,7 +86,8 @@ TEST_F(ScreenshotTest, FrameIsWrittenPortraitAndShowsSkyCarAndPanel) {
     EXPECT_EQ(w, 270);
     EXPECT_EQ(h, 480);
     auto at = [&](int x, int y) {  // y from the top
-        const unsigned char* p = px + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+        const unsigned char* p =
+            px + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
         return std::array<int, 4>{p[0], p[1], p[2], p[3]};
     };
     std::set<int> colours;

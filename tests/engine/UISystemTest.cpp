@@ -14,7 +14,7 @@ namespace cs {
 namespace {
 
 class UITest : public test::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         SceneManager::Register("UI", [](Scene&) {});
@@ -37,7 +37,9 @@ protected:
         w->targetGraphic = img;
         return w;
     }
-    static glm::vec2 px(glm::vec2 normalised) { return normalised * glm::vec2(Screen::width, Screen::height); }
+    static glm::vec2 px(glm::vec2 normalised) {
+        return normalised * glm::vec2(Screen::width, Screen::height);
+    }
 
     // Press at a, optionally move, release at b; returns whether the touch was marked over UI.
     bool gesture(glm::vec2 a, glm::vec2 b) {
@@ -88,8 +90,10 @@ TEST_F(UITest, Button_UnusableTopWidgetLetsTouchThroughToTheOneBelow) {
         {"object inactive", [](Button* b) { b->gameObject()->SetActive(false); }},
         {"component disabled", [](Button* b) { b->setEnabled(false); }},
         {"graphic not a raycast target", [](Button* b) { b->targetGraphic->raycastTarget = false; }},
-        {"group not interactable", [](Button* b) { b->gameObject()->AddComponent<CanvasGroup>()->interactable = false; }},
-        {"group blocks no raycasts", [](Button* b) { b->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false; }},
+        {"group not interactable",
+         [](Button* b) { b->gameObject()->AddComponent<CanvasGroup>()->interactable = false; }},
+        {"group blocks no raycasts",
+         [](Button* b) { b->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

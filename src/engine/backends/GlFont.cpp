@@ -20,7 +20,8 @@ std::u32string decodeUtf8(const std::string& s) {
             cp = c < 0x80 ? c : 0xFFFD;
         } else {
             cp = c & (0x7F >> len);
-            for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3F);
+            for (int k = 1; k < len; ++k)
+                cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3F);
         }
         out.push_back(cp);
         i += static_cast<size_t>(len);
@@ -36,7 +37,8 @@ bool GlFont::load(const std::string& path, std::string* error) {
     }
     fontData_.assign(std::istreambuf_iterator<char>(in), {});
     stbtt_fontinfo info;
-    if (fontData_.empty() || !stbtt_InitFont(&info, fontData_.data(), stbtt_GetFontOffsetForIndex(fontData_.data(), 0))) {
+    if (fontData_.empty() ||
+        !stbtt_InitFont(&info, fontData_.data(), stbtt_GetFontOffsetForIndex(fontData_.data(), 0))) {
         if (error) *error = "not a TrueType font: " + path;
         return false;
     }
@@ -49,7 +51,8 @@ bool GlFont::load(const std::string& path, std::string* error) {
     std::vector<char32_t> wanted;
     for (char32_t c = 32; c < 127; ++c) wanted.push_back(c);
     for (char32_t c = 160; c < 256; ++c) wanted.push_back(c);
-    for (char32_t c : {U'€', U'•', U'…', U'×', U'✓', U'→', U'←', U'★', U'♥', U'“', U'”', U'‘', U'’', U'–', U'—', U'\uFFFD'})
+    for (char32_t c : {U'€', U'•', U'…', U'×', U'✓', U'→', U'←', U'★', U'♥', U'“', U'”', U'‘', U'’', U'–',
+                       U'—', U'\uFFFD'})
         wanted.push_back(c);
 
     const int W = 1024, H = 1024;
@@ -63,8 +66,9 @@ bool GlFont::load(const std::string& path, std::string* error) {
         stbtt_GetGlyphHMetrics(&info, gi, &adv, &lsb);
         g.advance = adv * scale;
         int w = 0, h = 0, xoff = 0, yoff = 0;
-        unsigned char* sdf = stbtt_GetGlyphSDF(&info, scale, gi, kPadding, static_cast<unsigned char>(kOnEdge), kDistScale, &w, &h,
-                                               &xoff, &yoff);
+        unsigned char* sdf =
+            stbtt_GetGlyphSDF(&info, scale, gi, kPadding, static_cast<unsigned char>(kOnEdge), kDistScale, &w,
+                              &h, &xoff, &yoff);
         if (sdf && w > 0 && h > 0) {
             if (penX + w + 1 > W) {
                 penX = 1;
@@ -75,8 +79,7 @@ bool GlFont::load(const std::string& path, std::string* error) {
                 stbtt_FreeSDF(sdf, nullptr);
                 break;
             }
-            for (int y = 0; y < h; ++y)
-                std::copy_n(sdf + y * w, w, atlas.begin() + (penY + y) * W + penX);
+            for (int y = 0; y < h; ++y) std::copy_n(sdf + y * w, w, atlas.begin() + (penY + y) * W + penX);
             g.x0 = static_cast<float>(xoff);
             g.y0 = static_cast<float>(-(yoff + h));
             g.w = static_cast<float>(w);
@@ -149,7 +152,8 @@ float GlFont::layout(const std::string& utf8, float sizePx, float lineSpacing, i
     const float boxW = boxMax.x - boxMin.x, boxH = boxMax.y - boxMin.y;
     float k = sizePx / kBakeSize;
     auto blockHeight = [&](float kk) {
-        return (ascent_ - descent_) * kk + (static_cast<float>(lines.size()) - 1) * kBakeSize * kk * lineSpacing;
+        return (ascent_ - descent_) * kk +
+               (static_cast<float>(lines.size()) - 1) * kBakeSize * kk * lineSpacing;
     };
     if (shrinkToFit) {
         if (widest * k > boxW && widest > 0) k = boxW / widest;
@@ -176,7 +180,8 @@ float GlFont::layout(const std::string& utf8, float sizePx, float lineSpacing, i
             }
             x += g->advance * k;
             if (i + 1 < line.size())
-                if (auto kk = kerning_.find({line[i], line[i + 1]}); kk != kerning_.end()) x += kk->second * k;
+                if (auto kk = kerning_.find({line[i], line[i + 1]}); kk != kerning_.end())
+                    x += kk->second * k;
         }
         baseline -= kBakeSize * k * lineSpacing;
     }

@@ -12,7 +12,8 @@ namespace {
 
 void flipRows(std::vector<uint8_t>& px, int w, int h) {
     for (int y = 0; y < h / 2; ++y)
-        std::swap_ranges(px.begin() + y * w * 4, px.begin() + (y + 1) * w * 4, px.begin() + (h - 1 - y) * w * 4);
+        std::swap_ranges(px.begin() + y * w * 4, px.begin() + (y + 1) * w * 4,
+                         px.begin() + (h - 1 - y) * w * 4);
 }
 
 void makeTarget(int w, int h, GLuint& fbo, GLuint& color, GLuint& depth) {
@@ -59,7 +60,8 @@ bool GlRenderer::init(std::string* error) {
     if (!initScene(error) || !initUI(error)) return false;
     const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const std::string renderer = name ? name : "";
-    softwareRaster_ = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
+    softwareRaster_ =
+        renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
     ensureFrameTargets();
     RenderHook::install(this);
     Engine::addSystem(this);
@@ -235,7 +237,8 @@ void GlRenderer::blitToWindow() {
     if (!frameValid_) return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, frame_.width, frame_.height, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBlitFramebuffer(0, 0, frame_.width, frame_.height, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

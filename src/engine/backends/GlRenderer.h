@@ -19,7 +19,7 @@ namespace cs {
 class Graphic;
 
 class GlRenderer : public EngineSystem, public RenderHook {
-public:
+  public:
     GlRenderer() = default;
     ~GlRenderer() override;
     GlRenderer(const GlRenderer&) = delete;
@@ -34,7 +34,7 @@ public:
     // Shows the last frame in the window's framebuffer (before the swap).
     void blitToWindow();
 
-private:
+  private:
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
@@ -72,7 +72,8 @@ private:
     void gatherItems();
     void renderShadowMap();
     void drawCamera(Camera& camera, int width, int height);
-    void drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool transparentPass, const glm::vec3& forward);
+    void drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool transparentPass,
+                   const glm::vec3& forward);
     void drawParticles(Camera& camera, int width, int height);
     void releaseScene();
     GpuMesh* meshFor(const std::shared_ptr<Mesh>& mesh);

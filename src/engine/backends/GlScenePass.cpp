@@ -11,137 +11,15 @@
 #include "engine/Quality.h"
 #include "engine/Scene.h"
 #include "engine/backends/GlRenderer.h"
+#include "engine/backends/GlSceneShaders.h"
 #include "engine/backends/GlUtil.h"
 
 namespace cs {
 namespace {
 
-const char* kLitVS = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUV;
-layout(location = 3) in mat4 iModel;
-layout(location = 7) in vec4 iColor;
-layout(location = 8) in vec4 iEmissive;
-layout(location = 9) in vec4 iFlags;
-uniform mat4 uViewProj;
-uniform mat4 uLightVP;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUV;
-out vec4 vColor;
-out vec4 vEmissive;
-out vec4 vFlags;
-out vec4 vShadowPos;
-void main() {
-    vec4 w = iModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = transpose(inverse(mat3(iModel))) * aNormal;
-    vUV = aUV;
-    vColor = iColor;
-    vEmissive = iEmissive;
-    vFlags = iFlags;
-    vShadowPos = uLightVP * w;
-    gl_Position = uViewProj * w;
+glm::vec3 rgb(const Color& c) {
+    return {c.r, c.g, c.b};
 }
-)";
-
-const char* kLitFS = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUV;
-in vec4 vColor;
-in vec4 vEmissive;
-in vec4 vFlags;
-in vec4 vShadowPos;
-uniform sampler2D uTex;
-uniform sampler2DShadow uShadow;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uSky;
-uniform vec3 uGround;
-uniform vec3 uEye;
-uniform float uShadowStrength;
-uniform int uShadowOn;
-uniform float uTexel;
-uniform int uTaps;
-out vec4 fragColor;
-float shadowFactor(vec3 n, vec3 l) {
-    vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
-    if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
-    float bias = 0.0008 + 0.0025 * (1.0 - clamp(dot(n, l), 0.0, 1.0));
-    // Each tap is already a bilinear 2x2 comparison; a small grid of them gives the soft edge.
-    float mid = float(uTaps - 1) * 0.5;
-    float sum = 0.0;
-    for (int y = 0; y < uTaps; ++y)
-        for (int x = 0; x < uTaps; ++x)
-            sum += texture(uShadow, vec3(p.xy + (vec2(x, y) - mid) * uTexel * 1.5, p.z - bias));
-    return sum / float(uTaps * uTaps);
-}
-void main() {
-    vec4 base = vColor;
-    if (vFlags.z > 0.5) base *= texture(uTex, vUV);
-    vec3 glow = vEmissive.rgb * vEmissive.a;
-    if (vFlags.x > 0.5) {
-        fragColor = vec4(base.rgb + glow, base.a);
-        return;
-    }
-    vec3 n = normalize(vNormal);
-    vec3 l = -uLightDir;
-    float diff = clamp((dot(n, l) + 0.2) / 1.2, 0.0, 1.0);
-    float sh = (uShadowOn == 1 && vFlags.y > 0.5) ? shadowFactor(n, l) : 1.0;
-    float direct = diff * mix(1.0 - uShadowStrength, 1.0, sh);
-    vec3 amb = mix(uGround, uSky, n.y * 0.5 + 0.5);
-    vec3 v = normalize(uEye - vWorld);
-    float spec = pow(max(dot(n, normalize(l + v)), 0.0), 40.0) * 0.18 * sh;
-    vec3 c = base.rgb * (amb * 0.6 + uLightColor * direct * 0.72) + uLightColor * spec + glow;
-    fragColor = vec4(min(c, vec3(1.0)), base.a);
-}
-)";
-
-const char* kDepthVS = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 3) in mat4 iModel;
-uniform mat4 uLightVP;
-void main() { gl_Position = uLightVP * iModel * vec4(aPos, 1.0); }
-)";
-const char* kDepthFS = R"(
-void main() {}
-)";
-
-const char* kParticleVS = R"(
-layout(location = 0) in vec3 aCentre;
-layout(location = 1) in vec2 aCorner;
-layout(location = 2) in vec2 aSizeRot;
-layout(location = 3) in vec2 aUV;
-layout(location = 4) in vec4 aColor;
-uniform mat4 uViewProj;
-uniform vec3 uRight;
-uniform vec3 uUp;
-out vec2 vUV;
-out vec4 vColor;
-void main() {
-    float c = cos(aSizeRot.y), s = sin(aSizeRot.y);
-    vec2 k = vec2(aCorner.x * c - aCorner.y * s, aCorner.x * s + aCorner.y * c) * aSizeRot.x;
-    vec3 p = aCentre + uRight * k.x + uUp * k.y;
-    vUV = aUV;
-    vColor = aColor;
-    gl_Position = uViewProj * vec4(p, 1.0);
-}
-)";
-const char* kParticleFS = R"(
-in vec2 vUV;
-in vec4 vColor;
-uniform sampler2D uTex;
-out vec4 fragColor;
-void main() {
-    vec4 c = texture(uTex, vUV) * vColor;
-    if (c.a < 0.01) discard;
-    fragColor = c;
-}
-)";
-
-glm::vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
 // World-space box of a mesh under a transform.
 void worldBounds(const Mesh& m, const glm::mat4& model, glm::vec3& lo, glm::vec3& hi) {
@@ -159,9 +37,10 @@ void worldBounds(const Mesh& m, const glm::mat4& model, glm::vec3& lo, glm::vec3
 }  // namespace
 
 bool GlRenderer::initScene(std::string* error) {
-    litProgram_ = gl::buildProgram(kLitVS, kLitFS, error);
-    depthProgram_ = litProgram_ ? gl::buildProgram(kDepthVS, kDepthFS, error) : 0;
-    particleProgram_ = depthProgram_ ? gl::buildProgram(kParticleVS, kParticleFS, error) : 0;
+    litProgram_ = gl::buildProgram(shaders::kLitVS, shaders::kLitFS, error);
+    depthProgram_ = litProgram_ ? gl::buildProgram(shaders::kDepthVS, shaders::kDepthFS, error) : 0;
+    particleProgram_ =
+        depthProgram_ ? gl::buildProgram(shaders::kParticleVS, shaders::kParticleFS, error) : 0;
     if (!particleProgram_) return false;
     glGenBuffers(1, &instanceVbo_);
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -238,7 +117,8 @@ GlRenderer::GpuMesh* GlRenderer::meshFor(const std::shared_ptr<Mesh>& mesh) {
     }
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
+                 GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
                  mesh->indices.data(), GL_STATIC_DRAW);
@@ -268,7 +148,8 @@ GLuint GlRenderer::textureFor(const std::shared_ptr<Texture>& tex, bool flipRows
     // GL puts row 0 at v = 0 (the bottom); our images are stored top row first.
     if (flipRows)
         for (int y = 0; y < h / 2; ++y)
-            std::swap_ranges(rows.begin() + y * w * 4, rows.begin() + (y + 1) * w * 4, rows.begin() + (h - 1 - y) * w * 4);
+            std::swap_ranges(rows.begin() + y * w * 4, rows.begin() + (y + 1) * w * 4,
+                             rows.begin() + (h - 1 - y) * w * 4);
     glBindTexture(GL_TEXTURE_2D, g.tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     if (tex->linearFilter) {
@@ -293,7 +174,8 @@ void GlRenderer::gatherItems() {
         glm::mat4 model = r->transform()->localToWorldMatrix();
         glm::vec3 c = (r->mesh->boundsMin() + r->mesh->boundsMax()) * 0.5f;
         GLuint tex = r->material.texture ? textureFor(r->material.texture) : 0;
-        items_.push_back({r, m, model, glm::vec3(model * glm::vec4(c, 1)), tex, r->material.texture ? r->material.texture->id() : 0});
+        items_.push_back({r, m, model, glm::vec3(model * glm::vec4(c, 1)), tex,
+                          r->material.texture ? r->material.texture->id() : 0});
     }
 }
 
@@ -310,7 +192,9 @@ void GlRenderer::bindInstanceAttributes(GLsizeiptr offset) {
     const GLsizei stride = sizeof(Instance);
     for (GLuint i = 0; i < 7; ++i) {
         glEnableVertexAttribArray(3 + i);
-        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset + static_cast<GLsizeiptr>(i * 4 * sizeof(float))));
+        glVertexAttribPointer(
+            3 + i, 4, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<void*>(offset + static_cast<GLsizeiptr>(i * 4 * sizeof(float))));
         glVertexAttribDivisor(3 + i, 1);
     }
 }
@@ -324,7 +208,8 @@ void GlRenderer::renderShadowMap() {
         if (!shadowTex_) glGenTextures(1, &shadowTex_);
         if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
         glBindTexture(GL_TEXTURE_2D, shadowTex_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -401,7 +286,8 @@ void GlRenderer::renderShadowMap() {
         while (j < sorted.size() && sorted[j]->mesh == sorted[i]->mesh) ++j;
         glBindVertexArray(sorted[i]->mesh->vao);
         bindInstanceAttributes(static_cast<GLsizeiptr>(i * sizeof(Instance)));
-        glDrawElementsInstanced(GL_TRIANGLES, sorted[i]->mesh->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
+        glDrawElementsInstanced(GL_TRIANGLES, sorted[i]->mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(j - i));
         ++drawCalls_;
         triangles_ += sorted[i]->mesh->indexCount / 3 * static_cast<int>(j - i);
         i = j;
@@ -410,10 +296,12 @@ void GlRenderer::renderShadowMap() {
     glBindVertexArray(0);
 }
 
-void GlRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool transparentPass, const glm::vec3& forward) {
+void GlRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool transparentPass,
+                           const glm::vec3& forward) {
     std::vector<const Item*> list;
     for (const Item& it : items_)
-        if (it.renderer->material.transparent == transparentPass && (!transparentPass || it.renderer->material.color.a > 0.001f))
+        if (it.renderer->material.transparent == transparentPass &&
+            (!transparentPass || it.renderer->material.color.a > 0.001f))
             list.push_back(&it);
     if (list.empty()) return;
     if (transparentPass)
@@ -430,8 +318,10 @@ void GlRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool
         const Material& m = it->renderer->material;
         Instance in{};
         std::memcpy(in.model, glm::value_ptr(it->model), sizeof in.model);
-        in.color[0] = m.color.r, in.color[1] = m.color.g, in.color[2] = m.color.b, in.color[3] = transparentPass ? m.color.a : 1.0f;
-        in.emissive[0] = m.emissive.r, in.emissive[1] = m.emissive.g, in.emissive[2] = m.emissive.b, in.emissive[3] = m.emissive.a;
+        in.color[0] = m.color.r, in.color[1] = m.color.g, in.color[2] = m.color.b,
+        in.color[3] = transparentPass ? m.color.a : 1.0f;
+        in.emissive[0] = m.emissive.r, in.emissive[1] = m.emissive.g, in.emissive[2] = m.emissive.b,
+        in.emissive[3] = m.emissive.a;
         in.flags[0] = m.unlit ? 1.0f : 0.0f;
         in.flags[1] = it->renderer->receiveShadows ? 1.0f : 0.0f;
         in.flags[2] = it->texture ? 1.0f : 0.0f;
@@ -443,17 +333,21 @@ void GlRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool
     glUniformMatrix4fv(gl::uniform(litProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniformMatrix4fv(gl::uniform(litProgram_, "uLightVP"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
     Light* light = Light::main();
-    glm::vec3 dir = light ? glm::normalize(light->direction()) : glm::normalize(glm::vec3(-0.3f, -1.0f, 0.4f));
+    glm::vec3 dir =
+        light ? glm::normalize(light->direction()) : glm::normalize(glm::vec3(-0.3f, -1.0f, 0.4f));
     Color lc = light ? light->color : Color::white();
     float li = light ? light->intensity : 1.0f;
     glUniform3fv(gl::uniform(litProgram_, "uLightDir"), 1, glm::value_ptr(dir));
     glUniform3fv(gl::uniform(litProgram_, "uLightColor"), 1, glm::value_ptr(rgb(lc) * li));
-    glUniform3fv(gl::uniform(litProgram_, "uSky"), 1, glm::value_ptr(rgb(light ? light->ambientColor : Color(0.6f, 0.65f, 0.75f))));
-    glUniform3fv(gl::uniform(litProgram_, "uGround"), 1, glm::value_ptr(rgb(light ? light->groundAmbientColor : Color(0.45f, 0.42f, 0.4f))));
+    glUniform3fv(gl::uniform(litProgram_, "uSky"), 1,
+                 glm::value_ptr(rgb(light ? light->ambientColor : Color(0.6f, 0.65f, 0.75f))));
+    glUniform3fv(gl::uniform(litProgram_, "uGround"), 1,
+                 glm::value_ptr(rgb(light ? light->groundAmbientColor : Color(0.45f, 0.42f, 0.4f))));
     glUniform3fv(gl::uniform(litProgram_, "uEye"), 1, glm::value_ptr(eye));
     glUniform1f(gl::uniform(litProgram_, "uShadowStrength"), light ? light->shadowStrength : 0.0f);
     glUniform1i(gl::uniform(litProgram_, "uShadowOn"), shadowsOn_ ? 1 : 0);
-    glUniform1f(gl::uniform(litProgram_, "uTexel"), shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+    glUniform1f(gl::uniform(litProgram_, "uTexel"),
+                shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
     glUniform1i(gl::uniform(litProgram_, "uTaps"), QualitySettings::shadowFilterTaps());
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowsOn_ ? shadowTex_ : 0);
@@ -465,7 +359,8 @@ void GlRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool
         glBindTexture(GL_TEXTURE_2D, list[i]->texture ? list[i]->texture : whiteTex_);
         glBindVertexArray(list[i]->mesh->vao);
         bindInstanceAttributes(static_cast<GLsizeiptr>(i * sizeof(Instance)));
-        glDrawElementsInstanced(GL_TRIANGLES, list[i]->mesh->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
+        glDrawElementsInstanced(GL_TRIANGLES, list[i]->mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(j - i));
         ++drawCalls_;
         triangles_ += list[i]->mesh->indexCount / 3 * static_cast<int>(j - i);
         i = j;
@@ -484,17 +379,22 @@ void GlRenderer::drawParticles(Camera& camera, int, int) {
     std::vector<Sprite> sprites;
     for (ParticleSystem* ps : FindObjectsOfType<ParticleSystem>()) {
         if (!ps->enabled()) continue;
-        for (const Particle& p : ps->particles()) sprites.push_back({&p, ps, glm::dot(p.position - eye, fwd)});
+        for (const Particle& p : ps->particles())
+            sprites.push_back({&p, ps, glm::dot(p.position - eye, fwd)});
     }
     if (sprites.empty()) return;
-    std::sort(sprites.begin(), sprites.end(), [](const Sprite& a, const Sprite& b) { return a.depth > b.depth; });
+    std::sort(sprites.begin(), sprites.end(),
+              [](const Sprite& a, const Sprite& b) { return a.depth > b.depth; });
     IconUV dot = Icons::uv("puff");
     std::vector<float> v;
     v.reserve(sprites.size() * 6 * 13);
-    const float corners[6][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    const float corners[6][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f},
+                                 {-0.5f, -0.5f}, {0.5f, 0.5f},  {-0.5f, 0.5f}};
     for (const Sprite& s : sprites) {
         const Particle& p = *s.p;
-        IconUV uv = p.icon >= 0 && p.icon < static_cast<int>(s.sys->icons.size()) ? Icons::uv(s.sys->icons[static_cast<size_t>(p.icon)]) : dot;
+        IconUV uv = p.icon >= 0 && p.icon < static_cast<int>(s.sys->icons.size())
+                        ? Icons::uv(s.sys->icons[static_cast<size_t>(p.icon)])
+                        : dot;
         if (!uv.valid) uv = dot;
         float life = p.age / p.lifetime;
         float alpha = p.color.a * (s.sys->fadeOut ? std::clamp((1.0f - life) * 3.0f, 0.0f, 1.0f) : 1.0f);
@@ -504,13 +404,15 @@ void GlRenderer::drawParticles(Camera& camera, int, int) {
         for (auto& c : corners) {
             float u = c[0] < 0 ? uv.u0 : uv.u1;
             float vv = c[1] < 0 ? 1.0f - uv.v1 : 1.0f - uv.v0;
-            v.insert(v.end(), {p.position.x, p.position.y, p.position.z, c[0], c[1], size, rot, u, vv, p.color.r, p.color.g, p.color.b, alpha});
+            v.insert(v.end(), {p.position.x, p.position.y, p.position.z, c[0], c[1], size, rot, u, vv,
+                               p.color.r, p.color.g, p.color.b, alpha});
         }
     }
     particleCount_ += static_cast<int>(sprites.size());
     glBindVertexArray(particleVao_);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
+                 GL_STREAM_DRAW);
     glUseProgram(particleProgram_);
     glm::mat4 vp = camera.viewProjectionMatrix();
     glm::vec3 right = camera.transform()->right(), up = camera.transform()->up();

@@ -108,8 +108,8 @@ void main() {
 constexpr int kFloatsPerVertex = 22;
 
 struct Quad {
-    glm::vec2 min, max;   // drawn area (pixels)
-    glm::vec2 centre;     // of the shape the distances are measured from
+    glm::vec2 min, max;  // drawn area (pixels)
+    glm::vec2 centre;    // of the shape the distances are measured from
     glm::vec2 half;
     Color color, outline = Color::clear();
     float radius = 0, outlineWidth = 0, soft = 0, mode = 0;
@@ -123,20 +123,29 @@ void push(std::vector<float>& out, const Quad& q) {
         glm::vec2 p = q.min + (q.max - q.min) * k;
         glm::vec2 uv = q.uv0 + (q.uv1 - q.uv0) * k;
         glm::vec2 l = p - q.centre;
-        out.insert(out.end(), {p.x, p.y, l.x, l.y, q.half.x, q.half.y, q.color.r, q.color.g, q.color.b, q.color.a,
-                               q.outline.r, q.outline.g, q.outline.b, q.outline.a, q.radius, q.outlineWidth, q.soft, q.mode,
-                               q.fillMethod, q.fillAmount, uv.x, uv.y});
+        out.insert(out.end(), {p.x,         p.y,         l.x,          l.y,
+                               q.half.x,    q.half.y,    q.color.r,    q.color.g,
+                               q.color.b,   q.color.a,   q.outline.r,  q.outline.g,
+                               q.outline.b, q.outline.a, q.radius,     q.outlineWidth,
+                               q.soft,      q.mode,      q.fillMethod, q.fillAmount,
+                               uv.x,        uv.y});
     }
 }
 
-Color mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color mul(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 float methodCode(FillMethod m) {
     switch (m) {
-        case FillMethod::Horizontal: return 1;
-        case FillMethod::Vertical: return 2;
-        case FillMethod::Radial: return 3;
-        case FillMethod::None: break;
+        case FillMethod::Horizontal:
+            return 1;
+        case FillMethod::Vertical:
+            return 2;
+        case FillMethod::Radial:
+            return 3;
+        case FillMethod::None:
+            break;
     }
     return 0;
 }
@@ -154,7 +163,8 @@ bool GlRenderer::initUI(std::string* error) {
     size_t off = 0;
     for (GLuint i = 0; i < 7; ++i) {
         glEnableVertexAttribArray(i);
-        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, kFloatsPerVertex * sizeof(float), reinterpret_cast<void*>(off));
+        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, kFloatsPerVertex * sizeof(float),
+                              reinterpret_cast<void*>(off));
         off += static_cast<size_t>(sizes[i]) * sizeof(float);
     }
     glBindVertexArray(0);
@@ -180,7 +190,8 @@ void GlRenderer::drawUI(int width, int height) {
     if (!fontTried_) {
         fontTried_ = true;
         std::string err;
-        const std::string path = Settings::getString("fontPath", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+        const std::string path =
+            Settings::getString("fontPath", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
         if (!font_.load(path, &err)) Debug::LogWarning("UI text disabled: " + err);
     }
     std::map<const Graphic*, const Selectable*> tints;
@@ -194,7 +205,8 @@ void GlRenderer::drawUI(int width, int height) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glViewport(0, 0, width, height);
     glUseProgram(uiProgram_);
-    glm::mat4 proj = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
+    glm::mat4 proj =
+        glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
     glUniformMatrix4fv(gl::uniform(uiProgram_, "uProj"), 1, GL_FALSE, glm::value_ptr(proj));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textureFor(Icons::atlas()));
@@ -210,7 +222,8 @@ void GlRenderer::drawUI(int width, int height) {
     auto flush = [&] {
         if (uiVerts_.empty()) return;
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVerts_.size() * sizeof(float)), uiVerts_.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVerts_.size() * sizeof(float)),
+                     uiVerts_.data(), GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVerts_.size() / kFloatsPerVertex));
         ++drawCalls_;
         uiQuads_ += static_cast<int>(uiVerts_.size() / kFloatsPerVertex / 6);
@@ -235,10 +248,14 @@ void GlRenderer::drawUI(int width, int height) {
         if (auto* text = dynamic_cast<Text*>(g)) {
             if (!font_.loaded() || text->text.empty()) continue;
             glyphs.clear();
-            int align = text->alignment == TextAnchor::Left ? -1 : text->alignment == TextAnchor::Right ? 1 : 0;
-            float used = font_.layout(text->text, text->fontSize * scale, text->lineSpacing, align, mn, mx, text->shrinkToFit, glyphs);
+            int align = text->alignment == TextAnchor::Left    ? -1
+                        : text->alignment == TextAnchor::Right ? 1
+                                                               : 0;
+            float used = font_.layout(text->text, text->fontSize * scale, text->lineSpacing, align, mn, mx,
+                                      text->shrinkToFit, glyphs);
             const float glyphScale = used / GlFont::kBakeSize;
-            Color outline = text->outlineColor.withAlpha(text->outlineColor.a * alpha / std::max(0.001f, g->color.a));
+            Color outline =
+                text->outlineColor.withAlpha(text->outlineColor.a * alpha / std::max(0.001f, g->color.a));
             for (const auto& pg : glyphs) {
                 Quad q;
                 q.min = pg.min;
@@ -260,7 +277,9 @@ void GlRenderer::drawUI(int width, int height) {
         if (!image) continue;
         Quad q;
         q.color = color;
-        q.fillMethod = image->fillMethod == FillMethod::None || image->fillAmount >= 1.0f ? 0 : methodCode(image->fillMethod);
+        q.fillMethod = image->fillMethod == FillMethod::None || image->fillAmount >= 1.0f
+                           ? 0
+                           : methodCode(image->fillMethod);
         q.fillAmount = std::clamp(image->fillAmount, 0.0f, 1.0f);
         if (!image->icon.empty()) {
             IconUV uv = Icons::uv(image->icon);

@@ -54,6 +54,8 @@ GLuint buildProgram(const char* vs, const char* fs, std::string* error) {
     return p;
 }
 
-GLint uniform(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
+GLint uniform(GLuint program, const char* name) {
+    return glGetUniformLocation(program, name);
+}
 
 }  // namespace cs::gl

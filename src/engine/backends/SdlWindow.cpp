@@ -17,7 +17,7 @@ namespace cs {
 namespace {
 
 class SdlAudioBackend : public AudioBackend {
-public:
+  public:
     bool pullsSamples() const override { return true; }
 };
 
@@ -26,7 +26,7 @@ void audioCallback(void*, Uint8* stream, int len) {
 }
 
 class SdlWindowBackend : public WindowBackend {
-public:
+  public:
     ~SdlWindowBackend() override {
         if (audio_) {
             SDL_CloseAudioDevice(audio_);
@@ -50,8 +50,8 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+        window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                   o.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
         if (!window_) return fail(error, "window: ");
         context_ = SDL_GL_CreateContext(window_);
         if (!context_) return fail(error, "GL 3.3 core context: ");
@@ -72,8 +72,8 @@ public:
             return false;
         }
         openAudio();
-        Debug::Log(std::string("Renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", GL " +
-                   reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+        Debug::Log(std::string("Renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
+                   ", GL " + reinterpret_cast<const char*>(glGetString(GL_VERSION)));
         return true;
     }
 
@@ -82,7 +82,9 @@ public:
         bool keepOpen = true;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-                case SDL_QUIT: keepOpen = false; break;
+                case SDL_QUIT:
+                    keepOpen = false;
+                    break;
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                         int w = 0, h = 0;
@@ -99,16 +101,22 @@ public:
                     }
                     break;
                 case SDL_MOUSEMOTION:
-                    if (e.motion.which != SDL_TOUCH_MOUSEID && mouseDown_) Input::pointerMove(0, toScreen(e.motion.x, e.motion.y));
+                    if (e.motion.which != SDL_TOUCH_MOUSEID && mouseDown_)
+                        Input::pointerMove(0, toScreen(e.motion.x, e.motion.y));
                     break;
                 case SDL_MOUSEBUTTONUP:
-                    if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+                    if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT &&
+                        mouseDown_) {
                         mouseDown_ = false;
                         Input::pointerUp(0, toScreen(e.button.x, e.button.y));
                     }
                     break;
-                case SDL_FINGERDOWN: Input::pointerDown(fingerId(e.tfinger.fingerId), fingerPos(e)); break;
-                case SDL_FINGERMOTION: Input::pointerMove(fingerId(e.tfinger.fingerId), fingerPos(e)); break;
+                case SDL_FINGERDOWN:
+                    Input::pointerDown(fingerId(e.tfinger.fingerId), fingerPos(e));
+                    break;
+                case SDL_FINGERMOTION:
+                    Input::pointerMove(fingerId(e.tfinger.fingerId), fingerPos(e));
+                    break;
                 case SDL_FINGERUP:
                     Input::pointerUp(fingerId(e.tfinger.fingerId), fingerPos(e));
                     fingers_.erase(e.tfinger.fingerId);
@@ -116,7 +124,8 @@ public:
                 case SDL_KEYDOWN:
                     if (!e.key.repeat) keyDown(e.key.keysym.sym);
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
         return keepOpen;
@@ -135,10 +144,11 @@ public:
     }
 
     double now() override {
-        return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+        return static_cast<double>(SDL_GetPerformanceCounter()) /
+               static_cast<double>(SDL_GetPerformanceFrequency());
     }
 
-private:
+  private:
     static bool fail(std::string* error, const char* what) {
         if (error) *error = std::string(what) + SDL_GetError();
         return false;
@@ -174,7 +184,8 @@ private:
     }
 
     glm::vec2 fingerPos(const SDL_Event& e) const {
-        return {e.tfinger.x * static_cast<float>(Screen::width), (1.0f - e.tfinger.y) * static_cast<float>(Screen::height)};
+        return {e.tfinger.x * static_cast<float>(Screen::width),
+                (1.0f - e.tfinger.y) * static_cast<float>(Screen::height)};
     }
 
     int fingerId(SDL_FingerID id) {
@@ -192,10 +203,17 @@ private:
     }
 
     static void keyDown(SDL_Keycode k) {
-        static const std::map<SDL_Keycode, Key> keys = {
-            {SDLK_ESCAPE, Key::Escape}, {SDLK_AC_BACK, Key::Escape}, {SDLK_F1, Key::F1},     {SDLK_SPACE, Key::Space},
-            {SDLK_RETURN, Key::Enter},  {SDLK_LEFT, Key::Left},      {SDLK_RIGHT, Key::Right}, {SDLK_UP, Key::Up},
-            {SDLK_DOWN, Key::Down},     {SDLK_PAGEUP, Key::PageUp},  {SDLK_PAGEDOWN, Key::PageDown}};
+        static const std::map<SDL_Keycode, Key> keys = {{SDLK_ESCAPE, Key::Escape},
+                                                        {SDLK_AC_BACK, Key::Escape},
+                                                        {SDLK_F1, Key::F1},
+                                                        {SDLK_SPACE, Key::Space},
+                                                        {SDLK_RETURN, Key::Enter},
+                                                        {SDLK_LEFT, Key::Left},
+                                                        {SDLK_RIGHT, Key::Right},
+                                                        {SDLK_UP, Key::Up},
+                                                        {SDLK_DOWN, Key::Down},
+                                                        {SDLK_PAGEUP, Key::PageUp},
+                                                        {SDLK_PAGEDOWN, Key::PageDown}};
         if (auto it = keys.find(k); it != keys.end()) Input::keyDown(it->second);
     }
 

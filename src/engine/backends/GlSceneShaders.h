@@ -1,0 +1,132 @@
+// GLSL of the 3D passes: lit instanced meshes with a filtered shadow map, the depth-only shadow
+// pass, and camera-facing particle sprites. The version line is added when compiling.
+#pragma once
+
+namespace cs::shaders {
+
+inline constexpr const char* kLitVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iEmissive;
+layout(location = 9) in vec4 iFlags;
+uniform mat4 uViewProj;
+uniform mat4 uLightVP;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColor;
+out vec4 vEmissive;
+out vec4 vFlags;
+out vec4 vShadowPos;
+void main() {
+    vec4 w = iModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = transpose(inverse(mat3(iModel))) * aNormal;
+    vUV = aUV;
+    vColor = iColor;
+    vEmissive = iEmissive;
+    vFlags = iFlags;
+    vShadowPos = uLightVP * w;
+    gl_Position = uViewProj * w;
+}
+)";
+
+inline constexpr const char* kLitFS = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+in vec4 vEmissive;
+in vec4 vFlags;
+in vec4 vShadowPos;
+uniform sampler2D uTex;
+uniform sampler2DShadow uShadow;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uEye;
+uniform float uShadowStrength;
+uniform int uShadowOn;
+uniform float uTexel;
+uniform int uTaps;
+out vec4 fragColor;
+float shadowFactor(vec3 n, vec3 l) {
+    vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
+    if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
+    float bias = 0.0008 + 0.0025 * (1.0 - clamp(dot(n, l), 0.0, 1.0));
+    // Each tap is already a bilinear 2x2 comparison; a small grid of them gives the soft edge.
+    float mid = float(uTaps - 1) * 0.5;
+    float sum = 0.0;
+    for (int y = 0; y < uTaps; ++y)
+        for (int x = 0; x < uTaps; ++x)
+            sum += texture(uShadow, vec3(p.xy + (vec2(x, y) - mid) * uTexel * 1.5, p.z - bias));
+    return sum / float(uTaps * uTaps);
+}
+void main() {
+    vec4 base = vColor;
+    if (vFlags.z > 0.5) base *= texture(uTex, vUV);
+    vec3 glow = vEmissive.rgb * vEmissive.a;
+    if (vFlags.x > 0.5) {
+        fragColor = vec4(base.rgb + glow, base.a);
+        return;
+    }
+    vec3 n = normalize(vNormal);
+    vec3 l = -uLightDir;
+    float diff = clamp((dot(n, l) + 0.2) / 1.2, 0.0, 1.0);
+    float sh = (uShadowOn == 1 && vFlags.y > 0.5) ? shadowFactor(n, l) : 1.0;
+    float direct = diff * mix(1.0 - uShadowStrength, 1.0, sh);
+    vec3 amb = mix(uGround, uSky, n.y * 0.5 + 0.5);
+    vec3 v = normalize(uEye - vWorld);
+    float spec = pow(max(dot(n, normalize(l + v)), 0.0), 40.0) * 0.18 * sh;
+    vec3 c = base.rgb * (amb * 0.6 + uLightColor * direct * 0.72) + uLightColor * spec + glow;
+    fragColor = vec4(min(c, vec3(1.0)), base.a);
+}
+)";
+
+inline constexpr const char* kDepthVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in mat4 iModel;
+uniform mat4 uLightVP;
+void main() { gl_Position = uLightVP * iModel * vec4(aPos, 1.0); }
+)";
+inline constexpr const char* kDepthFS = R"(
+void main() {}
+)";
+
+inline constexpr const char* kParticleVS = R"(
+layout(location = 0) in vec3 aCentre;
+layout(location = 1) in vec2 aCorner;
+layout(location = 2) in vec2 aSizeRot;
+layout(location = 3) in vec2 aUV;
+layout(location = 4) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    float c = cos(aSizeRot.y), s = sin(aSizeRot.y);
+    vec2 k = vec2(aCorner.x * c - aCorner.y * s, aCorner.x * s + aCorner.y * c) * aSizeRot.x;
+    vec3 p = aCentre + uRight * k.x + uUp * k.y;
+    vUV = aUV;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+inline constexpr const char* kParticleFS = R"(
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    vec4 c = texture(uTex, vUV) * vColor;
+    if (c.a < 0.01) discard;
+    fragColor = c;
+}
+)";
+
+}  // namespace cs::shaders
