@@ -246,4 +246,45 @@ INSTANTIATE_TEST_SUITE_P(Table, VehicleContactStay,
                          ::testing::Values(StayCase{"Draggable", 3 * 0.35f}, StayCase{"Hurdle", 0.35f},
                                            StayCase{"Untagged", 0.0f}));
 
+// ---- the barrier grace window at the end of the barrier power-up ----
+
+TEST_F(VehicleContact, HurdleHitDuringTheGraceWindowIsPassableForTwoSeconds) {
+    sm->disableBarriersFlag = true;
+    GameObject* h = placeHurdle(hurdleKind("barrier"), {0, 2}, 0.0f);
+    auto* box = h->GetComponent<BoxCollider>();
+    MovementScript* v = spawnReady(Facing::PosZ, {0, -3});
+    swipe(v, true);
+    ASSERT_GT(untilStopped(v), 0);
+    EXPECT_EQ(v->hurdle.get(), h);
+    EXPECT_EQ(h->layer, LayerMask::Water);
+    EXPECT_FALSE(box->enabled());
+    runSeconds(1.9);
+    EXPECT_FALSE(box->enabled());
+    runSeconds(0.2);
+    EXPECT_TRUE(box->enabled());
+    EXPECT_EQ(h->layer, LayerMask::Hurdle);
+}
+
+// ---- the board's sound pools, taken in rotation ----
+
+TEST_F(VehicleContact, SoundSourcesAreTakenInRotationAndTheEngineIndexIsKept) {
+    MovementScript* v = spawnReady(Facing::PosZ, {0, -3});
+    std::vector<AudioSource*> taken;
+    for (int i = 0; i < 6; ++i) taken.push_back(v->AvailableAudioSrc());
+    const std::vector<AudioSource*> expected = {sm->audioSrcArr[0].get(), sm->audioSrcArr[1].get(),
+                                                sm->audioSrcArr[2].get(), sm->audioSrcArr[3].get(),
+                                                sm->audioSrcArr[0].get(), sm->audioSrcArr[1].get()};
+    EXPECT_EQ(taken, expected);
+    EXPECT_EQ(sm->oneShotClipCounter, 2);
+
+    sm->engineSoundCounter = 2;  // past the end of the two-source pool: back to the first
+    EXPECT_EQ(v->AvailableEngineSrc(), sm->engineSrcArr[0].get());
+    EXPECT_EQ(v->EngineAudioSrcIndex, 0);
+    EXPECT_EQ(v->AvailableEngineSrc(), sm->engineSrcArr[1].get());
+    EXPECT_EQ(v->EngineAudioSrcIndex, 1);
+
+    sm->audioSrcArr.clear();
+    EXPECT_EQ(v->AvailableAudioSrc(), nullptr);
+}
+
 }  // namespace cs::test
