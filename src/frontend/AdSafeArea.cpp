@@ -6,9 +6,15 @@
 
 namespace cs {
 
-void AdSafeArea::Awake() { Panel = GetComponent<RectTransform>(); }
-void AdSafeArea::OnEnable() { Refresh(); }
-void AdSafeArea::Start() { Refresh(); }
+void AdSafeArea::Awake() {
+    Panel = GetComponent<RectTransform>();
+}
+void AdSafeArea::OnEnable() {
+    Refresh();
+}
+void AdSafeArea::Start() {
+    Refresh();
+}
 
 void AdSafeArea::Refresh() {
     Rect area = GetSafeArea();
@@ -49,7 +55,8 @@ void AdSafeArea::ApplySafeArea(Rect r) {
     }
     if (Logging) {
         char buf[256];
-        std::snprintf(buf, sizeof buf, "New safe area applied to %s: x=%g, y=%g, w=%g, h=%g on full extents w=%d, h=%d",
+        std::snprintf(buf, sizeof buf,
+                      "New safe area applied to %s: x=%g, y=%g, w=%g, h=%g on full extents w=%d, h=%d",
                       name().c_str(), r.x, r.y, r.width, r.height, Screen::width, Screen::height);
         Debug::Log(buf);
     }

@@ -10,7 +10,7 @@ namespace cs {
 enum class SimDevice { None = 0, AdSpace_Bottom = 1, AdSpace_Top = 2 };
 
 class AdSafeArea : public Component {
-public:
+  public:
     static inline SimDevice Sim = SimDevice::None;
 
     // Normalised usable areas, [0] landscape and [1] portrait. A zero width means "no horizontal

@@ -8,7 +8,7 @@
 namespace cs {
 
 class AdSafeAreaManager : public Component {
-public:
+  public:
     static inline Ref<AdSafeAreaManager> Instance;
     Ref<GameObject> adSpaceUI;
     std::vector<SimDevice> Sims;

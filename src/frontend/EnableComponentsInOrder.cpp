@@ -2,7 +2,9 @@
 
 namespace cs {
 
-void EnableComponentsInOrder::Start() { StartCoroutine(reveal()); }
+void EnableComponentsInOrder::Start() {
+    StartCoroutine(reveal());
+}
 
 Sequence EnableComponentsInOrder::reveal() {
     co_await WaitRealtime(delayValue);

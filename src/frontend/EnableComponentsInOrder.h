@@ -8,13 +8,13 @@
 namespace cs {
 
 class EnableComponentsInOrder : public Component {
-public:
+  public:
     float delayValue = 0.02f;
     std::vector<Ref<GameObject>> componentsToEnableWithDelay;
 
     void Start() override;
 
-private:
+  private:
     Sequence reveal();
 };
 

@@ -257,15 +257,17 @@ void GSF_MainMenu::ShowToast(Text* messageUi, const std::string& msg, Color text
     auto setAlpha = [ref](float a) {
         if (ref) ref->color.a = a;
     };
-    Tweens::Float(messageUi, 0.0f, 1.0f, 0.3f, setAlpha)->SetEase(Ease::Linear)->OnComplete([ref, setAlpha, stayDuration] {
-        if (!ref) return;
-        Tweens::Float(ref.get(), 1.0f, 0.0f, 0.3f, setAlpha)
-            ->SetEase(Ease::Linear)
-            ->SetDelay(stayDuration)
-            ->OnComplete([ref] {
-                if (ref) ref->gameObject()->SetActive(false);
-            });
-    });
+    Tweens::Float(messageUi, 0.0f, 1.0f, 0.3f, setAlpha)
+        ->SetEase(Ease::Linear)
+        ->OnComplete([ref, setAlpha, stayDuration] {
+            if (!ref) return;
+            Tweens::Float(ref.get(), 1.0f, 0.0f, 0.3f, setAlpha)
+                ->SetEase(Ease::Linear)
+                ->SetDelay(stayDuration)
+                ->OnComplete([ref] {
+                    if (ref) ref->gameObject()->SetActive(false);
+                });
+        });
 }
 
 void GSF_MainMenu::UpdateCoins() {
@@ -297,13 +299,27 @@ void GSF_MainMenu::cancelSettings() {
     if (sfxSlider) sfxSlider->setValueWithoutNotify(AudioListener::volume);
 }
 
-void GSF_MainMenu::ShowRateUs() { OpenURL(rateUsPrefix + packageIdentifier); }
-void GSF_MainMenu::MoreFunBtn() { OpenURL(moreGamesLink); }
-void GSF_MainMenu::privacyBtn() { OpenURL(privacyLink); }
-void GSF_MainMenu::OpenURL(const std::string& url) { Platform::openURL(url); }
-void GSF_MainMenu::Exit() { Platform::quit(); }
-void GSF_MainMenu::ShowBanner() { GSF_AdsManager::ShowBanner(); }
-void GSF_MainMenu::HideBanner() { GSF_AdsManager::HideBanner(); }
+void GSF_MainMenu::ShowRateUs() {
+    OpenURL(rateUsPrefix + packageIdentifier);
+}
+void GSF_MainMenu::MoreFunBtn() {
+    OpenURL(moreGamesLink);
+}
+void GSF_MainMenu::privacyBtn() {
+    OpenURL(privacyLink);
+}
+void GSF_MainMenu::OpenURL(const std::string& url) {
+    Platform::openURL(url);
+}
+void GSF_MainMenu::Exit() {
+    Platform::quit();
+}
+void GSF_MainMenu::ShowBanner() {
+    GSF_AdsManager::ShowBanner();
+}
+void GSF_MainMenu::HideBanner() {
+    GSF_AdsManager::HideBanner();
+}
 
 void GSF_MainMenu::ResetSaveData() {
     GSF_SaveLoad::DeleteProgress();
@@ -318,7 +334,8 @@ void GSF_MainMenu::OpenStorePanel(int index) {
     for (int t = 0; t < tabs; ++t) {
         const bool open = t == index;
         if (Button* b = btnsArr[t].get()) b->interactable = !open;
-        if (t < static_cast<int>(btnsHighlights.size()) && btnsHighlights[t]) btnsHighlights[t]->SetActive(open);
+        if (t < static_cast<int>(btnsHighlights.size()) && btnsHighlights[t])
+            btnsHighlights[t]->SetActive(open);
         if (t < static_cast<int>(panelsArr.size()) && panelsArr[t]) panelsArr[t]->SetActive(open);
     }
 }

@@ -26,7 +26,7 @@ struct ChallangeLevelButton {
 };
 
 class GSF_MainMenu : public Component {
-public:
+  public:
     static inline Ref<GSF_MainMenu> instance;
 
     AdType adType = AdType::LiveAds;
@@ -101,7 +101,7 @@ public:
     bool isChallangeUnlocked(int n) const;
     bool setupDone() const { return setupDone_; }
 
-private:
+  private:
     Sequence startUp();
     void unlockButton(Button* b);
     bool setupDone_ = false;

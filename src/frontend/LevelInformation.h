@@ -5,7 +5,7 @@
 namespace cs {
 
 class LevelInformation : public Component {
-public:
+  public:
     int levelNum = 1;  // 1-based, set by the menu at start
 
     void Start() override;

@@ -23,7 +23,9 @@ float canvasWidth() {
     return s > 0 ? float(Screen::width) / s : kReferenceWidth;
 }
 
-float smooth(float x) { return x * x * (3.0f - 2.0f * x); }
+float smooth(float x) {
+    return x * x * (3.0f - 2.0f * x);
+}
 
 // 0 -> 1 -> 0 over a period, resting at both ends: out, hold, in, hold.
 float parkCycle(double t, double period) {
@@ -34,8 +36,12 @@ float parkCycle(double t, double period) {
     return 0.0f;
 }
 
-Color shade(Color c, float k) { return lerp(c, Color::black().withAlpha(c.a), k); }
-Color tint(Color c, float k) { return lerp(c, Color::white().withAlpha(c.a), k); }
+Color shade(Color c, float k) {
+    return lerp(c, Color::black().withAlpha(c.a), k);
+}
+Color tint(Color c, float k) {
+    return lerp(c, Color::white().withAlpha(c.a), k);
+}
 
 RectTransform* cloud(Transform* parent, const std::string& name, glm::vec2 at, float s) {
     RectTransform* root = node(parent, name, at, at, {-130 * s, -50 * s}, {130 * s, 50 * s});
@@ -114,7 +120,8 @@ MenuBackdrop* MenuBackdrop::build(Transform* parent) {
     fill(r, "Kerb", {0, lotTop - 0.006f}, {1, lotTop}, Color::rgb255(0xE6, 0xEA, 0xEE));
     for (int i = 0; i < 9; ++i) {
         const float x = 0.05f + i * 0.115f;
-        box(r, "Bush" + std::to_string(i), {x, lotTop + 0.016f}, {84, 60}, Color::rgb255(0x55, 0xB0, 0x4E), 30);
+        box(r, "Bush" + std::to_string(i), {x, lotTop + 0.016f}, {84, 60}, Color::rgb255(0x55, 0xB0, 0x4E),
+            30);
     }
     // Faint bays behind the cards keep the lower screen from reading as a flat slab.
     for (int i = 0; i < 10; ++i) {
@@ -129,7 +136,8 @@ MenuBackdrop* MenuBackdrop::build(Transform* parent) {
     Transform* b = band->transform();
     fill(b, "Lane", {0, 0.34f}, {1, 0.66f}, palette::asphaltLight);
     for (int i = 0; i < 14; ++i) {
-        box(b, "Dash" + std::to_string(i), {0, 0.5f}, {54, 8}, Color(1, 1, 1, 0.75f), 4, {40.0f + i * 100.0f, 0});
+        box(b, "Dash" + std::to_string(i), {0, 0.5f}, {54, 8}, Color(1, 1, 1, 0.75f), 4,
+            {40.0f + i * 100.0f, 0});
     }
     constexpr int kStalls = 9;
     constexpr float kStallW = 120.0f;
@@ -139,8 +147,8 @@ MenuBackdrop* MenuBackdrop::build(Transform* parent) {
         const float y0 = row == 0 ? 0.66f : 0.0f;
         const float y1 = row == 0 ? 1.0f : 0.34f;
         for (int i = 0; i <= kStalls; ++i) {
-            RectTransform* ln = node(b, "Stall" + std::to_string(row) + "_" + std::to_string(i), {0, y0}, {0, y1},
-                                     {i * kStallW, 0}, {i * kStallW + 8, 0});
+            RectTransform* ln = node(b, "Stall" + std::to_string(row) + "_" + std::to_string(i), {0, y0},
+                                     {0, y1}, {i * kStallW, 0}, {i * kStallW + 8, 0});
             auto* img = ln->gameObject()->AddComponent<Image>();
             img->color = Color(1, 1, 1, 0.85f);
             img->raycastTarget = false;
@@ -151,8 +159,8 @@ MenuBackdrop* MenuBackdrop::build(Transform* parent) {
             const Color c = kCarColours[(colour++ * 3 + row) % kCarColourCount];
             // Parked deep in the bay, clear of the lane.
             const float bayY = row == 0 ? 0.85f : 0.15f;
-            RectTransform* car = buildCar(b, "Parked" + std::to_string(row) + "_" + std::to_string(i),
-                                          {0, bayY}, false, c);
+            RectTransform* car =
+                buildCar(b, "Parked" + std::to_string(row) + "_" + std::to_string(i), {0, bayY}, false, c);
             car->offsetMin.x += i * kStallW + kStallW * 0.5f + 4;
             car->offsetMax.x += i * kStallW + kStallW * 0.5f + 4;
             if (i == parkerStall[row]) {
@@ -173,8 +181,8 @@ MenuBackdrop* MenuBackdrop::build(Transform* parent) {
         const float speed = right ? 90.0f : 70.0f;
         for (int k = 0; k < 3; ++k) {
             const Color c = kCarColours[(lane * 3 + k * 2 + 1) % kCarColourCount];
-            RectTransform* car = buildCar(b, "Traffic" + std::to_string(lane) + "_" + std::to_string(k), {0, y},
-                                          true, c, 0.75f);
+            RectTransform* car = buildCar(b, "Traffic" + std::to_string(lane) + "_" + std::to_string(k),
+                                          {0, y}, true, c, 0.75f);
             if (!right) {
                 // Facing left: mirror the parts around the car's centre.
                 for (Transform* part : car->transform()->children())

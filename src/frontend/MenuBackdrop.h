@@ -10,7 +10,7 @@
 namespace cs {
 
 class MenuBackdrop : public Component {
-public:
+  public:
     // Offsets in reference pixels as a function of seconds since the scene started.
     struct Mover {
         Ref<RectTransform> rt;
@@ -26,7 +26,7 @@ public:
     // Builds the whole picture under `parent` (full-screen) and returns its animator.
     static MenuBackdrop* build(Transform* parent);
 
-private:
+  private:
     double t_ = 0.0;
 };
 

@@ -37,7 +37,7 @@ std::function<void()> show(GameObject* go) {
 
 // A button that cannot be pressed yet looks faded, not just tinted.
 class FadeWhenLocked : public Component {
-public:
+  public:
     void LateUpdate() override {
         auto* b = GetComponent<Button>();
         auto* g = GetComponent<CanvasGroup>();
@@ -84,7 +84,8 @@ void buildCashIcon(Transform* parent, glm::vec2 at, float size) {
     box(t, "Note", {0.5f, 0.5f}, sz, palette::goDark, size * 0.12f);
     box(t, "Inner", {0.5f, 0.5f}, sz - glm::vec2(size * 0.14f), palette::go, size * 0.08f);
     box(t, "Seal", {0.5f, 0.5f}, {size * 0.3f, size * 0.3f}, palette::goDark, size * 0.15f);
-    box(t, "SealCore", {0.5f, 0.5f}, {size * 0.14f, size * 0.14f}, Color::rgb255(0xB8, 0xF0, 0xC8), size * 0.07f);
+    box(t, "SealCore", {0.5f, 0.5f}, {size * 0.14f, size * 0.14f}, Color::rgb255(0xB8, 0xF0, 0xC8),
+        size * 0.07f);
 }
 
 Modal buildModal(Transform* canvas, const std::string& name, glm::vec2 cardSize, const std::string& title) {
@@ -121,8 +122,8 @@ GameObject* buildSettingsPanel(Transform* canvas, GSF_MainMenu* menu) {
     auto* group = chips->gameObject()->AddComponent<ToggleGroup>();
     const char* names[] = {"LOW", "MEDIUM", "HIGH"};
     for (int k = 0; k < 3; ++k) {
-        Toggle* t = chip(chips->transform(), std::string("Quality") + names[k], names[k], {0.2f + 0.3f * k, 0.5f},
-                         {250, 100}, false);
+        Toggle* t = chip(chips->transform(), std::string("Quality") + names[k], names[k],
+                         {0.2f + 0.3f * k, 0.5f}, {250, 100}, false);
         group->registerToggle(t);
         menu->qualityButtons[k] = t;
     }
@@ -133,14 +134,17 @@ GameObject* buildSettingsPanel(Transform* canvas, GSF_MainMenu* menu) {
     sectionLabel(c, "VolumeLabel", "Volume", 0.54f);
     menu->sfxSlider = slider(c, "Volume", {0.5f, 0.47f}, {740, 70}, 1.0f);
 
-    button(c, "RateUs", "Rate us", {0.2f, 0.34f}, {250, 96}, kLink, onMenu(menu, [](GSF_MainMenu& mm) { mm.ShowRateUs(); }));
+    button(c, "RateUs", "Rate us", {0.2f, 0.34f}, {250, 96}, kLink,
+           onMenu(menu, [](GSF_MainMenu& mm) { mm.ShowRateUs(); }));
     button(c, "MoreGames", "More games", {0.5f, 0.34f}, {250, 96}, kLink,
            onMenu(menu, [](GSF_MainMenu& mm) { mm.MoreFunBtn(); }));
-    button(c, "Privacy", "Privacy", {0.8f, 0.34f}, {250, 96}, kLink, onMenu(menu, [](GSF_MainMenu& mm) { mm.privacyBtn(); }));
+    button(c, "Privacy", "Privacy", {0.8f, 0.34f}, {250, 96}, kLink,
+           onMenu(menu, [](GSF_MainMenu& mm) { mm.privacyBtn(); }));
 
     // Starting over needs three ticks, so it never happens by accident.
     Modal reset = buildModal(canvas, "ResetDialog", {860, 860}, "START OVER?");
-    label(reset.card, "Body", "Tick all three to wipe your progress.", {0.5f, 0.76f}, {760, 80}, 38, palette::inkSoft);
+    label(reset.card, "Body", "Tick all three to wipe your progress.", {0.5f, 0.76f}, {760, 80}, 38,
+          palette::inkSoft);
     Button* wipe = button(reset.card, "Reset", "RESET", {0.5f, 0.12f}, {420, 120}, kStop);
     wipe->gameObject()->AddComponent<CanvasGroup>();
     wipe->gameObject()->AddComponent<FadeWhenLocked>();
@@ -149,8 +153,8 @@ GameObject* buildSettingsPanel(Transform* canvas, GSF_MainMenu* menu) {
     const char* ticks[] = {"My coins and cash go", "Levels start at 1 again", "Modes lock again"};
     for (int i = 0; i < 3; ++i) {
         const float y = 0.6f - 0.14f * i;
-        label(reset.card, "Tick" + std::to_string(i) + "Label", ticks[i], {0.42f, y}, {560, 70}, 38, palette::ink,
-              TextAnchor::Left);
+        label(reset.card, "Tick" + std::to_string(i) + "Label", ticks[i], {0.42f, y}, {560, 70}, 38,
+              palette::ink, TextAnchor::Left);
         Toggle* t = toggle(reset.card, "Tick" + std::to_string(i), {0.84f, y}, {130, 72}, false);
         Ref<TogglesCheck> ref = check;
         t->AddListener([ref](bool on) {
@@ -169,7 +173,8 @@ GameObject* buildSettingsPanel(Transform* canvas, GSF_MainMenu* menu) {
     button(c, "Cancel", "CANCEL", {0.28f, 0.09f}, {360, 124}, kPlain,
            onMenu(menu, [](GSF_MainMenu& mm) { mm.cancelSettings(); }))
         ->AddListener(hide(m.root));
-    button(c, "Save", "SAVE", {0.72f, 0.09f}, {360, 124}, kGo, onMenu(menu, [](GSF_MainMenu& mm) { mm.saveSettings(); }))
+    button(c, "Save", "SAVE", {0.72f, 0.09f}, {360, 124}, kGo,
+           onMenu(menu, [](GSF_MainMenu& mm) { mm.saveSettings(); }))
         ->AddListener(hide(m.root));
     return m.root;
 }
@@ -182,14 +187,16 @@ GameObject* buildChallangePanel(Transform* canvas, GSF_MainMenu* menu) {
     for (int i = 0; i < 20; ++i) {
         const int n = i + 1;
         const glm::vec2 at{0.14f + 0.24f * (i % 4), 0.76f - 0.15f * (i / 4)};
-        Button* b = button(c, "Challange" + std::to_string(n), "", at, {200, 200}, styled(palette::violet, Color::white()),
+        Button* b = button(c, "Challange" + std::to_string(n), "", at, {200, 200},
+                           styled(palette::violet, Color::white()),
                            onMenu(menu, [n](GSF_MainMenu& mm) { mm.PlayChallangeLevel(n); }));
         b->interactable = false;
         Transform* face = b->transform()->Find("Face");
         label(face, "Number", std::to_string(n), {0.5f, 0.62f}, {180, 100}, 80, Color::white());
         RectTransform* price = node(face, "Price", {0.5f, 0.2f}, {0.5f, 0.2f}, {-90, -28}, {90, 28});
         buildCoinIcon(price->transform(), {0.14f, 0.5f}, 44);
-        Text* priceLabel = label(price->transform(), "PriceLabel", "", {0.62f, 0.5f}, {120, 56}, 38, Color::white());
+        Text* priceLabel =
+            label(price->transform(), "PriceLabel", "", {0.62f, 0.5f}, {120, 56}, 38, Color::white());
 
         Image* lock = fill(b->transform(), "Lock", {0, 0}, {1, 1}, Color::rgb255(0x4A, 0x3F, 0x73), 40);
         icon(lock->transform(), "LockIcon", "lock", {0.5f, 0.6f}, {84, 84}, Color::rgb255(0xE8, 0xE2, 0xFF));
@@ -199,12 +206,14 @@ GameObject* buildChallangePanel(Transform* canvas, GSF_MainMenu* menu) {
         Image* cleared = fill(b->transform(), "Cleared", {0, 0}, {1, 1}, palette::go, 40);
         icon(cleared->transform(), "Tick", "check", {0.5f, 0.74f}, {64, 64}, Color::white());
         label(cleared->transform(), "Done", "CLEARED", {0.5f, 0.47f}, {190, 50}, 32, Color::white());
-        Text* clearedPrice = label(cleared->transform(), "PriceLabel", "", {0.5f, 0.22f}, {180, 56}, 38, Color::white());
+        Text* clearedPrice =
+            label(cleared->transform(), "PriceLabel", "", {0.5f, 0.22f}, {180, 56}, 38, Color::white());
         cleared->gameObject()->SetActive(false);
         // The cleared overlay is informational: the challenge can still be replayed through it.
         cleared->raycastTarget = false;
 
-        menu->challangeLevelsArr.push_back({b, lock->gameObject(), priceLabel, cleared->gameObject(), clearedPrice});
+        menu->challangeLevelsArr.push_back(
+            {b, lock->gameObject(), priceLabel, cleared->gameObject(), clearedPrice});
     }
     Text* toast = label(c, "Toast", "", {0.5f, 0.05f}, {880, 70}, 38, Color::black());
     toast->gameObject()->SetActive(false);
@@ -256,7 +265,8 @@ GameObject* buildExitDialog(Transform* canvas, GSF_MainMenu* menu) {
     Modal m = buildModal(canvas, "ExitDialogue", {860, 620}, "LEAVE THE LOT?");
     label(m.card, "Body", "Your progress is saved.", {0.5f, 0.56f}, {760, 80}, 44, palette::inkSoft);
     button(m.card, "Stay", "STAY", {0.28f, 0.18f}, {330, 124}, kGo, hide(m.root));
-    button(m.card, "Quit", "EXIT", {0.72f, 0.18f}, {330, 124}, kStop, onMenu(menu, [](GSF_MainMenu& mm) { mm.Exit(); }));
+    button(m.card, "Quit", "EXIT", {0.72f, 0.18f}, {330, 124}, kStop,
+           onMenu(menu, [](GSF_MainMenu& mm) { mm.Exit(); }));
     return m.root;
 }
 
@@ -279,7 +289,8 @@ GameObject* buildLoadingScreen(Transform* canvas, GSF_MainMenu* menu) {
     bg->blockTouches = true;
     Transform* t = bg->transform();
     fill(t, "Road", {0, 0}, {1, 0.3f}, palette::asphalt);
-    for (int i = 0; i < 6; ++i) box(t, "Dash" + std::to_string(i), {0.08f + 0.17f * i, 0.15f}, {100, 14}, Color(1, 1, 1, 0.8f), 7);
+    for (int i = 0; i < 6; ++i)
+        box(t, "Dash" + std::to_string(i), {0.08f + 0.17f * i, 0.15f}, {100, 14}, Color(1, 1, 1, 0.8f), 7);
     label(t, "Title", "Curbside", {0.5f, 0.62f}, {1000, 200}, 140, Color::white());
     label(t, "Status", "Finding a spot...", {0.5f, 0.52f}, {900, 80}, 48, palette::ink);
     box(t, "BarBack", {0.5f, 0.44f}, {760, 52}, Color(1, 1, 1, 0.65f), 26);

@@ -7,7 +7,7 @@ namespace {
 
 // Keeps a slider's knob over its value; the slider itself only knows the fill.
 class SliderKnob : public Component {
-public:
+  public:
     Ref<Slider> slider;
     Ref<RectTransform> knob;
     void LateUpdate() override {
@@ -32,8 +32,8 @@ RectTransform* node(Transform* parent, const std::string& name, glm::vec2 anchor
     return rt;
 }
 
-Image* box(Transform* parent, const std::string& name, glm::vec2 at, glm::vec2 size, Color color, float radius,
-           glm::vec2 offset) {
+Image* box(Transform* parent, const std::string& name, glm::vec2 at, glm::vec2 size, Color color,
+           float radius, glm::vec2 offset) {
     GameObject* go = GameObject::Create(name, parent);
     go->AddComponent<RectTransform>()->place(at, size, offset);
     auto* img = go->AddComponent<Image>();
@@ -53,8 +53,8 @@ Image* fill(Transform* parent, const std::string& name, glm::vec2 anchorMin, glm
     return img;
 }
 
-Image* card(Transform* parent, const std::string& name, glm::vec2 at, glm::vec2 size, Color color, float radius,
-            float shadeDrop) {
+Image* card(Transform* parent, const std::string& name, glm::vec2 at, glm::vec2 size, Color color,
+            float radius, float shadeDrop) {
     Image* img = box(parent, name, at, size, color, radius);
     if (shadeDrop > 0) {
         img->shadowColor = Color(0.05f, 0.12f, 0.22f, 0.28f);
@@ -64,8 +64,8 @@ Image* card(Transform* parent, const std::string& name, glm::vec2 at, glm::vec2 
     return img;
 }
 
-Image* icon(Transform* parent, const std::string& name, const std::string& iconName, glm::vec2 at, glm::vec2 size,
-            Color color) {
+Image* icon(Transform* parent, const std::string& name, const std::string& iconName, glm::vec2 at,
+            glm::vec2 size, Color color) {
     Image* img = box(parent, name, at, size, color);
     img->icon = iconName;
     return img;
@@ -83,8 +83,8 @@ Text* label(Transform* parent, const std::string& name, const std::string& text,
     return t;
 }
 
-Button* button(Transform* parent, const std::string& name, const std::string& caption, glm::vec2 at, glm::vec2 size,
-               const ButtonStyle& style, std::function<void()> onClick) {
+Button* button(Transform* parent, const std::string& name, const std::string& caption, glm::vec2 at,
+               glm::vec2 size, const ButtonStyle& style, std::function<void()> onClick) {
     // The plate is the button's own image so the whole chunky shape takes the touch.
     GameObject* go = GameObject::Create(name, parent);
     go->AddComponent<RectTransform>()->place(at, size);
@@ -94,7 +94,8 @@ Button* button(Transform* parent, const std::string& name, const std::string& ca
     auto* face = fill(go->transform(), "Face", {0, 0}, {1, 1}, style.face, style.radius);
     face->gameObject()->GetComponent<RectTransform>()->offsetMin = {0, style.drop};
     if (!caption.empty()) {
-        Text* t = label(face->transform(), "Label", caption, {0.5f, 0.5f}, size, style.fontSize, style.textColor);
+        Text* t =
+            label(face->transform(), "Label", caption, {0.5f, 0.5f}, size, style.fontSize, style.textColor);
         t->gameObject()->GetComponent<RectTransform>()->stretch();
     }
     auto* b = go->AddComponent<Button>();
@@ -125,7 +126,8 @@ Toggle* toggle(Transform* parent, const std::string& name, glm::vec2 at, glm::ve
     const float knob = size.y - 16.0f;
     box(go->transform(), "KnobOff", {0, 0.5f}, {knob, knob}, Color::white(), knob * 0.5f, {size.y * 0.5f, 0});
     Image* onFace = fill(go->transform(), "Checkmark", {0, 0}, {1, 1}, palette::go, size.y * 0.5f);
-    box(onFace->transform(), "KnobOn", {1, 0.5f}, {knob, knob}, Color::white(), knob * 0.5f, {-size.y * 0.5f, 0});
+    box(onFace->transform(), "KnobOn", {1, 0.5f}, {knob, knob}, Color::white(), knob * 0.5f,
+        {-size.y * 0.5f, 0});
     auto* t = go->AddComponent<Toggle>();
     t->targetGraphic = track;
     t->checkmark = onFace;
@@ -133,8 +135,8 @@ Toggle* toggle(Transform* parent, const std::string& name, glm::vec2 at, glm::ve
     return t;
 }
 
-Toggle* chip(Transform* parent, const std::string& name, const std::string& caption, glm::vec2 at, glm::vec2 size,
-             bool on) {
+Toggle* chip(Transform* parent, const std::string& name, const std::string& caption, glm::vec2 at,
+             glm::vec2 size, bool on) {
     GameObject* go = GameObject::Create(name, parent);
     go->AddComponent<RectTransform>()->place(at, size);
     auto* back = go->AddComponent<Image>();
@@ -155,7 +157,8 @@ Slider* slider(Transform* parent, const std::string& name, glm::vec2 at, glm::ve
     go->AddComponent<RectTransform>()->place(at, size);
     auto* hit = go->AddComponent<Image>();
     hit->color = Color::clear();
-    Image* track = box(go->transform(), "Track", {0.5f, 0.5f}, {size.x, 22}, Color::rgb255(0xD9, 0xE2, 0xEA), 11);
+    Image* track =
+        box(go->transform(), "Track", {0.5f, 0.5f}, {size.x, 22}, Color::rgb255(0xD9, 0xE2, 0xEA), 11);
     track->gameObject()->GetComponent<RectTransform>()->anchorMin.x = 0;
     track->gameObject()->GetComponent<RectTransform>()->anchorMax.x = 1;
     track->gameObject()->GetComponent<RectTransform>()->offsetMin.x = 0;

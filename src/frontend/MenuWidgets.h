@@ -8,7 +8,6 @@
 
 namespace cs::ui {
 
-
 // Bright, friendly and readable: sky and asphalt behind white rounded cards.
 namespace palette {
 inline constexpr Color sky = Color::rgb255(0x8E, 0xD1, 0xF5);
@@ -40,10 +39,10 @@ Image* box(Transform* parent, const std::string& name, glm::vec2 at, glm::vec2 s
 Image* fill(Transform* parent, const std::string& name, glm::vec2 anchorMin, glm::vec2 anchorMax, Color color,
             float radius = 0.0f);
 // A card with a soft drop shadow under it.
-Image* card(Transform* parent, const std::string& name, glm::vec2 at, glm::vec2 size, Color color = palette::card,
-            float radius = 48.0f, float shadeDrop = 12.0f);
-Image* icon(Transform* parent, const std::string& name, const std::string& iconName, glm::vec2 at, glm::vec2 size,
-            Color color = Color::white());
+Image* card(Transform* parent, const std::string& name, glm::vec2 at, glm::vec2 size,
+            Color color = palette::card, float radius = 48.0f, float shadeDrop = 12.0f);
+Image* icon(Transform* parent, const std::string& name, const std::string& iconName, glm::vec2 at,
+            glm::vec2 size, Color color = Color::white());
 Text* label(Transform* parent, const std::string& name, const std::string& text, glm::vec2 at, glm::vec2 size,
             float fontSize, Color color = palette::ink, TextAnchor align = TextAnchor::Center);
 
@@ -56,8 +55,8 @@ struct ButtonStyle {
     float drop = 10.0f;
 };
 // A chunky button: a darker plate under a bright face, a centred caption.
-Button* button(Transform* parent, const std::string& name, const std::string& caption, glm::vec2 at, glm::vec2 size,
-               const ButtonStyle& style, std::function<void()> onClick = {});
+Button* button(Transform* parent, const std::string& name, const std::string& caption, glm::vec2 at,
+               glm::vec2 size, const ButtonStyle& style, std::function<void()> onClick = {});
 // A round icon button (settings gear, close cross, ...).
 Button* iconButton(Transform* parent, const std::string& name, const std::string& iconName, glm::vec2 at,
                    float diameter, Color face, Color iconColor, std::function<void()> onClick = {});
@@ -65,18 +64,18 @@ Button* iconButton(Transform* parent, const std::string& name, const std::string
 // A pill switch: track, knob and the checkmark (the "on" face) the toggle shows and hides.
 Toggle* toggle(Transform* parent, const std::string& name, glm::vec2 at, glm::vec2 size, bool on);
 // A selectable chip (quality low / medium / high): the checkmark is the highlighted face.
-Toggle* chip(Transform* parent, const std::string& name, const std::string& caption, glm::vec2 at, glm::vec2 size,
-             bool on);
+Toggle* chip(Transform* parent, const std::string& name, const std::string& caption, glm::vec2 at,
+             glm::vec2 size, bool on);
 Slider* slider(Transform* parent, const std::string& name, glm::vec2 at, glm::vec2 size, float value);
 
 // Keeps a widget's rectangle scaled about its centre by its transform's scale, so scale tweens
 // (pulses, pops) show on screen.
 class ScaleFollower : public Component {
-public:
+  public:
     void Awake() override;
     void LateUpdate() override;
 
-private:
+  private:
     glm::vec2 baseMin_{0.0f}, baseMax_{0.0f};
 };
 

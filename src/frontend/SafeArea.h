@@ -6,7 +6,7 @@
 namespace cs {
 
 class SafeArea : public Component {
-public:
+  public:
     void Awake() override;
     // The anchors that make a full-screen panel cover `area` of a screen of the given size.
     static void anchorsFor(const Rect& area, float screenWidth, float screenHeight, glm::vec2& anchorMin,

@@ -26,7 +26,8 @@ void ScreenFader::FadeOut(float duration, std::function<void()> onEnd, bool disa
     fade(1.0f, 0.0f, duration, std::move(onEnd), disableFaderOnEnd);
 }
 
-void ScreenFader::fade(float from, float to, float duration, std::function<void()> onEnd, bool disableFaderOnEnd) {
+void ScreenFader::fade(float from, float to, float duration, std::function<void()> onEnd,
+                       bool disableFaderOnEnd) {
     Image* img = _image.get();
     if (!img) {
         if (onEnd) onEnd();
@@ -55,11 +56,12 @@ Sequence ScreenFader::fadeInOut(float duration, float inBwDelay, std::function<v
                                 std::function<void()> onEnd) {
     const float half = duration * 0.5f;
     Ref<Image> ref = _image;
-    fade(0.0f, 1.0f, half,
-         [ref] {
-             if (ref) ref->setEnabled(true);
-         },
-         false);
+    fade(
+        0.0f, 1.0f, half,
+        [ref] {
+            if (ref) ref->setEnabled(true);
+        },
+        false);
     co_await Wait(half + inBwDelay);
     if (inBwAction) inBwAction();
     fade(1.0f, 0.0f, half, std::move(onEnd), true);

@@ -9,7 +9,7 @@
 namespace cs {
 
 class ScreenFader : public Component {
-public:
+  public:
     static inline Ref<ScreenFader> Instance;
     Ref<Image> _image;
 
@@ -19,12 +19,15 @@ public:
     void FadeIn(float duration, std::function<void()> onEnd = {}, bool disableFaderOnEnd = false);
     // Alpha 1 -> 0.
     void FadeOut(float duration, std::function<void()> onEnd = {}, bool disableFaderOnEnd = false);
-    // In over half the duration, the in-between action once covered (plus inBwDelay), out over the other half.
-    void FadeInOut(float duration, float inBwDelay, std::function<void()> inBwAction, std::function<void()> onEnd);
+    // In over half the duration, the in-between action once covered (plus inBwDelay), out over the other
+    // half.
+    void FadeInOut(float duration, float inBwDelay, std::function<void()> inBwAction,
+                   std::function<void()> onEnd);
 
-private:
+  private:
     void fade(float from, float to, float duration, std::function<void()> onEnd, bool disableFaderOnEnd);
-    Sequence fadeInOut(float duration, float inBwDelay, std::function<void()> inBwAction, std::function<void()> onEnd);
+    Sequence fadeInOut(float duration, float inBwDelay, std::function<void()> inBwAction,
+                       std::function<void()> onEnd);
 };
 
 }  // namespace cs

@@ -8,7 +8,7 @@
 namespace cs {
 
 class SnapshotCamera : public Component {
-public:
+  public:
     Ref<Camera> snapCam;
     int resWidth = 256;
     int resHeight = 256;

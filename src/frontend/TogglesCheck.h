@@ -6,7 +6,7 @@
 namespace cs {
 
 class TogglesCheck : public Component {
-public:
+  public:
     int _nbToggleOn = 0;
     Ref<Button> button;
 

@@ -22,7 +22,9 @@ using namespace ui;
 
 // Content positions are laid out on the 1770 reference pixels above the banner strip.
 constexpr float kContentHeight = 1770.0f;
-float cy(float px) { return px / kContentHeight; }
+float cy(float px) {
+    return px / kContentHeight;
+}
 
 std::function<void()> toggleObject(GameObject* go, bool on) {
     Ref<GameObject> ref = go;
@@ -32,7 +34,8 @@ std::function<void()> toggleObject(GameObject* go, bool on) {
 }
 
 // A counter pill: icon on the left, the number beside it.
-Text* counter(Transform* parent, const std::string& name, glm::vec2 at, void (*drawIcon)(Transform*, glm::vec2, float)) {
+Text* counter(Transform* parent, const std::string& name, glm::vec2 at,
+              void (*drawIcon)(Transform*, glm::vec2, float)) {
     Image* pill = card(parent, name, at, {280, 96}, Color(1, 1, 1, 0.96f), 48, 6);
     drawIcon(pill->transform(), {0.18f, 0.5f}, 64);
     Text* t = label(pill->transform(), "Value", "0", {0.6f, 0.5f}, {180, 80}, 50, palette::ink);
@@ -58,7 +61,8 @@ Button* modeCard(Transform* parent, const ModeCardSpec& spec, float y, glm::vec2
                  Text* hintToast) {
     Image* c = card(parent, spec.name, {0.5f, cy(y)}, size, palette::card, 52, 12);
     Transform* t = c->transform();
-    Image* tile = box(t, "Tile", {0, 0.5f}, {size.y - 50, size.y - 50}, spec.tile, 40, {25 + (size.y - 50) / 2, 0});
+    Image* tile =
+        box(t, "Tile", {0, 0.5f}, {size.y - 50, size.y - 50}, spec.tile, 40, {25 + (size.y - 50) / 2, 0});
     if (spec.mode == 0) {
         buildCar(tile->transform(), "CarA", {0.36f, 0.5f}, false, palette::stop, 0.95f);
         buildCar(tile->transform(), "CarB", {0.7f, 0.3f}, true, Color::rgb255(0x4D, 0x9D, 0xF5), 0.7f);
@@ -74,9 +78,11 @@ Button* modeCard(Transform* parent, const ModeCardSpec& spec, float y, glm::vec2
         box(tile->transform(), "Link2", {0.5f, 0.5f}, {8, 60}, Color(1, 1, 1, 0.7f), 4);
     }
     const float textX = (size.y + 10) / size.x;
-    Text* title = label(t, "Title", spec.title, {textX, 0.62f}, {470, 80}, 56, palette::ink, TextAnchor::Left);
+    Text* title =
+        label(t, "Title", spec.title, {textX, 0.62f}, {470, 80}, 56, palette::ink, TextAnchor::Left);
     title->gameObject()->GetComponent<RectTransform>()->place({textX, 0.62f}, {470, 80}, {235, 0});
-    Text* blurb = label(t, "Blurb", spec.blurb, {textX, 0.34f}, {470, 60}, 34, palette::inkSoft, TextAnchor::Left);
+    Text* blurb =
+        label(t, "Blurb", spec.blurb, {textX, 0.34f}, {470, 60}, 34, palette::inkSoft, TextAnchor::Left);
     blurb->gameObject()->GetComponent<RectTransform>()->place({textX, 0.34f}, {470, 60}, {235, 0});
 
     // PLAY pill: face and caption on the button itself so the lock overlay (child 0) covers both.
@@ -103,8 +109,8 @@ Button* modeCard(Transform* parent, const ModeCardSpec& spec, float y, glm::vec2
         btn->interactable = false;
         Image* lock = fill(play->transform(), "Lock", {0, 0}, {1, 1}, Color::rgb255(0xD5, 0xDC, 0xE4), 55);
         icon(lock->transform(), "LockIcon", "lock", {0.25f, 0.5f}, {56, 56}, palette::inkSoft);
-        label(lock->transform(), "Need", "LV " + std::to_string(spec.unlockAfter + 1), {0.64f, 0.5f}, {120, 60}, 38,
-              palette::inkSoft);
+        label(lock->transform(), "Need", "LV " + std::to_string(spec.unlockAfter + 1), {0.64f, 0.5f},
+              {120, 60}, 38, palette::inkSoft);
     }
 
     // The whole card is a big target; a closed mode says how to open it.
@@ -126,8 +132,8 @@ Button* modeCard(Transform* parent, const ModeCardSpec& spec, float y, glm::vec2
     return btn;
 }
 
-Image* toolbarButton(Transform* parent, const std::string& name, const std::string& iconName, const std::string& text,
-                     float x, Color face, std::function<void()> onClick) {
+Image* toolbarButton(Transform* parent, const std::string& name, const std::string& iconName,
+                     const std::string& text, float x, Color face, std::function<void()> onClick) {
     RectTransform* slot = node(parent, name, {x, cy(150)}, {x, cy(150)}, {-100, -110}, {100, 110});
     Button* b = iconButton(slot->transform(), "Button", iconName, {0.5f, 0.6f}, 150, face, Color::white(),
                            std::move(onClick));
@@ -164,7 +170,8 @@ void buildMainMenuScene(Scene&) {
     menu->privacyLink = Settings::getString("privacyPolicyLink", "https://curbside.example/privacy");
     menu->rateUsPrefix = Settings::getString("storePagePrefix", "https://apps.curbside.example/details?id=");
     menu->packageIdentifier = Settings::getString("packageIdentifier", "com.curbside.game");
-    menu->moreGamesLink = Settings::getString("moreGamesLink", "https://apps.curbside.example/developer/curbside");
+    menu->moreGamesLink =
+        Settings::getString("moreGamesLink", "https://apps.curbside.example/developer/curbside");
 
     MenuBackdrop::build(canvas);
 
@@ -241,7 +248,8 @@ void buildMainMenuScene(Scene&) {
                                   toggleObject(levels, true));
     menu->levelsBtn = levelsButton->gameObject();
     menu->levelsBtn->SetActive(false);
-    for (const char* n : {"Store", "Challenges", "Settings"}) toolbar->transform()->Find(n)->gameObject()->SetActive(false);
+    for (const char* n : {"Store", "Challenges", "Settings"})
+        toolbar->transform()->Find(n)->gameObject()->SetActive(false);
 
     // Settings start from what is in force; the controller then applies what was stored.
     const int q = QualitySettings::GetQualityLevel();

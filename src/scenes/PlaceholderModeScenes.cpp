@@ -13,7 +13,7 @@ namespace {
 using namespace ui;
 
 class ComingSoonScreen : public Component {
-public:
+  public:
     float returnAfter = 4.0f;
     void Start() override {
         if (ScreenFader* fader = ScreenFader::Instance.get()) fader->FadeOut(0.6f, {}, true);
@@ -37,7 +37,8 @@ void buildComingSoon(const std::string& title, Color tile) {
     style.face = palette::go;
     style.shade = palette::goDark;
     style.textColor = Color::white();
-    button(p, "HomeButton", "HOME", {0.5f, 0.18f}, {420, 130}, style, [] { SceneManager::LoadScene("MainMenu"); });
+    button(p, "HomeButton", "HOME", {0.5f, 0.18f}, {420, 130}, style,
+           [] { SceneManager::LoadScene("MainMenu"); });
     GameObject::Create("ComingSoon", c)->AddComponent<ComingSoonScreen>();
 }
 

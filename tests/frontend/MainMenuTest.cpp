@@ -107,7 +107,8 @@ TEST_F(MainMenu, ClearedChallangeShowsItsOverlay) {
     PlayerPrefs::SetInt("ChallangeCleared3", 1);
     seed([](SaveData& s) { s.ParkingLevel = 40; });
     GSF_MainMenu* m = openMenu();
-    for (int n = 1; n <= 20; ++n) EXPECT_EQ(m->challangeLevelsArr[n - 1].clearedOverlay->activeSelf(), n == 3);
+    for (int n = 1; n <= 20; ++n)
+        EXPECT_EQ(m->challangeLevelsArr[n - 1].clearedOverlay->activeSelf(), n == 3);
 }
 
 TEST_F(MainMenu, LastChallangeWithExactlyItsPriceStartsAndLeavesNothing) {
@@ -203,7 +204,7 @@ TEST_F(MainMenu, LevelSelectEntryPlaysItsLevel) {
     EXPECT_EQ(seventh->GetComponent<LevelInformation>()->levelNum, 7);
     EXPECT_EQ(seventh->GetComponentInChildren<Text>(true)->text, "7");
 
-    tapOn(m->levelsBtn->transform()->Find("Button")->gameObject()->GetComponent<Button>());
+    tapOn(m->levelsBtn->GetComponent<Button>());
     tapOn(seventh->GetComponent<Button>());
     EXPECT_EQ(SaveData::Instance->ParkingLevel, 1);  // entries bind their click 0.25 s after they start
     runSeconds(0.3);
@@ -431,9 +432,9 @@ TEST_F(MainMenu, LinksOpenTheConfiguredAddresses) {
     m->ShowRateUs();
     m->MoreFunBtn();
     m->privacyBtn();
-    EXPECT_EQ(Platform::openedURLs(), (std::vector<std::string>{"https://store.test/app?id=org.test.curbside",
-                                                                "https://store.test/dev",
-                                                                "https://example.test/privacy"}));
+    EXPECT_EQ(Platform::openedURLs(),
+              (std::vector<std::string>{"https://store.test/app?id=org.test.curbside",
+                                        "https://store.test/dev", "https://example.test/privacy"}));
 }
 
 TEST_F(MainMenu, ExitDialogOpensFromTheMenuAndQuits) {
@@ -445,6 +446,17 @@ TEST_F(MainMenu, ExitDialogOpensFromTheMenuAndQuits) {
     tapOn(m->ExitDialogue->transform()->Find("Card")->Find("Quit")->gameObject()->GetComponent<Button>());
     EXPECT_TRUE(Platform::quitRequested());
     Platform::clearQuit();
+}
+
+TEST_F(MainMenu, BackKeyTogglesTheExitDialog) {
+    seed([](SaveData&) {});
+    GSF_MainMenu* m = openMenu();
+    Input::keyDown(Key::Escape);
+    frames(1);
+    EXPECT_TRUE(m->ExitDialogue->activeSelf());
+    Input::keyDown(Key::Escape);
+    frames(1);
+    EXPECT_FALSE(m->ExitDialogue->activeSelf());
 }
 
 TEST_F(MainMenu, StoreTabsOpenOnePanelAtATime) {

@@ -24,7 +24,7 @@
 namespace cs::test {
 
 class MenuFixture : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         Settings::clear();

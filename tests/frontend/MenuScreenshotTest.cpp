@@ -20,15 +20,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+bool haveXvfb() {
+    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+}
 
 TEST(MenuScreenshot, MenuFrameIsPortraitAndNotBlank) {
     if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     const std::string dir = test::makeTempDir("menu-shot");
     const std::string png = dir + "/menu.png";
     const std::string cmd = std::string("SDL_AUDIODRIVER=dummy xvfb-run -a ") + CURBSIDE_BINARY_DIR +
-                            "/curbside --data-dir " + dir + "/data --seconds 9 --screenshot " + png +
-                            " >" + dir + "/run.log 2>&1";
+                            "/curbside --data-dir " + dir + "/data --seconds 9 --screenshot " + png + " >" +
+                            dir + "/run.log 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/run.log";
     ASSERT_TRUE(fs::exists(png));
 

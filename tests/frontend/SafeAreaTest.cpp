@@ -13,7 +13,7 @@ namespace {
 using test::EngineFixture;
 
 class SafeAreas : public EngineFixture {
-protected:
+  protected:
     void TearDown() override {
         AdSafeArea::Sim = SimDevice::None;
         EngineFixture::TearDown();
@@ -112,7 +112,8 @@ TEST_F(SafeAreas, LoggingNamesThePanelAndTheArea) {
     a->ConformX = false;
     a->Logging = true;
     a->Refresh();
-    EXPECT_TRUE(log.contains("New safe area applied to Hud: x=0, y=75, w=540, h=885 on full extents w=540, h=960"));
+    EXPECT_TRUE(
+        log.contains("New safe area applied to Hud: x=0, y=75, w=540, h=885 on full extents w=540, h=960"));
 }
 
 TEST_F(SafeAreas, ManagerReservesTheBottomAndOutlivesScenes) {

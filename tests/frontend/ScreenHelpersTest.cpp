@@ -15,7 +15,7 @@ namespace {
 using test::EngineFixture;
 
 class ScreenHelpers : public EngineFixture {
-protected:
+  protected:
     static ScreenFader* buildFader() {
         GameObject* canvas = GameObject::Create("FaderCanvas");
         canvas->AddComponent<Canvas>();
@@ -32,7 +32,8 @@ TEST_F(ScreenHelpers, FaderStartsHiddenAndFadesInOverItsDuration) {
     ASSERT_NE(img, nullptr);
     EXPECT_FALSE(img->enabled());
     int ended = 0;
-    f->FadeIn(1.0f, [&] { ++ended; }, true);
+    f->FadeIn(
+        1.0f, [&] { ++ended; }, true);
     EXPECT_TRUE(img->enabled());
     EXPECT_FLOAT_EQ(img->color.a, 0.0f);
     runSeconds(0.5);
@@ -56,7 +57,8 @@ TEST_F(ScreenHelpers, FadeInOutCoversThenActsThenUncovers) {
     ScreenFader* f = buildFader();
     Image* img = f->_image.get();
     int acted = 0, ended = 0;
-    f->FadeInOut(2.0f, 0.5f, [&] { ++acted; }, [&] { ++ended; });
+    f->FadeInOut(
+        2.0f, 0.5f, [&] { ++acted; }, [&] { ++ended; });
     runSeconds(1.2);
     EXPECT_FLOAT_EQ(img->color.a, 1.0f);
     EXPECT_TRUE(img->enabled());
