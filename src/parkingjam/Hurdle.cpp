@@ -5,7 +5,9 @@
 namespace cs {
 
 namespace {
-bool sameAngles(const glm::vec3& a, const glm::vec3& b) { return glm::length2(a - b) < 1e-10f; }
+bool sameAngles(const glm::vec3& a, const glm::vec3& b) {
+    return glm::length2(a - b) < 1e-10f;
+}
 }  // namespace
 
 void Hurdle::OnEnable() {

@@ -8,7 +8,7 @@
 namespace cs {
 
 class Hurdle : public Component {
-public:
+  public:
     bool forwardAlongPositiveX = false;
     bool forwardAlongNegativeX = false;
     bool forwardAlongPositiveZ = false;
@@ -18,7 +18,7 @@ public:
 };
 
 class HurdleInfo : public Component {
-public:
+  public:
     std::int32_t prefabIndex = 0;
 };
 

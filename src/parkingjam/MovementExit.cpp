@@ -26,7 +26,9 @@ struct ExitRow {
     int frontFirst, backFirst;  // first road waypoint of each exit
 };
 
-glm::vec3 localPos(const Ref<GameObject>& o) { return o ? o->transform()->localPosition : glm::vec3(0.0f); }
+glm::vec3 localPos(const Ref<GameObject>& o) {
+    return o ? o->transform()->localPosition : glm::vec3(0.0f);
+}
 
 }  // namespace
 
@@ -40,8 +42,8 @@ void MovementScript::placeExitPoints() {
 
     const glm::vec3 p = transform()->localPosition;
     const float F = FrontBackpointDistance, B = BackPointReverseDistance;
-    const glm::vec3 w0 = localPos(parkingWalls[0]), w1 = localPos(parkingWalls[1]), w2 = localPos(parkingWalls[2]),
-                    w3 = localPos(parkingWalls[3]);
+    const glm::vec3 w0 = localPos(parkingWalls[0]), w1 = localPos(parkingWalls[1]),
+                    w2 = localPos(parkingWalls[2]), w3 = localPos(parkingWalls[3]);
     ExitRow r;
     if (forwardAlongPositiveZ)
         r = {{p.x, w0.z + F}, {p.x + B, w1.z - F}, 0, 1, 90.0f, -90.0f, 0, 2};
@@ -84,7 +86,8 @@ void MovementScript::OnTriggerEnter(Collider* otherCollider) {
     if (!isVehicleReady || !otherCollider) return;
     GameObject* other = otherCollider->gameObject();
     const bool draggable = CompareTag("Draggable");
-    const bool revivePanelOpen = _swipeManager && _swipeManager->revivePenal && _swipeManager->revivePenal->activeSelf();
+    const bool revivePanelOpen =
+        _swipeManager && _swipeManager->revivePenal && _swipeManager->revivePenal->activeSelf();
 
     if (draggable && other->CompareTag("parkingTag") && !hasHitTheGranny) {
         if (isCarOutVehicle && _swipeManager) _swipeManager->swipingEnabled = false;
@@ -121,7 +124,8 @@ void MovementScript::OnTriggerEnter(Collider* otherCollider) {
 
     if (other->CompareTag("parking_arm")) passExitGate();
 
-    if (CompareTag("Draggable") && other->CompareTag("boundaries") && !hasHitTheGranny && !boundaryFlag) beginExit();
+    if (CompareTag("Draggable") && other->CompareTag("boundaries") && !hasHitTheGranny && !boundaryFlag)
+        beginExit();
 }
 
 void MovementScript::OnTriggerStay(Collider* otherCollider) {
@@ -191,22 +195,31 @@ void MovementScript::beginExit() {
     Tweens::LocalRotate(transform(), glm::vec3(0.0f, target->localEulerAngles().y, 0.0f), 0.25f)
         ->SetEase(Ease::Linear)
         ->OnComplete([this, forward] {
-            if (forward) myMoveToPathForward();
-            else myMoveToPathBackward();
+            if (forward)
+                myMoveToPathForward();
+            else
+                myMoveToPathBackward();
         });
 
     if (Tutorial::instance) Tutorial::instance->CarExit(gameObject());
 }
 
-void MovementScript::myMoveToPathForward() { roadStep(time1, true); }
-void MovementScript::myMoveToPathBackward() { roadStep(time2, false); }
+void MovementScript::myMoveToPathForward() {
+    roadStep(time1, true);
+}
+void MovementScript::myMoveToPathBackward() {
+    roadStep(time2, false);
+}
 
 void MovementScript::roadStep(const std::vector<float>& T, bool forward) {
     const int roadLength = static_cast<int>(waypointsArr.size());
-    const auto legTime = [&] { return timeIndex >= 0 && timeIndex < static_cast<int>(T.size()) ? T[timeIndex] : 0.0f; };
+    const auto legTime = [&] {
+        return timeIndex >= 0 && timeIndex < static_cast<int>(T.size()) ? T[timeIndex] : 0.0f;
+    };
     const auto waypoint = [&]() -> GameObject* {
-        return waypointIndex >= 0 && waypointIndex < roadLength ? waypointsArr[static_cast<std::size_t>(waypointIndex)].get()
-                                                                : nullptr;
+        return waypointIndex >= 0 && waypointIndex < roadLength
+                   ? waypointsArr[static_cast<std::size_t>(waypointIndex)].get()
+                   : nullptr;
     };
 
     if (isNewModeVehicle) {
@@ -218,7 +231,8 @@ void MovementScript::roadStep(const std::vector<float>& T, bool forward) {
         if (rb) rb->setConstraints(RigidbodyConstraints::FreezeAll);
         if (_swipeManager && EngineAudioSrcIndex >= 0 &&
             EngineAudioSrcIndex < static_cast<int>(_swipeManager->engineSrcArr.size()))
-            if (auto* engine = _swipeManager->engineSrcArr[static_cast<std::size_t>(EngineAudioSrcIndex)].get();
+            if (auto* engine =
+                    _swipeManager->engineSrcArr[static_cast<std::size_t>(EngineAudioSrcIndex)].get();
                 engine && engine->isPlaying())
                 engine->Stop();
         // The exit points were detached to the scene root; they go with their vehicle.
@@ -228,8 +242,10 @@ void MovementScript::roadStep(const std::vector<float>& T, bool forward) {
         Tweens::Move(transform(), wp->transform()->position(), legTime())
             ->SetEase(Ease::Linear)
             ->OnComplete([this, forward] {
-                if (forward) myMoveToPathForward();
-                else myMoveToPathBackward();
+                if (forward)
+                    myMoveToPathForward();
+                else
+                    myMoveToPathBackward();
             });
         Tweens::Rotate(transform(), wp->transform()->eulerAngles(), 0.1f)->SetEase(Ease::Linear);
     } else {

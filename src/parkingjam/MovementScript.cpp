@@ -31,10 +31,16 @@ StayScript* sensorOf(const Ref<GameObject>& point) {
 // Which animation the hit barrier plays, from the vehicle's facing and the barrier's facing.
 // Letter A..D of the case table; -1 when either facing is unknown.
 int hurdleCase(const MovementScript& v, const Hurdle& h) {
-    int col = h.forwardAlongNegativeZ ? 0 : h.forwardAlongPositiveZ ? 1 : h.forwardAlongNegativeX ? 2
-            : h.forwardAlongPositiveX ? 3 : -1;
-    int row = v.forwardAlongPositiveZ ? 0 : v.forwardAlongNegativeZ ? 1 : v.forwardAlongPositiveX ? 2
-            : v.forwardAlongNegativeX ? 3 : -1;
+    int col = h.forwardAlongNegativeZ   ? 0
+              : h.forwardAlongPositiveZ ? 1
+              : h.forwardAlongNegativeX ? 2
+              : h.forwardAlongPositiveX ? 3
+                                        : -1;
+    int row = v.forwardAlongPositiveZ   ? 0
+              : v.forwardAlongNegativeZ ? 1
+              : v.forwardAlongPositiveX ? 2
+              : v.forwardAlongNegativeX ? 3
+                                        : -1;
     if (row < 0 || col < 0) return -1;
     static constexpr int table[4][4] = {{0, 1, 2, 3}, {1, 0, 3, 2}, {3, 2, 0, 1}, {2, 3, 1, 0}};
     return table[row][col];
@@ -114,7 +120,8 @@ void MovementScript::EnableFunction() {
     if (isCarOutVehicle && _swipeManager && bodyParent) {
         std::vector<Ref<AudioSource>> sirens;
         for (int i = 0; i < 3 && i < bodyParent->transform()->childCount(); ++i)
-            sirens.emplace_back(bodyParent->child(i)->gameObject()->GetComponentInChildren<AudioSource>(true));
+            sirens.emplace_back(
+                bodyParent->child(i)->gameObject()->GetComponentInChildren<AudioSource>(true));
         _swipeManager->CarOutAudioScrArr = std::move(sirens);
     }
     isVehicleReady = true;
@@ -138,25 +145,32 @@ void MovementScript::applySkins() {
     for (int i = 0; i < kPackCount; ++i) {
         const auto k = static_cast<std::size_t>(i);
         if (trails[k]) {
-            if (i != trailPack) trails[k]->Destroy();
-            else trails[k]->SetActive(true);
+            if (i != trailPack)
+                trails[k]->Destroy();
+            else
+                trails[k]->SetActive(true);
         }
         if (isCarOutVehicle || !bodies[k]) continue;
         const int keep = gm.isChallangeLevel ? 0 : vehiclePack;
-        if (i != keep) bodies[k]->Destroy();
-        else bodies[k]->SetActive(true);
+        if (i != keep)
+            bodies[k]->Destroy();
+        else
+            bodies[k]->SetActive(true);
     }
 
     if (gm.isChallangeLevel && !isCarOutVehicle && _swipeManager && bodies[0]) {
         if (auto* mr = bodies[0]->GetComponent<MeshRenderer>()) {
-            if (FirstPackMaterialIndex == 1 && _swipeManager->carOut_Mat) mr->material = *_swipeManager->carOut_Mat;
-            if (FirstPackMaterialIndex == 2 && _swipeManager->carOutD1_Mat) mr->material = *_swipeManager->carOutD1_Mat;
+            if (FirstPackMaterialIndex == 1 && _swipeManager->carOut_Mat)
+                mr->material = *_swipeManager->carOut_Mat;
+            if (FirstPackMaterialIndex == 2 && _swipeManager->carOutD1_Mat)
+                mr->material = *_swipeManager->carOutD1_Mat;
         }
     }
     if (isCarOutVehicle && bodyParent) {
         // A whole-number modulo: outside a challenge level the number is 0 and still picks a variant.
         const int variant = ((gm.CurrentChallangeLevel - 1) % 3 + 3) % 3;
-        if (variant < bodyParent->transform()->childCount()) bodyParent->child(variant)->gameObject()->SetActive(true);
+        if (variant < bodyParent->transform()->childCount())
+            bodyParent->child(variant)->gameObject()->SetActive(true);
     }
 }
 
@@ -223,8 +237,8 @@ void MovementScript::OnCollisionEnter(Collider* otherCollider) {
     if (other->CompareTag("Hurdle") || other->CompareTag("Draggable")) {
         movingVehicleLayerTag = false;
         gameObject()->layer = LayerMask::Vehicles;
-        if (_parkingJamLevel && _parkingJamLevel->isBossLevel && _parkingJamLevel->totalMoves <= 0 && _swipeManager &&
-            _swipeManager->vehiclesOnRoad <= 0)
+        if (_parkingJamLevel && _parkingJamLevel->isBossLevel && _parkingJamLevel->totalMoves <= 0 &&
+            _swipeManager && _swipeManager->vehiclesOnRoad <= 0)
             _swipeManager->MovesCheckOnHitting();
         if (other->CompareTag("Hurdle")) {
             if (!boundaryFlag) hitHurdle(other);
@@ -236,7 +250,8 @@ void MovementScript::OnCollisionEnter(Collider* otherCollider) {
             if (rb) rb->setKinematic(true);
         }
     } else if ((other->CompareTag("granny") || other->CompareTag("train")) && CompareTag("Draggable") &&
-               (gameObject()->layer == LayerMask::Vehicles || gameObject()->layer == LayerMask::MovingVehicle)) {
+               (gameObject()->layer == LayerMask::Vehicles ||
+                gameObject()->layer == LayerMask::MovingVehicle)) {
         crash(other);
     }
 }
@@ -330,10 +345,14 @@ void MovementScript::ReversingAfterCollision() {
     float sign = MoveForward ? -1.0f : MoveBackward ? 1.0f : 0.0f;
     if (sign == 0.0f) return;
     glm::vec3& p = transform()->localPosition;
-    if (forwardAlongPositiveX) p.x += sign * d;
-    else if (forwardAlongNegativeX) p.x -= sign * d;
-    else if (forwardAlongPositiveZ) p.z += sign * d;
-    else if (forwardAlongNegativeZ) p.z -= sign * d;
+    if (forwardAlongPositiveX)
+        p.x += sign * d;
+    else if (forwardAlongNegativeX)
+        p.x -= sign * d;
+    else if (forwardAlongPositiveZ)
+        p.z += sign * d;
+    else if (forwardAlongNegativeZ)
+        p.z -= sign * d;
 }
 
 // ---- board-facing operations ----
@@ -398,8 +417,8 @@ void MovementScript::DisableHammedUsed() {
 
 void MovementScript::writeCounterLabel() {
     if (_parkingJamLevel && _parkingJamLevel->counterText)
-        _parkingJamLevel->counterText->text =
-            std::to_string(_parkingJamLevel->vehiclesParked) + "/" + std::to_string(_parkingJamLevel->totalVehicles);
+        _parkingJamLevel->counterText->text = std::to_string(_parkingJamLevel->vehiclesParked) + "/" +
+                                              std::to_string(_parkingJamLevel->totalVehicles);
 }
 
 }  // namespace cs

@@ -23,7 +23,7 @@ class SwipeManager;
 class ParkingJamLevel;
 
 class MovementScript : public Component {
-public:
+  public:
     bool isCarOutVehicle = false;
     bool isNewModeVehicle = false;
     int prefabIndex = 0;
@@ -99,7 +99,7 @@ public:
     void OnTriggerStay(Collider* other) override;
     void OnTriggerExit(Collider* other) override;
 
-private:
+  private:
     void applySkins();
     void applyAxisConstraints();
     void placeExitPoints();

@@ -5,7 +5,7 @@
 namespace cs {
 
 class ShakingArm : public Component {
-public:
+  public:
     void OnEnable() override;
 };
 

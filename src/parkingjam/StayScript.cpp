@@ -5,7 +5,9 @@
 namespace cs {
 
 namespace {
-bool isVehicle(const Collider* other) { return other && other->CompareTag("Draggable"); }
+bool isVehicle(const Collider* other) {
+    return other && other->CompareTag("Draggable");
+}
 }  // namespace
 
 void StayScript::OnTriggerEnter(Collider* other) {

@@ -6,7 +6,7 @@
 namespace cs {
 
 class StayScript : public Component {
-public:
+  public:
     bool stayFlag = false;
 
     void OnTriggerEnter(Collider* other) override;

@@ -33,7 +33,8 @@ GameObject* part(const std::string& name, Transform* parent, glm::vec3 pos = glm
     return go;
 }
 
-MeshRenderer* addMesh(GameObject* go, std::shared_ptr<Mesh> mesh, Color color, Color emissive = Color::clear()) {
+MeshRenderer* addMesh(GameObject* go, std::shared_ptr<Mesh> mesh, Color color,
+                      Color emissive = Color::clear()) {
     auto* mr = go->AddComponent<MeshRenderer>();
     mr->mesh = std::move(mesh);
     mr->material.color = color;
@@ -54,12 +55,24 @@ void nudge(Transform* t, glm::vec3 tiltEuler, float seconds) {
     const glm::vec3 rest = t->localEulerAngles();
     Tweens::LocalRotate(t, rest + tiltEuler, seconds * 0.5f)
         ->SetEase(Ease::OutQuad)
-        ->OnComplete([t, rest, seconds] { Tweens::LocalRotate(t, rest, seconds * 0.5f)->SetEase(Ease::InOutQuad); });
+        ->OnComplete(
+            [t, rest, seconds] { Tweens::LocalRotate(t, rest, seconds * 0.5f)->SetEase(Ease::InOutQuad); });
 }
 
 // ---- colour schemes ----
 
-enum class Look { Car, Taxi, Limousine, Van, DeliveryVan, SchoolBus, CityBus, Ambulance, PoliceCar, PoliceVan };
+enum class Look {
+    Car,
+    Taxi,
+    Limousine,
+    Van,
+    DeliveryVan,
+    SchoolBus,
+    CityBus,
+    Ambulance,
+    PoliceCar,
+    PoliceVan
+};
 
 Look lookOf(const VehicleTemplate& t) {
     if (t.kind == "ambulance") return Look::Ambulance;
@@ -128,21 +141,27 @@ Shape shapeOf(Look look) {
     switch (look) {
         case Look::Car:
         case Look::Taxi:
-        case Look::PoliceCar: return {0.5f, 0.42f, -0.06f, 0.5f};
-        case Look::Limousine: return {0.62f, 0.4f, -0.04f, 0.48f};
-        case Look::Van: return {0.72f, 0.6f, -0.08f, 0.55f};
+        case Look::PoliceCar:
+            return {0.5f, 0.42f, -0.06f, 0.5f};
+        case Look::Limousine:
+            return {0.62f, 0.4f, -0.04f, 0.48f};
+        case Look::Van:
+            return {0.72f, 0.6f, -0.08f, 0.55f};
         case Look::DeliveryVan:
         case Look::Ambulance:
-        case Look::PoliceVan: return {0.78f, 0.75f, -0.08f, 0.6f};
+        case Look::PoliceVan:
+            return {0.78f, 0.75f, -0.08f, 0.6f};
         case Look::SchoolBus:
-        case Look::CityBus: return {0.9f, 0.85f, -0.02f, 0.65f};
+        case Look::CityBus:
+            return {0.9f, 0.85f, -0.02f, 0.65f};
     }
     return {0.5f, 0.42f, -0.06f, 0.5f};
 }
 
 Scheme schemeFor(Look look, int pack, int templateIndex) {
     switch (look) {
-        case Look::Taxi: return {Color::rgb255(255, 205, 40), Color::rgb255(255, 240, 180), Color::rgb255(30, 30, 30)};
+        case Look::Taxi:
+            return {Color::rgb255(255, 205, 40), Color::rgb255(255, 240, 180), Color::rgb255(30, 30, 30)};
         case Look::SchoolBus:
             return {Color::rgb255(255, 190, 20), Color::rgb255(255, 215, 90), Color::rgb255(30, 30, 30)};
         case Look::Ambulance:
@@ -150,7 +169,8 @@ Scheme schemeFor(Look look, int pack, int templateIndex) {
         case Look::PoliceCar:
         case Look::PoliceVan:
             return {Color::rgb255(30, 55, 120), Color::rgb255(250, 250, 250), Color::rgb255(250, 250, 250)};
-        default: break;
+        default:
+            break;
     }
     const auto& family = packs()[static_cast<std::size_t>(pack % kPacks)];
     return family[static_cast<std::size_t>(templateIndex % 4)];
@@ -173,27 +193,32 @@ GameObject* buildBody(const std::string& name, Transform* parent, Look look, con
     meshPart("Cabin", bt, Mesh::roundedBox({W * 0.88f, sh.cabinHeight, cabinL}, 0.14f), s.roof,
              {0.0f, top + sh.cabinHeight * 0.5f - 0.02f, cabinZ});
     // A band of glass just proud of the cabin all round, under the roof.
-    meshPart("Windows", bt, Mesh::roundedBox({W * 0.9f, sh.cabinHeight * 0.55f, cabinL + 0.04f}, 0.08f), kGlass,
-             {0.0f, top + sh.cabinHeight * 0.45f, cabinZ});
+    meshPart("Windows", bt, Mesh::roundedBox({W * 0.9f, sh.cabinHeight * 0.55f, cabinL + 0.04f}, 0.08f),
+             kGlass, {0.0f, top + sh.cabinHeight * 0.45f, cabinZ});
     meshPart("Stripe", bt, Mesh::box({W + 0.02f, 0.08f, L * 0.8f}), s.stripe, {0.0f, 0.02f, 0.0f});
 
     // Wheels: two axles on cars and vans, a third on buses and the long vans.
     std::vector<float> axles = {L * 0.5f - 0.62f, -(L * 0.5f - 0.62f)};
-    if (cells >= 3 && (look == Look::SchoolBus || look == Look::CityBus)) axles.push_back(-(L * 0.5f - 1.35f));
+    if (cells >= 3 && (look == Look::SchoolBus || look == Look::CityBus))
+        axles.push_back(-(L * 0.5f - 1.35f));
     const float wheelY = kWheelRadius - bodyY;
     int n = 0;
     for (float z : axles)
         for (float side : {-1.0f, 1.0f}) {
-            GameObject* w = meshPart("Wheel" + std::to_string(n++), bt, Mesh::cylinder(kWheelRadius, 0.26f, 16), kTyre,
-                                     {side * (W * 0.5f - 0.1f), wheelY, z}, {0.0f, 0.0f, 90.0f});
-            meshPart("Rim", w->transform(), Mesh::cylinder(kWheelRadius * 0.55f, 0.28f, 12), kRim, glm::vec3(0.0f));
+            GameObject* w =
+                meshPart("Wheel" + std::to_string(n++), bt, Mesh::cylinder(kWheelRadius, 0.26f, 16), kTyre,
+                         {side * (W * 0.5f - 0.1f), wheelY, z}, {0.0f, 0.0f, 90.0f});
+            meshPart("Rim", w->transform(), Mesh::cylinder(kWheelRadius * 0.55f, 0.28f, 12), kRim,
+                     glm::vec3(0.0f));
         }
 
     for (float side : {-1.0f, 1.0f}) {
-        meshPart(side < 0 ? "HeadLightL" : "HeadLightR", bt, Mesh::roundedBox({0.32f, 0.14f, 0.06f}, 0.03f), kHeadLight,
-                 {side * (W * 0.5f - 0.28f), 0.05f, L * 0.5f}, glm::vec3(0.0f), kHeadLight.withAlpha(0.8f));
-        meshPart(side < 0 ? "TailLightL" : "TailLightR", bt, Mesh::roundedBox({0.3f, 0.12f, 0.06f}, 0.03f), kTailLight,
-                 {side * (W * 0.5f - 0.26f), 0.05f, -L * 0.5f}, glm::vec3(0.0f), kTailLight.withAlpha(0.6f));
+        meshPart(side < 0 ? "HeadLightL" : "HeadLightR", bt, Mesh::roundedBox({0.32f, 0.14f, 0.06f}, 0.03f),
+                 kHeadLight, {side * (W * 0.5f - 0.28f), 0.05f, L * 0.5f}, glm::vec3(0.0f),
+                 kHeadLight.withAlpha(0.8f));
+        meshPart(side < 0 ? "TailLightL" : "TailLightR", bt, Mesh::roundedBox({0.3f, 0.12f, 0.06f}, 0.03f),
+                 kTailLight, {side * (W * 0.5f - 0.26f), 0.05f, -L * 0.5f}, glm::vec3(0.0f),
+                 kTailLight.withAlpha(0.6f));
     }
 
     const float roofY = top + sh.cabinHeight;
@@ -211,10 +236,12 @@ GameObject* buildBody(const std::string& name, Transform* parent, Look look, con
 
     if (siren) {
         GameObject* bar = part("Sirens", bt, {0.0f, roofY + 0.05f, cabinZ + cabinL * 0.25f});
-        meshPart("Red", bar->transform(), Mesh::roundedBox({0.34f, 0.14f, 0.2f}, 0.04f), Color::rgb255(240, 40, 40),
-                 {-0.19f, 0.0f, 0.0f}, glm::vec3(0.0f), Color::rgb255(255, 60, 60, 200));
-        meshPart("Blue", bar->transform(), Mesh::roundedBox({0.34f, 0.14f, 0.2f}, 0.04f), Color::rgb255(40, 90, 250),
-                 {0.19f, 0.0f, 0.0f}, glm::vec3(0.0f), Color::rgb255(60, 120, 255, 200));
+        meshPart("Red", bar->transform(), Mesh::roundedBox({0.34f, 0.14f, 0.2f}, 0.04f),
+                 Color::rgb255(240, 40, 40), {-0.19f, 0.0f, 0.0f}, glm::vec3(0.0f),
+                 Color::rgb255(255, 60, 60, 200));
+        meshPart("Blue", bar->transform(), Mesh::roundedBox({0.34f, 0.14f, 0.2f}, 0.04f),
+                 Color::rgb255(40, 90, 250), {0.19f, 0.0f, 0.0f}, glm::vec3(0.0f),
+                 Color::rgb255(60, 120, 255, 200));
         auto* src = body->AddComponent<AudioSource>();
         src->clip = AudioClips::get("horn");
         src->loop = true;
@@ -240,10 +267,13 @@ void buildTrail(int pack, Transform* parent, float L) {
     ps->drag = 2.0f;
     ps->playOnAwake = true;
     switch (pack) {
-        case 0: ps->colors = {Color(0.85f, 0.85f, 0.88f, 0.7f)}; break;  // plain smoke
+        case 0:
+            ps->colors = {Color(0.85f, 0.85f, 0.88f, 0.7f)};
+            break;  // plain smoke
         case 1:
-            ps->colors = {Color::rgb255(255, 90, 90), Color::rgb255(255, 200, 60), Color::rgb255(90, 220, 120),
-                          Color::rgb255(80, 160, 255), Color::rgb255(190, 110, 255)};
+            ps->colors = {Color::rgb255(255, 90, 90), Color::rgb255(255, 200, 60),
+                          Color::rgb255(90, 220, 120), Color::rgb255(80, 160, 255),
+                          Color::rgb255(190, 110, 255)};
             ps->icons = {"square"};
             break;
         case 2:
@@ -254,7 +284,9 @@ void buildTrail(int pack, Transform* parent, float L) {
             ps->colors = {Color::rgb255(255, 220, 80)};
             ps->icons = {"star"};
             break;
-        case 4: ps->colors = {Color::rgb255(255, 140, 30, 220), Color::rgb255(255, 70, 30, 200)}; break;  // flames
+        case 4:
+            ps->colors = {Color::rgb255(255, 140, 30, 220), Color::rgb255(255, 70, 30, 200)};
+            break;  // flames
         default:
             ps->colors = {Color::rgb255(150, 230, 255, 180)};  // bubbles
             break;
@@ -267,7 +299,8 @@ void buildEmojis(const char* groupName, Transform* parent, float y, const std::a
     GameObject* group = part(groupName, parent, {0.0f, y, 0.0f});
     for (int i = 0; i < 4; ++i) {
         GameObject* e = part(std::string(groupName) + std::to_string(i), group->transform());
-        e->AddComponent<ParticleSystem>()->configure(ParticlePreset::Emoji, {icons[static_cast<std::size_t>(i)]});
+        e->AddComponent<ParticleSystem>()->configure(ParticlePreset::Emoji,
+                                                     {icons[static_cast<std::size_t>(i)]});
         out.emplace_back(e);
     }
 }
@@ -293,7 +326,8 @@ void buildArm(MovementScript& ms, Transform* root, float bodyTop) {
     GameObject* arm = part(vehicle_parts::Arm, root, {-kVehicleWidth * 0.5f - 0.05f, bodyTop + 0.25f, 0.1f});
     meshPart("Sleeve", arm->transform(), Mesh::capsule(0.09f, 0.55f, 10), Color::rgb255(70, 110, 200),
              {-0.12f, 0.2f, 0.0f}, {0.0f, 0.0f, 30.0f});
-    meshPart("Fist", arm->transform(), Mesh::sphere(0.13f, 12), Color::rgb255(240, 190, 150), {-0.26f, 0.46f, 0.0f});
+    meshPart("Fist", arm->transform(), Mesh::sphere(0.13f, 12), Color::rgb255(240, 190, 150),
+             {-0.26f, 0.46f, 0.0f});
     arm->AddComponent<ShakingArm>();
     arm->SetActive(false);
     ms.arm = arm;
@@ -301,10 +335,14 @@ void buildArm(MovementScript& ms, Transform* root, float bodyTop) {
 
 void wireVehicleAnimator(Animator* anim, Transform* body) {
     anim->onTrigger = [body](const std::string& name) {
-        if (name == "left") nudge(body, {0.0f, 0.0f, 6.0f}, 0.3f);
-        else if (name == "right") nudge(body, {0.0f, 0.0f, -6.0f}, 0.3f);
-        else if (name == "front") nudge(body, {6.0f, 0.0f, 0.0f}, 0.3f);
-        else if (name == "back") nudge(body, {-6.0f, 0.0f, 0.0f}, 0.3f);
+        if (name == "left")
+            nudge(body, {0.0f, 0.0f, 6.0f}, 0.3f);
+        else if (name == "right")
+            nudge(body, {0.0f, 0.0f, -6.0f}, 0.3f);
+        else if (name == "front")
+            nudge(body, {6.0f, 0.0f, 0.0f}, 0.3f);
+        else if (name == "back")
+            nudge(body, {-6.0f, 0.0f, 0.0f}, 0.3f);
     };
 }
 
@@ -345,12 +383,13 @@ Template makeVehicleTemplate(const VehicleTemplate& t) {
             const Look emergency[3] = {Look::Ambulance, Look::PoliceCar, Look::PoliceVan};
             for (int i = 0; i < kPacks; ++i) {
                 const Look l = emergency[i % 3];
-                buildBody("Body" + std::to_string(i), bodies->transform(), l, schemeFor(l, 0, t.index), t.cells, true);
+                buildBody("Body" + std::to_string(i), bodies->transform(), l, schemeFor(l, 0, t.index),
+                          t.cells, true);
             }
         } else {
             for (int i = 0; i < kPacks; ++i)
-                buildBody("Body" + std::to_string(i), bodies->transform(), look, schemeFor(look, i, t.index), t.cells,
-                          false);
+                buildBody("Body" + std::to_string(i), bodies->transform(), look, schemeFor(look, i, t.index),
+                          t.cells, false);
         }
         wireVehicleAnimator(anim, bodies->transform());
 
@@ -372,8 +411,9 @@ Template makeVehicleTemplate(const VehicleTemplate& t) {
         buildEmojis("AngryEmoji", rt, overhead, {"angry", "sweat", "shock", "angry"}, ms->angryEmojies);
         buildEmojis("HappyEmoji", rt, overhead, {"happy", "heart", "star", "happy"}, ms->happyEmojies);
 
-        GameObject* marker = meshPart(vehicle_parts::Highlighter, rt, Mesh::plane({kVehicleWidth + 0.6f, L + 0.6f}),
-                                      Color::rgb255(255, 230, 60, 150), {0.0f, overhead - 0.3f, 0.0f});
+        GameObject* marker =
+            meshPart(vehicle_parts::Highlighter, rt, Mesh::plane({kVehicleWidth + 0.6f, L + 0.6f}),
+                     Color::rgb255(255, 230, 60, 150), {0.0f, overhead - 0.3f, 0.0f});
         if (auto* mr = marker->GetComponent<MeshRenderer>()) {
             mr->material.transparent = true;
             mr->material.unlit = true;
@@ -383,7 +423,8 @@ Template makeVehicleTemplate(const VehicleTemplate& t) {
         ms->highlighterSprite = marker;
 
         // Looks straight down just past the nose, still inside the vehicle's own cells.
-        GameObject* probe = part(vehicle_parts::Probe, rt, {0.0f, 1.0f, L * 0.5f + 0.1f}, {90.0f, 0.0f, 0.0f});
+        GameObject* probe =
+            part(vehicle_parts::Probe, rt, {0.0f, 1.0f, L * 0.5f + 0.1f}, {90.0f, 0.0f, 0.0f});
         ms->raycastPoint = probe;
         return root;
     };
@@ -409,26 +450,32 @@ void blockCell(GameObject* root, float height) {
 
 void buildCone(Transform* rt) {
     meshPart("Base", rt, Mesh::box({1.0f, 0.08f, 1.0f}), Color::rgb255(240, 110, 30), {0.0f, 0.04f, 0.0f});
-    GameObject* cone = meshPart("Cone", rt, Mesh::cone(0.42f, 1.1f, 20), Color::rgb255(255, 120, 30), {0, 0.63f, 0});
-    meshPart("Band", cone->transform(), Mesh::cylinder(0.27f, 0.16f, 20), Color::rgb255(250, 250, 250), {0, 0.05f, 0});
+    GameObject* cone =
+        meshPart("Cone", rt, Mesh::cone(0.42f, 1.1f, 20), Color::rgb255(255, 120, 30), {0, 0.63f, 0});
+    meshPart("Band", cone->transform(), Mesh::cylinder(0.27f, 0.16f, 20), Color::rgb255(250, 250, 250),
+             {0, 0.05f, 0});
 }
 
 void buildBarrier(Transform* rt, Transform*& swing) {
     for (float side : {-1.0f, 1.0f})
-        meshPart("Post", rt, Mesh::cylinder(0.1f, 0.9f, 12), Color::rgb255(90, 90, 100), {side * 0.7f, 0.45f, 0.0f});
+        meshPart("Post", rt, Mesh::cylinder(0.1f, 0.9f, 12), Color::rgb255(90, 90, 100),
+                 {side * 0.7f, 0.45f, 0.0f});
     GameObject* bar = part("Bar", rt, {0.0f, 0.75f, 0.0f});
     for (int i = 0; i < 5; ++i)
         meshPart("Stripe" + std::to_string(i), bar->transform(), Mesh::box({0.32f, 0.22f, 0.12f}),
-                 i % 2 ? Color::rgb255(250, 250, 250) : Color::rgb255(230, 40, 40), {-0.64f + 0.32f * i, 0.0f, 0.0f});
+                 i % 2 ? Color::rgb255(250, 250, 250) : Color::rgb255(230, 40, 40),
+                 {-0.64f + 0.32f * i, 0.0f, 0.0f});
     swing = bar->transform();
 }
 
 void buildPlanter(Transform* rt) {
-    meshPart("Box", rt, Mesh::roundedBox({1.4f, 0.6f, 1.4f}, 0.08f), Color::rgb255(150, 100, 60), {0, 0.3f, 0});
+    meshPart("Box", rt, Mesh::roundedBox({1.4f, 0.6f, 1.4f}, 0.08f), Color::rgb255(150, 100, 60),
+             {0, 0.3f, 0});
     meshPart("Soil", rt, Mesh::box({1.25f, 0.05f, 1.25f}), Color::rgb255(80, 55, 35), {0, 0.6f, 0});
     const glm::vec3 bushes[3] = {{-0.3f, 0.85f, -0.25f}, {0.3f, 0.9f, 0.1f}, {-0.15f, 0.8f, 0.35f}};
     for (int i = 0; i < 3; ++i)
-        meshPart("Bush" + std::to_string(i), rt, Mesh::sphere(0.35f, 14), Color::rgb255(70, 160, 80), bushes[i]);
+        meshPart("Bush" + std::to_string(i), rt, Mesh::sphere(0.35f, 14), Color::rgb255(70, 160, 80),
+                 bushes[i]);
     meshPart("Flower", rt, Mesh::sphere(0.12f, 10), Color::rgb255(255, 120, 180), {0.35f, 1.2f, 0.2f});
 }
 
@@ -446,7 +493,8 @@ void buildWater(GameObject* root, bool fountain) {
     box->setIsTrigger(true);
     box->setSize({2.0f, 0.5f, 2.0f});
     box->setCenter({0.0f, 0.25f, 0.0f});
-    meshPart("Edge", rt, Mesh::roundedBox({2.0f, 0.1f, 2.0f}, 0.05f), Color::rgb255(200, 190, 170), {0, 0.02f, 0});
+    meshPart("Edge", rt, Mesh::roundedBox({2.0f, 0.1f, 2.0f}, 0.05f), Color::rgb255(200, 190, 170),
+             {0, 0.02f, 0});
     GameObject* surface =
         meshPart("Surface", rt, Mesh::plane({1.8f, 1.8f}), Color::rgb255(70, 170, 235, 220), {0, 0.08f, 0});
     surface->GetComponent<MeshRenderer>()->material.transparent = true;
@@ -470,8 +518,8 @@ void buildTrack(Transform* rt) {
     for (float side : {-0.55f, 0.55f})
         meshPart("Rail", rt, Mesh::box({2.0f, 0.08f, 0.1f}), Color::rgb255(120, 120, 130), {0, 0.06f, side});
     for (int i = 0; i < 4; ++i)
-        meshPart("Sleeper" + std::to_string(i), rt, Mesh::box({0.25f, 0.05f, 1.5f}), Color::rgb255(110, 80, 50),
-                 {-0.75f + 0.5f * i, 0.02f, 0.0f});
+        meshPart("Sleeper" + std::to_string(i), rt, Mesh::box({0.25f, 0.05f, 1.5f}),
+                 Color::rgb255(110, 80, 50), {-0.75f + 0.5f * i, 0.02f, 0.0f});
 }
 
 }  // namespace
@@ -496,17 +544,25 @@ Template makeHurdleTemplate(const HurdleTemplate& t) {
             buildBarrier(rt, swing);
             blockCell(root, 1.0f);
         } else {
-            if (t.name == "planter") buildPlanter(rt);
-            else if (t.name == "bollard") buildBollard(rt);
-            else buildCone(rt);
+            if (t.name == "planter")
+                buildPlanter(rt);
+            else if (t.name == "bollard")
+                buildBollard(rt);
+            else
+                buildCone(rt);
             blockCell(root, 1.1f);
-            swing = root->transform()->childCount() > 0 ? root->child(root->transform()->childCount() - 1) : nullptr;
+            swing = root->transform()->childCount() > 0 ? root->child(root->transform()->childCount() - 1)
+                                                        : nullptr;
         }
         anim->onTrigger = [swing](const std::string& name) {
-            if (name == "up") nudge(swing, {-12.0f, 0.0f, 0.0f}, 0.35f);
-            else if (name == "down") nudge(swing, {12.0f, 0.0f, 0.0f}, 0.35f);
-            else if (name == "left") nudge(swing, {0.0f, 0.0f, 12.0f}, 0.35f);
-            else if (name == "right") nudge(swing, {0.0f, 0.0f, -12.0f}, 0.35f);
+            if (name == "up")
+                nudge(swing, {-12.0f, 0.0f, 0.0f}, 0.35f);
+            else if (name == "down")
+                nudge(swing, {12.0f, 0.0f, 0.0f}, 0.35f);
+            else if (name == "left")
+                nudge(swing, {0.0f, 0.0f, 12.0f}, 0.35f);
+            else if (name == "right")
+                nudge(swing, {0.0f, 0.0f, -12.0f}, 0.35f);
         };
         return root;
     };

@@ -8,7 +8,9 @@ namespace cs {
 
 // Vehicle footprint on the board (cells of 2 units, a quarter unit of margin all round).
 inline constexpr float kVehicleWidth = 1.5f;
-inline float vehicleLength(int cells) { return 2.0f * static_cast<float>(cells) - 0.5f; }
+inline float vehicleLength(int cells) {
+    return 2.0f * static_cast<float>(cells) - 0.5f;
+}
 
 // Child names of the built vehicle, for code that looks its parts up.
 namespace vehicle_parts {

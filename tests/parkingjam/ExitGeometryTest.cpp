@@ -36,8 +36,10 @@ TEST_P(ExitGeometry, ExitPointsWaypointsAndLegDurationsFollowTheFacing) {
     // Default road settings: a leg lasts its length / 18 * 0.8 = length / 22.5 seconds.
     ASSERT_EQ(v->time1.size(), c.forwardLegs.size());
     ASSERT_EQ(v->time2.size(), c.backwardLegs.size());
-    for (std::size_t i = 0; i < c.forwardLegs.size(); ++i) EXPECT_NEAR(v->time1[i], c.forwardLegs[i] / 22.5f, 1e-5f);
-    for (std::size_t i = 0; i < c.backwardLegs.size(); ++i) EXPECT_NEAR(v->time2[i], c.backwardLegs[i] / 22.5f, 1e-5f);
+    for (std::size_t i = 0; i < c.forwardLegs.size(); ++i)
+        EXPECT_NEAR(v->time1[i], c.forwardLegs[i] / 22.5f, 1e-5f);
+    for (std::size_t i = 0; i < c.backwardLegs.size(); ++i)
+        EXPECT_NEAR(v->time2[i], c.backwardLegs[i] / 22.5f, 1e-5f);
 }
 
 // Walls at +-5, exit points 3 beyond them, back points offset 1.75 sideways; road corners
@@ -45,8 +47,10 @@ TEST_P(ExitGeometry, ExitPointsWaypointsAndLegDurationsFollowTheFacing) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ExitGeometry,
     ::testing::Values(
-        GeometryCase{Facing::PosZ, {2, -1}, {2, 8}, 90, {3.75f, -8}, 270, 0, 2, {6, 16, 16, 29}, {11.75f, 29}},
-        GeometryCase{Facing::NegZ, {2, -1}, {2, -8}, 270, {0.25f, 8}, 90, 2, 0, {10, 29}, {7.75f, 16, 16, 29}},
+        GeometryCase{
+            Facing::PosZ, {2, -1}, {2, 8}, 90, {3.75f, -8}, 270, 0, 2, {6, 16, 16, 29}, {11.75f, 29}},
+        GeometryCase{
+            Facing::NegZ, {2, -1}, {2, -8}, 270, {0.25f, 8}, 90, 2, 0, {10, 29}, {7.75f, 16, 16, 29}},
         GeometryCase{Facing::PosX, {-1, 2}, {8, 2}, 180, {-8, 0.25f}, 0, 1, 3, {10, 16, 29}, {20.75f}},
         GeometryCase{Facing::NegX, {-1, 2}, {-8, 2}, 0, {8, 3.75f}, 180, 3, 1, {19}, {11.75f, 16, 29}}));
 
@@ -86,6 +90,7 @@ TEST_P(ExitPointChoice, NearerPointWinsAndATieTakesTheBackPoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ExitPointChoice,
-                         ::testing::Values(TieCase{0.0f, false}, TieCase{0.01f, true}, TieCase{-0.01f, false}));
+                         ::testing::Values(TieCase{0.0f, false}, TieCase{0.01f, true},
+                                           TieCase{-0.01f, false}));
 
 }  // namespace cs::test

@@ -4,8 +4,8 @@
 
 #include <glm/gtx/norm.hpp>
 
-#include "parkingjam/Tutorial.h"
 #include "VehicleTestSupport.h"
+#include "parkingjam/Tutorial.h"
 
 namespace cs::test {
 
@@ -18,7 +18,8 @@ struct RoadLog {
     void look(const Transform* t) {
         const glm::vec3 p = t->position();
         for (int k = 0; k < 4; ++k)
-            if (glm::length2(p - kRoad[static_cast<std::size_t>(k)]) < 1e-4f && (reached.empty() || reached.back() != k)) {
+            if (glm::length2(p - kRoad[static_cast<std::size_t>(k)]) < 1e-4f &&
+                (reached.empty() || reached.back() != k)) {
                 reached.push_back(k);
                 at.push_back(Time::time);
             }

@@ -2,9 +2,9 @@
 // shows, the trigger tables, haptics, the per-step set-back while touching a vehicle, crashes.
 #include <gtest/gtest.h>
 
+#include "VehicleTestSupport.h"
 #include "engine/Particles.h"
 #include "parkingjam/Hurdle.h"
-#include "VehicleTestSupport.h"
 
 namespace cs::test {
 
@@ -97,16 +97,15 @@ TEST_P(VehicleBumpTrigger, BumpedVehicleGetsTheTriggerOfItsFacing) {
 
 // Movers on column 2 (Z axis) or row 2 (X axis); the bumped vehicle stands across or along the
 // mover's lane one free cell ahead.
-INSTANTIATE_TEST_SUITE_P(
-    Table, VehicleBumpTrigger,
-    ::testing::Values(BumpCase{Facing::PosZ, {0, -3}, Facing::NegX, {-1, 2}, "left"},
-                      BumpCase{Facing::PosZ, {0, -3}, Facing::PosX, {-1, 2}, "right"},
-                      BumpCase{Facing::PosZ, {0, -3}, Facing::PosZ, {0, 3}, "back"},
-                      BumpCase{Facing::PosZ, {0, -3}, Facing::NegZ, {0, 3}, "front"},
-                      BumpCase{Facing::PosX, {-3, 0}, Facing::NegX, {3, 0}, "front"},
-                      BumpCase{Facing::PosX, {-3, 0}, Facing::PosX, {3, 0}, "back"},
-                      BumpCase{Facing::PosX, {-3, 0}, Facing::PosZ, {2, 1}, "left"},
-                      BumpCase{Facing::PosX, {-3, 0}, Facing::NegZ, {2, 1}, "right"}));
+INSTANTIATE_TEST_SUITE_P(Table, VehicleBumpTrigger,
+                         ::testing::Values(BumpCase{Facing::PosZ, {0, -3}, Facing::NegX, {-1, 2}, "left"},
+                                           BumpCase{Facing::PosZ, {0, -3}, Facing::PosX, {-1, 2}, "right"},
+                                           BumpCase{Facing::PosZ, {0, -3}, Facing::PosZ, {0, 3}, "back"},
+                                           BumpCase{Facing::PosZ, {0, -3}, Facing::NegZ, {0, 3}, "front"},
+                                           BumpCase{Facing::PosX, {-3, 0}, Facing::NegX, {3, 0}, "front"},
+                                           BumpCase{Facing::PosX, {-3, 0}, Facing::PosX, {3, 0}, "back"},
+                                           BumpCase{Facing::PosX, {-3, 0}, Facing::PosZ, {2, 1}, "left"},
+                                           BumpCase{Facing::PosX, {-3, 0}, Facing::NegZ, {2, 1}, "right"}));
 
 // ---- hitting a barrier: its trigger, by both facings and the drive direction ----
 
@@ -119,10 +118,14 @@ struct HurdleCase {
 
 glm::vec2 axisOf(Facing f) {
     switch (f) {
-        case Facing::PosZ: return {0, 1};
-        case Facing::NegZ: return {0, -1};
-        case Facing::PosX: return {1, 0};
-        case Facing::NegX: return {-1, 0};
+        case Facing::PosZ:
+            return {0, 1};
+        case Facing::NegZ:
+            return {0, -1};
+        case Facing::PosX:
+            return {1, 0};
+        case Facing::NegX:
+            return {-1, 0};
     }
     return {0, 0};
 }
@@ -152,7 +155,8 @@ TEST_P(VehicleHurdleTrigger, BarrierGetsTheTriggerOfBothFacingsAndDirection) {
     ASSERT_GT(untilStopped(v), 0);
 
     const std::vector<std::string> fired = h->GetComponent<Animator>()->triggersFired();
-    EXPECT_EQ(fired, std::vector<std::string>{c.trigger}) << facingName(c.vehicle) << " into " << facingName(c.hurdle);
+    EXPECT_EQ(fired, std::vector<std::string>{c.trigger})
+        << facingName(c.vehicle) << " into " << facingName(c.hurdle);
     EXPECT_EQ(played("hit"), 1);
     EXPECT_EQ(playingEmojis(v->angryEmojies), 1);
     EXPECT_TRUE(v->rb->isKinematic());
@@ -163,27 +167,41 @@ TEST_P(VehicleHurdleTrigger, BarrierGetsTheTriggerOfBothFacingsAndDirection) {
     EXPECT_LT(travelled, 2.5f - 0.1f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forwards, VehicleHurdleTrigger,
-    ::testing::Values(HurdleCase{Facing::PosZ, Facing::NegZ, true, "up"}, HurdleCase{Facing::PosZ, Facing::PosZ, true, "down"},
-                      HurdleCase{Facing::PosZ, Facing::NegX, true, "left"}, HurdleCase{Facing::PosZ, Facing::PosX, true, "right"},
-                      HurdleCase{Facing::NegZ, Facing::NegZ, true, "down"}, HurdleCase{Facing::NegZ, Facing::PosZ, true, "up"},
-                      HurdleCase{Facing::NegZ, Facing::NegX, true, "right"}, HurdleCase{Facing::NegZ, Facing::PosX, true, "left"},
-                      HurdleCase{Facing::PosX, Facing::NegZ, true, "right"}, HurdleCase{Facing::PosX, Facing::PosZ, true, "left"},
-                      HurdleCase{Facing::PosX, Facing::NegX, true, "up"}, HurdleCase{Facing::PosX, Facing::PosX, true, "down"},
-                      HurdleCase{Facing::NegX, Facing::NegZ, true, "left"}, HurdleCase{Facing::NegX, Facing::PosZ, true, "right"},
-                      HurdleCase{Facing::NegX, Facing::NegX, true, "down"}, HurdleCase{Facing::NegX, Facing::PosX, true, "up"}));
+INSTANTIATE_TEST_SUITE_P(Forwards, VehicleHurdleTrigger,
+                         ::testing::Values(HurdleCase{Facing::PosZ, Facing::NegZ, true, "up"},
+                                           HurdleCase{Facing::PosZ, Facing::PosZ, true, "down"},
+                                           HurdleCase{Facing::PosZ, Facing::NegX, true, "left"},
+                                           HurdleCase{Facing::PosZ, Facing::PosX, true, "right"},
+                                           HurdleCase{Facing::NegZ, Facing::NegZ, true, "down"},
+                                           HurdleCase{Facing::NegZ, Facing::PosZ, true, "up"},
+                                           HurdleCase{Facing::NegZ, Facing::NegX, true, "right"},
+                                           HurdleCase{Facing::NegZ, Facing::PosX, true, "left"},
+                                           HurdleCase{Facing::PosX, Facing::NegZ, true, "right"},
+                                           HurdleCase{Facing::PosX, Facing::PosZ, true, "left"},
+                                           HurdleCase{Facing::PosX, Facing::NegX, true, "up"},
+                                           HurdleCase{Facing::PosX, Facing::PosX, true, "down"},
+                                           HurdleCase{Facing::NegX, Facing::NegZ, true, "left"},
+                                           HurdleCase{Facing::NegX, Facing::PosZ, true, "right"},
+                                           HurdleCase{Facing::NegX, Facing::NegX, true, "down"},
+                                           HurdleCase{Facing::NegX, Facing::PosX, true, "up"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Backwards, VehicleHurdleTrigger,
-    ::testing::Values(HurdleCase{Facing::PosZ, Facing::NegZ, false, "down"}, HurdleCase{Facing::PosZ, Facing::PosZ, false, "up"},
-                      HurdleCase{Facing::PosZ, Facing::NegX, false, "right"}, HurdleCase{Facing::PosZ, Facing::PosX, false, "left"},
-                      HurdleCase{Facing::NegZ, Facing::NegZ, false, "up"}, HurdleCase{Facing::NegZ, Facing::PosZ, false, "down"},
-                      HurdleCase{Facing::NegZ, Facing::NegX, false, "left"}, HurdleCase{Facing::NegZ, Facing::PosX, false, "right"},
-                      HurdleCase{Facing::PosX, Facing::NegZ, false, "left"}, HurdleCase{Facing::PosX, Facing::PosZ, false, "right"},
-                      HurdleCase{Facing::PosX, Facing::NegX, false, "down"}, HurdleCase{Facing::PosX, Facing::PosX, false, "up"},
-                      HurdleCase{Facing::NegX, Facing::NegZ, false, "right"}, HurdleCase{Facing::NegX, Facing::PosZ, false, "left"},
-                      HurdleCase{Facing::NegX, Facing::NegX, false, "up"}, HurdleCase{Facing::NegX, Facing::PosX, false, "down"}));
+INSTANTIATE_TEST_SUITE_P(Backwards, VehicleHurdleTrigger,
+                         ::testing::Values(HurdleCase{Facing::PosZ, Facing::NegZ, false, "down"},
+                                           HurdleCase{Facing::PosZ, Facing::PosZ, false, "up"},
+                                           HurdleCase{Facing::PosZ, Facing::NegX, false, "right"},
+                                           HurdleCase{Facing::PosZ, Facing::PosX, false, "left"},
+                                           HurdleCase{Facing::NegZ, Facing::NegZ, false, "up"},
+                                           HurdleCase{Facing::NegZ, Facing::PosZ, false, "down"},
+                                           HurdleCase{Facing::NegZ, Facing::NegX, false, "left"},
+                                           HurdleCase{Facing::NegZ, Facing::PosX, false, "right"},
+                                           HurdleCase{Facing::PosX, Facing::NegZ, false, "left"},
+                                           HurdleCase{Facing::PosX, Facing::PosZ, false, "right"},
+                                           HurdleCase{Facing::PosX, Facing::NegX, false, "down"},
+                                           HurdleCase{Facing::PosX, Facing::PosX, false, "up"},
+                                           HurdleCase{Facing::NegX, Facing::NegZ, false, "right"},
+                                           HurdleCase{Facing::NegX, Facing::PosZ, false, "left"},
+                                           HurdleCase{Facing::NegX, Facing::NegX, false, "up"},
+                                           HurdleCase{Facing::NegX, Facing::PosX, false, "down"}));
 
 TEST_F(VehicleContact, ObstacleWithoutBarrierFacingGetsRight) {
     GameObject* cone = placeHurdle(hurdleKind("cone"), {0, 2}, 0.0f);
@@ -207,8 +225,10 @@ class VehicleHaptics : public VehicleBoardFixture, public ::testing::WithParamIn
 TEST_P(VehicleHaptics, PulseOnHurdleHitOnlyWithVibrationOn) {
     const HapticCase& c = GetParam();
     save->usevibration = c.vibration;
-    if (c.hurdle) placeHurdle(hurdleKind("bollard"), {0, 2}, 0.0f);
-    else spawnReady(Facing::PosZ, {0, 3});
+    if (c.hurdle)
+        placeHurdle(hurdleKind("bollard"), {0, 2}, 0.0f);
+    else
+        spawnReady(Facing::PosZ, {0, 3});
     MovementScript* v = spawnReady(Facing::PosZ, {0, -3});
     swipe(v, true);
     ASSERT_GT(untilStopped(v), 0);

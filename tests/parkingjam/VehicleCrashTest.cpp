@@ -68,7 +68,6 @@ INSTANTIATE_TEST_SUITE_P(Table, VehicleCrash,
                          ::testing::Values(CrashCase{"granny", false}, CrashCase{"granny", true},
                                            CrashCase{"train", false}, CrashCase{"train", true}));
 
-
 class VehicleReset : public VehicleBoardFixture {};
 
 TEST_F(VehicleReset, ResetPutsACrashedVehicleBackWhereItWasTouched) {
@@ -88,7 +87,8 @@ TEST_F(VehicleReset, ResetPutsACrashedVehicleBackWhereItWasTouched) {
     EXPECT_EQ(v->transform()->localPosition, glm::vec3(0, 0, -3));
     EXPECT_TRUE(v->rb->isKinematic());
     EXPECT_FALSE(v->startMoving || v->MoveForward || v->MoveBackward);
-    EXPECT_EQ(v->rb->constraints(), RigidbodyConstraints::FreezeRotation | RigidbodyConstraints::FreezePositionX |
+    EXPECT_EQ(v->rb->constraints(), RigidbodyConstraints::FreezeRotation |
+                                        RigidbodyConstraints::FreezePositionX |
                                         RigidbodyConstraints::FreezePositionY);
     EXPECT_TRUE(w->GetComponent<Animator>()->GetBool("Move"));
 }
@@ -120,7 +120,8 @@ TEST_P(VehicleWaterProbe, VehicleStandingStillSinksWhenItsProbeSeesWater) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, VehicleWaterProbe, ::testing::Values(ProbeCase{true, true}, ProbeCase{false, false}));
+INSTANTIATE_TEST_SUITE_P(Table, VehicleWaterProbe,
+                         ::testing::Values(ProbeCase{true, true}, ProbeCase{false, false}));
 
 struct StreamCase {
     bool revivePanelOpen;

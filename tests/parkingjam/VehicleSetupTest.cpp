@@ -2,8 +2,8 @@
 // the detached exit points, the body and trail skins (regular, challenge, car-out) and the sirens.
 #include <gtest/gtest.h>
 
-#include "engine/Render.h"
 #include "VehicleTestSupport.h"
+#include "engine/Render.h"
 
 namespace cs::test {
 
@@ -39,7 +39,8 @@ struct ConstraintCase {
     int constraints;
 };
 
-class VehicleConstraints : public VehicleBoardFixture, public ::testing::WithParamInterface<ConstraintCase> {};
+class VehicleConstraints : public VehicleBoardFixture,
+                           public ::testing::WithParamInterface<ConstraintCase> {};
 
 TEST_P(VehicleConstraints, AxisFacingFreezesEverythingButItsAxis) {
     MovementScript* v = spawnReady(GetParam().facing, {0, 0});
@@ -52,7 +53,8 @@ constexpr int kX = RigidbodyConstraints::FreezeRotation | RigidbodyConstraints::
                    RigidbodyConstraints::FreezePositionZ;
 INSTANTIATE_TEST_SUITE_P(Table, VehicleConstraints,
                          ::testing::Values(ConstraintCase{Facing::PosZ, kZ}, ConstraintCase{Facing::NegZ, kZ},
-                                           ConstraintCase{Facing::PosX, kX}, ConstraintCase{Facing::NegX, kX}));
+                                           ConstraintCase{Facing::PosX, kX},
+                                           ConstraintCase{Facing::NegX, kX}));
 
 // ---- skins ----
 
@@ -63,9 +65,9 @@ struct SkinCase {
     bool carOut;
     int vehiclePack;
     int materialIndex;
-    int shownBody;     // the body child shown afterwards
-    int bodiesLeft;    // body children left after the destroy queue
-    int material;      // 0 own colour, 1 carOut_Mat, 2 carOutD1_Mat
+    int shownBody;   // the body child shown afterwards
+    int bodiesLeft;  // body children left after the destroy queue
+    int material;    // 0 own colour, 1 carOut_Mat, 2 carOutD1_Mat
 };
 
 class VehicleSkins : public VehicleBoardFixture, public ::testing::WithParamInterface<SkinCase> {};
@@ -121,16 +123,16 @@ TEST_P(VehicleSkins, BodyAndTrailFollowPacksChallengeAndCarOut) {
     EXPECT_FALSE(v->tyresTrail->activeSelf());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, VehicleSkins,
-    ::testing::Values(SkinCase{"regular pack 3", false, 0, false, 3, 1, 3, 1, 0},
-                      SkinCase{"challenge, material 1", true, 7, false, 3, 1, 0, 1, 1},
-                      SkinCase{"challenge, material 2", true, 7, false, 3, 2, 0, 1, 2},
-                      SkinCase{"challenge, own material", true, 7, false, 3, 0, 0, 1, 0},
-                      SkinCase{"car-out, challenge 4", true, 4, true, 3, 0, 0, 6, 0},
-                      SkinCase{"car-out, challenge 5", true, 5, true, 3, 0, 1, 6, 0},
-                      SkinCase{"car-out, challenge 6", true, 6, true, 3, 0, 2, 6, 0},
-                      SkinCase{"car-out outside a challenge", false, 0, true, 3, 0, 2, 6, 0}));
+INSTANTIATE_TEST_SUITE_P(Table, VehicleSkins,
+                         ::testing::Values(SkinCase{"regular pack 3", false, 0, false, 3, 1, 3, 1, 0},
+                                           SkinCase{"challenge, material 1", true, 7, false, 3, 1, 0, 1, 1},
+                                           SkinCase{"challenge, material 2", true, 7, false, 3, 2, 0, 1, 2},
+                                           SkinCase{"challenge, own material", true, 7, false, 3, 0, 0, 1, 0},
+                                           SkinCase{"car-out, challenge 4", true, 4, true, 3, 0, 0, 6, 0},
+                                           SkinCase{"car-out, challenge 5", true, 5, true, 3, 0, 1, 6, 0},
+                                           SkinCase{"car-out, challenge 6", true, 6, true, 3, 0, 2, 6, 0},
+                                           SkinCase{"car-out outside a challenge", false, 0, true, 3, 0, 2, 6,
+                                                    0}));
 
 TEST_F(VehicleSetup, CarOutVehicleHandsItsThreeSirensToTheBoard) {
     GameManager::Instance().isChallangeLevel = true;

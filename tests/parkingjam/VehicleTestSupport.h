@@ -37,20 +37,28 @@ enum class Facing { PosZ, NegZ, PosX, NegX };
 
 inline float yawOf(Facing f) {
     switch (f) {
-        case Facing::PosZ: return 0.0f;
-        case Facing::NegZ: return 180.0f;
-        case Facing::PosX: return 90.0f;
-        case Facing::NegX: return 270.0f;
+        case Facing::PosZ:
+            return 0.0f;
+        case Facing::NegZ:
+            return 180.0f;
+        case Facing::PosX:
+            return 90.0f;
+        case Facing::NegX:
+            return 270.0f;
     }
     return 0.0f;
 }
 
 inline const char* facingName(Facing f) {
     switch (f) {
-        case Facing::PosZ: return "+Z";
-        case Facing::NegZ: return "-Z";
-        case Facing::PosX: return "+X";
-        case Facing::NegX: return "-X";
+        case Facing::PosZ:
+            return "+Z";
+        case Facing::NegZ:
+            return "-Z";
+        case Facing::PosX:
+            return "+X";
+        case Facing::NegX:
+            return "-X";
     }
     return "?";
 }
@@ -66,7 +74,7 @@ inline VehicleTemplate car(int cells = 2) {
 }
 
 class VehicleBoardFixture : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         Physics::resetSettings();
@@ -81,9 +89,12 @@ protected:
         SwipeManager::instance = sm;
         sm->_saveData = save;
         sm->swipingEnabled = true;
-        for (int i = 0; i < 4; ++i) sm->audioSrcArr.emplace_back(GameObject::Create("OneShot" + std::to_string(i), board->transform())->AddComponent<AudioSource>());
+        for (int i = 0; i < 4; ++i)
+            sm->audioSrcArr.emplace_back(GameObject::Create("OneShot" + std::to_string(i), board->transform())
+                                             ->AddComponent<AudioSource>());
         for (int i = 0; i < 2; ++i) {
-            auto* src = GameObject::Create("Engine" + std::to_string(i), board->transform())->AddComponent<AudioSource>();
+            auto* src = GameObject::Create("Engine" + std::to_string(i), board->transform())
+                            ->AddComponent<AudioSource>();
             src->clip = AudioClips::get("engine");
             src->loop = true;
             sm->engineSrcArr.emplace_back(src);
@@ -104,7 +115,8 @@ protected:
         GameObject* wallsObj = GameObject::Create("PARKING WALLS");
         const glm::vec3 wallPos[4] = {{0, 0, kEdge}, {0, 0, -kEdge}, {-kEdge, 0, 0}, {kEdge, 0, 0}};
         for (int k = 0; k < 4; ++k) {
-            walls[static_cast<std::size_t>(k)] = GameObject::Create("Wall" + std::to_string(k), wallsObj->transform());
+            walls[static_cast<std::size_t>(k)] =
+                GameObject::Create("Wall" + std::to_string(k), wallsObj->transform());
             walls[static_cast<std::size_t>(k)]->transform()->localPosition = wallPos[k];
         }
         GameObject* pathObj = GameObject::Create("LEVEL PATH");
@@ -125,7 +137,8 @@ protected:
             auto band = [&](const char* tag, float from, float to) {
                 const float mid = sign * (kEdge + (from + to) * 0.5f);
                 glm::vec3 pos = alongZ ? glm::vec3(0, 0.5f, mid) : glm::vec3(mid, 0.5f, 0);
-                glm::vec3 size = alongZ ? glm::vec3(2 * kEdge, 1, to - from) : glm::vec3(to - from, 1, 2 * kEdge);
+                glm::vec3 size =
+                    alongZ ? glm::vec3(2 * kEdge, 1, to - from) : glm::vec3(to - from, 1, 2 * kEdge);
                 trigger(std::string(tag) + std::to_string(side), tag, pos, size);
             };
             band("parkingTag", 0.25f, 1.25f);
