@@ -2,6 +2,8 @@
 // (triggers, exit points, the road) lives in MovementExit.cpp.
 #include "parkingjam/MovementScript.h"
 
+#include <algorithm>
+
 #include "core/GameManager.h"
 #include "core/SaveData.h"
 #include "engine/Animator.h"
@@ -28,8 +30,8 @@ StayScript* sensorOf(const Ref<GameObject>& point) {
     return point->child(0)->gameObject()->GetComponent<StayScript>();
 }
 
-// Which animation the hit barrier plays, from the vehicle's facing and the barrier's facing.
-// Letter A..D of the case table; -1 when either facing is unknown.
+// Which way a hit barrier swings, from the vehicle's facing and the barrier's: 0 up/down, 1 down/up,
+// 2 left/right, 3 right/left (driving forwards/backwards); -1 when either facing is unknown.
 int hurdleCase(const MovementScript& v, const Hurdle& h) {
     int col = h.forwardAlongNegativeZ   ? 0
               : h.forwardAlongPositiveZ ? 1
