@@ -170,8 +170,9 @@ Sequence Autoplayer::play() {
         auto* gen = FindObjectOfType<GenerateLevel>();
         return SwipeManager::instance && ParkingJamLevel::instance && gen && (gen->built || gen->buildFailed);
     });
-    SwipeManager* sm = SwipeManager::instance.get();
-    ParkingJamLevel* level = ParkingJamLevel::instance.get();
+    // Handles: the win removes the level object while this sequence still runs.
+    Ref<SwipeManager> sm = SwipeManager::instance;
+    Ref<ParkingJamLevel> level = ParkingJamLevel::instance;
     GenerateLevel* gen = FindObjectOfType<GenerateLevel>();
     if (!sm || !level || !gen || gen->buildFailed) {
         finishLevel(false);
@@ -198,7 +199,9 @@ Sequence Autoplayer::play() {
     const pj::Goal goal = rec.isCarOutLevel ? pj::Goal::CarOut : pj::Goal::AllOut;
     int misses = 0;
     bool lost = false;
-    while (!level->flag) {
+    // The car-out vehicle wins at its gate without the level's flag, so the panel ends the loop too.
+    auto ended = [&] { return !level || level->flag || !sm || (sm->completePanel && sm->completePanel->activeSelf()); };
+    while (!ended()) {
         if (Time::time - startSim_ > levelTimeout || sm->isRevive || sm->levelFailed) {
             lost = true;
             break;
@@ -240,9 +243,9 @@ Sequence Autoplayer::play() {
         }
         if (watchDelay > 0) co_await WaitRealtime(watchDelay);
     }
-    if (!lost) {
+    if (!lost && sm) {
         // The win: the panel appears 2 s after it, the progress is saved 2.4 s after it.
-        co_await WaitUntil([sm] { return sm->completePanel && sm->completePanel->activeSelf(); });
+        co_await WaitUntil([sm] { return !sm || (sm->completePanel && sm->completePanel->activeSelf()); });
         co_await WaitRealtime(0.5 + watchDelay * 2);
     }
     finishLevel(!lost);

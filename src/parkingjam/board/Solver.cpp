@@ -64,8 +64,10 @@ struct Node {
     std::uint32_t parent;
     std::uint16_t g;
     std::uint8_t h;
-    std::uint8_t move;  // vehicle * 2 + forward
+    std::uint8_t move;  // vehicle * 2 + forward, plus kRefined
 };
+
+constexpr std::uint8_t kRefined = 0x80;
 
 std::uint16_t spanBits(unsigned len, unsigned p) { return static_cast<std::uint16_t>(((1u << len) - 1u) << p); }
 
@@ -87,6 +89,16 @@ public:
                 open_[f].pop_back();
                 const Node<W> node = nodes_[idx];
                 if (node.g + node.h != f) continue;  // superseded by a cheaper path
+                if (goal_ == Goal::AllOut && !(node.move & kRefined)) {
+                    // h = vehicles left is exact when the rest peels; otherwise one slide more is
+                    // needed, and the node waits one level. Checked on taking, not on making, so
+                    // only states that reach the front of the queue pay for the peel.
+                    nodes_[idx].move |= kRefined;
+                    if (peelClears(node.key)) return finish(res, idx);
+                    ++nodes_[idx].h;
+                    pushOpen(idx, f + 1);
+                    continue;
+                }
                 if (node.h == 0) return finish(res, idx);
                 ++res.expanded;
                 std::uint32_t goalIdx = expand(idx, node, pos, f);
@@ -114,7 +126,7 @@ private:
         res.solved = true;
         res.moves = nodes_[idx].g;
         for (std::uint32_t i = idx; nodes_[i].parent != UINT32_MAX; i = nodes_[i].parent)
-            res.plan.push_back(Move{nodes_[i].move >> 1, (nodes_[i].move & 1) != 0});
+            res.plan.push_back(Move{(nodes_[i].move & 0x7f) >> 1, (nodes_[i].move & 1) != 0});
         std::reverse(res.plan.begin(), res.plan.end());
         res.stored = nodes_.size();
         return res;
@@ -214,23 +226,62 @@ private:
         }
     }
 
-    std::uint32_t expand(std::uint32_t idx, const Node<W>& node, std::array<unsigned, kMaxVehicles>& pos,
-                         std::size_t f) {
-        std::array<std::uint16_t, 16> row = s_.blockRow, col = s_.blockCol;
+    using Masks = std::array<std::uint16_t, 16>;
+
+    void decode(const Key<W>& key, std::array<unsigned, kMaxVehicles>& pos, Masks& row, Masks& col) const {
+        row = s_.blockRow;
+        col = s_.blockCol;
         for (int i = 0; i < s_.vehicles; ++i) {
-            const unsigned p = node.key.get(i);
+            const unsigned p = key.get(i);
             pos[static_cast<std::size_t>(i)] = p;
-            if (p == kGone) continue;
-            const Lane& l = s_.lanes[static_cast<std::size_t>(i)];
-            const std::uint16_t line = static_cast<std::uint16_t>(1u << l.line);
-            if (l.horizontal) {
-                row[l.line] |= spanBits(l.len, p);
-                for (unsigned k = 0; k < l.len; ++k) col[p + k] |= line;
-            } else {
-                col[l.line] |= spanBits(l.len, p);
-                for (unsigned k = 0; k < l.len; ++k) row[p + k] |= line;
+            if (p != kGone) place(i, p, row, col, true);
+        }
+    }
+
+    void place(int i, unsigned p, Masks& row, Masks& col, bool on) const {
+        const Lane& l = s_.lanes[static_cast<std::size_t>(i)];
+        const auto line = static_cast<std::uint16_t>(1u << l.line);
+        const std::uint16_t span = spanBits(l.len, p);
+        if (l.horizontal) {
+            row[l.line] = on ? row[l.line] | span : row[l.line] & ~span;
+            for (unsigned k = 0; k < l.len; ++k) col[p + k] = on ? col[p + k] | line : col[p + k] & ~line;
+        } else {
+            col[l.line] = on ? col[l.line] | span : col[l.line] & ~span;
+            for (unsigned k = 0; k < l.len; ++k) row[p + k] = on ? row[p + k] | line : row[p + k] & ~line;
+        }
+    }
+
+    // Greedy peel on the packed state: does "every vehicle that can leave, leaves" empty it?
+    bool peelClears(const Key<W>& key) const {
+        std::array<unsigned, kMaxVehicles> pos{};
+        Masks row, col;
+        decode(key, pos, row, col);
+        std::uint64_t present = 0;
+        for (int i = 0; i < s_.vehicles; ++i)
+            if (pos[static_cast<std::size_t>(i)] != kGone) present |= std::uint64_t{1} << i;
+        bool changed = true;
+        while (present != 0 && changed) {
+            changed = false;
+            for (std::uint64_t rest = present; rest != 0; rest &= rest - 1) {
+                const int i = std::countr_zero(rest);
+                const unsigned p = pos[static_cast<std::size_t>(i)];
+                const Lane& l = s_.lanes[static_cast<std::size_t>(i)];
+                const unsigned water = l.horizontal ? s_.waterRow[l.line] : s_.waterCol[l.line];
+                const unsigned m =
+                    ((l.horizontal ? row[l.line] : col[l.line]) | water) & ~unsigned{spanBits(l.len, p)};
+                if ((m >> (p + l.len)) != 0 && (m & ((1u << p) - 1u)) != 0) continue;
+                place(i, p, row, col, false);
+                present &= ~(std::uint64_t{1} << i);
+                changed = true;
             }
         }
+        return present == 0;
+    }
+
+    std::uint32_t expand(std::uint32_t idx, const Node<W>& node, std::array<unsigned, kMaxVehicles>& pos,
+                         std::size_t f) {
+        Masks row, col;
+        decode(node.key, pos, row, col);
         const auto g = static_cast<std::uint16_t>(node.g + 1);
         for (int i = 0; i < s_.vehicles; ++i) {
             const unsigned p = pos[static_cast<std::size_t>(i)];
@@ -286,23 +337,43 @@ private:
 PeelResult greedyPeel(const Board& board) {
     PeelResult res;
     Board b = board;
+    // Cell owners kept by hand: the board's own lookup scans every vehicle per cell.
+    std::vector<int> owner(static_cast<std::size_t>(b.cols * b.rows), -1);
+    auto mark = [&](const BoardVehicle& v, int who) {
+        for (int k = 0; k < v.cells; ++k) {
+            const int c = v.horizontal() ? v.col + k : v.col;
+            const int r = v.horizontal() ? v.row : v.row + k;
+            owner[static_cast<std::size_t>(r * b.cols + c)] = who;
+        }
+    };
+    for (std::size_t i = 0; i < b.vehicles.size(); ++i)
+        if (b.vehicles[i].onBoard) mark(b.vehicles[i], static_cast<int>(i));
+    auto laneFree = [&](const BoardVehicle& v, int dir) {
+        const int dc = v.horizontal() ? dir : 0, dr = v.horizontal() ? 0 : dir;
+        int c = dir > 0 ? (v.horizontal() ? v.col + v.cells : v.col) : (v.horizontal() ? v.col - 1 : v.col);
+        int r = dir > 0 ? (v.horizontal() ? v.row : v.row + v.cells) : (v.horizontal() ? v.row : v.row - 1);
+        for (; b.inside(c, r); c += dc, r += dr)
+            if (b.cell(c, r) != Cell::Free || owner[static_cast<std::size_t>(r * b.cols + c)] >= 0) return false;
+        return true;
+    };
     for (;;) {
         std::vector<Move> round;
         for (std::size_t i = 0; i < b.vehicles.size(); ++i) {
-            if (!b.vehicles[i].onBoard) continue;
-            for (bool fwd : {true, false}) {
-                const Move m{static_cast<int>(i), fwd};
-                if (slideOutcome(b, m).kind == SlideKind::Leave) {
-                    round.push_back(m);
-                    break;
-                }
-            }
+            const BoardVehicle& v = b.vehicles[i];
+            if (!v.onBoard) continue;
+            const int sign = forwardSign(v.facing);
+            if (laneFree(v, sign))
+                round.push_back(Move{static_cast<int>(i), true});
+            else if (laneFree(v, -sign))
+                round.push_back(Move{static_cast<int>(i), false});
         }
         if (round.empty()) break;
         if (res.rounds == 0) res.freeAtStart = static_cast<int>(round.size());
         ++res.rounds;
         for (const Move& m : round) {
-            applyMove(b, m);
+            BoardVehicle& v = b.vehicles[static_cast<std::size_t>(m.vehicle)];
+            mark(v, -1);
+            v.onBoard = false;
             res.order.push_back(m);
         }
     }
@@ -371,13 +442,22 @@ SolveResult solve(const Board& board, Goal goal, const SolveOptions& options) {
     }
     if (n <= 16) {
         Key<1> k{{start3.w[0]}};
-        return Search<1>(s, goal, options).run(k);
-    }
-    if (n <= 32) {
+        res = Search<1>(s, goal, options).run(k);
+    } else if (n <= 32) {
         Key<2> k{{start3.w[0], start3.w[1]}};
-        return Search<2>(s, goal, options).run(k);
+        res = Search<2>(s, goal, options).run(k);
+    } else {
+        res = Search<3>(s, goal, options).run(start3);
     }
-    return Search<3>(s, goal, options).run(start3);
+    if (res.solved && goal == Goal::AllOut) {
+        // The search stops at the first state that peels to empty; the peel is the rest of the plan.
+        Board b = board;
+        for (const Move& m : res.plan) applyMove(b, m);
+        const PeelResult tail = greedyPeel(b);
+        res.plan.insert(res.plan.end(), tail.order.begin(), tail.order.end());
+        res.moves = static_cast<int>(res.plan.size());
+    }
+    return res;
 }
 
 }  // namespace cs::pj

@@ -1,0 +1,135 @@
+// curbside-levels: generates, proves, solves and charts the parking-jam level pack.
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "levels/Generator.h"
+#include "levels/Stats.h"
+#include "levels/Validator.h"
+#include "parkingjam/board/Solver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace cs;
+
+int reportProblems(const levels::ValidationReport& rep) {
+    for (const levels::Problem& p : rep.problems) std::cerr << levels::recordName(p.record) << ": " << p.message << "\n";
+    if (rep.ok()) return 0;
+    std::cerr << rep.problems.size() << " problem(s) found\n";
+    return 1;
+}
+
+const char* facingName(pj::Facing f) {
+    switch (f) {
+        case pj::Facing::PosZ: return "+Z";
+        case pj::Facing::PosX: return "+X";
+        case pj::Facing::NegZ: return "-Z";
+        case pj::Facing::NegX: break;
+    }
+    return "-X";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Generates, proves and charts the parking-jam level pack"};
+    app.require_subcommand(1);
+
+    std::uint64_t seed = 1;
+    std::string out = "content/parkingjam/levels.json", templatesPath;
+    auto* gen = app.add_subcommand("generate", "write a level pack generated from a seed");
+    gen->add_option("--seed", seed, "seed; the same seed gives the same file")->required();
+    gen->add_option("--out", out, "pack file to write")->capture_default_str();
+    gen->add_option("--templates", templatesPath, "templates.json (default: next to --out)");
+
+    std::string pack;
+    auto* val = app.add_subcommand("validate", "prove every record of a pack; non-zero exit on any problem");
+    val->add_option("FILE", pack, "level pack; templates.json is read from the same folder")->required();
+
+    int level = 1;
+    bool challenge = false;
+    auto* sol = app.add_subcommand("solve", "print an optimal move list for one level");
+    sol->add_option("FILE", pack, "level pack")->required();
+    sol->add_option("--level", level, "regular level 1-300 (or challenge 1-20 with --challenge)")->required();
+    sol->add_flag("--challenge", challenge, "--level names a challenge level");
+
+    auto* st = app.add_subcommand("stats", "print the per-level figures and the curve's summary");
+    st->add_option("FILE", pack, "level pack")->required();
+
+    std::string png;
+    auto* pl = app.add_subcommand("plot", "draw optimal moves and vehicle count per level");
+    pl->add_option("FILE", pack, "level pack")->required();
+    pl->add_option("--out", png, "PNG file to write")->required();
+
+    CLI11_PARSE(app, argc, argv);
+
+    try {
+        if (*gen) {
+            const fs::path outPath(out);
+            const fs::path tp = templatesPath.empty() ? outPath.parent_path() / "templates.json" : fs::path(templatesPath);
+            const Templates t = loadTemplates(tp);
+            const auto start = std::chrono::steady_clock::now();
+            const std::vector<LevelData> levels = levels::generatePack(t, seed);
+            const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            saveLevelPack(outPath, levels);
+            std::cout << "wrote " << levels.size() << " records to " << out << " in " << secs << " s\n";
+            return 0;
+        }
+        if (*val) {
+            const levels::ValidationReport rep = levels::validatePackFile(pack);
+            const int rc = reportProblems(rep);
+            if (rc == 0)
+                std::cout << pack << ": " << rep.levels.size() << " records valid, all solvable; checked in "
+                          << rep.solveSeconds << " s\n";
+            return rc;
+        }
+        if (*st || *pl) {
+            const levels::ValidationReport rep = levels::validatePackFile(pack);
+            if (*st) std::cout << levels::statsText(rep);
+            if (*pl) {
+                levels::writePlot(rep, png);
+                std::cout << "wrote " << png << "\n";
+            }
+            return reportProblems(rep);
+        }
+        if (*sol) {
+            const fs::path p(pack);
+            const Templates t = loadTemplates(p.parent_path() / "templates.json");
+            const std::vector<LevelData> levels = loadLevelPack(p);
+            const int record = challenge ? kRegularLevelCount + level - 1 : level - 1;
+            if (record < 0 || record >= static_cast<int>(levels.size()) ||
+                (challenge ? level > kChallengeLevelCount : level > kRegularLevelCount)) {
+                std::cerr << "no such level\n";
+                return 2;
+            }
+            pj::Board board = pj::boardFromLevel(levels[static_cast<std::size_t>(record)], t);
+            const pj::Goal goal = levels[static_cast<std::size_t>(record)].isCarOutLevel ? pj::Goal::CarOut : pj::Goal::AllOut;
+            const pj::SolveResult r = pj::solve(board, goal);
+            if (!r.solved) {
+                std::cerr << levels::recordName(record) << ": " << (r.limitReached ? "search limit reached" : "unsolvable")
+                          << "\n";
+                return 1;
+            }
+            std::cout << levels::recordName(record) << ": " << r.moves << " moves ("
+                      << (goal == pj::Goal::CarOut ? "car-out vehicle out" : "every vehicle out") << ")\n";
+            for (std::size_t i = 0; i < r.plan.size(); ++i) {
+                const pj::Move m = r.plan[i];
+                const pj::BoardVehicle& v = board.vehicles[static_cast<std::size_t>(m.vehicle)];
+                const pj::SlideOutcome o = pj::slideOutcome(board, m);
+                std::cout << "  " << i + 1 << ". vehicle " << m.vehicle << " (" << t.vehicles[static_cast<std::size_t>(v.templateIndex)].name
+                          << ", faces " << facingName(v.facing) << ", cells from " << v.col << "," << v.row << ") "
+                          << (m.forward ? "forward" : "backward") << ": "
+                          << (o.kind == pj::SlideKind::Leave ? "leaves" : "slides " + std::to_string(o.cells)) << "\n";
+                pj::applyMove(board, m);
+            }
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
