@@ -181,31 +181,41 @@ private:
         return carOutHeuristic(pos);
     }
 
-    std::uint8_t carOutHeuristic(const std::array<unsigned, kMaxVehicles>& pos) const {
-        const int t = s_.target;
-        const unsigned pt = pos[static_cast<std::size_t>(t)];
-        if (pt == kGone) return 0;
-        const Lane& tl = s_.lanes[static_cast<std::size_t>(t)];
-        int up = 0, down = 0;
-        for (int j = 0; j < s_.vehicles; ++j) {
-            const unsigned pj = pos[static_cast<std::size_t>(j)];
-            if (j == t || pj == kGone) continue;
-            const Lane& l = s_.lanes[static_cast<std::size_t>(j)];
-            unsigned at;  // where vehicle j meets the target's lane, as a lane index
-            if (l.horizontal == tl.horizontal) {
-                if (l.line != tl.line) continue;
-                at = pj;
-            } else {
-                if (tl.line < pj || tl.line >= pj + l.len) continue;
-                at = l.line;
-            }
-            if (at > pt) ++up;
-            else ++down;
+    // Which side of the car-out vehicle's lane vehicle j stands in: +1 ahead (higher indices),
+    // -1 behind, 0 not in the lane.
+    int laneSide(int j, unsigned pj, unsigned pt) const {
+        if (pj == kGone) return 0;
+        const Lane& tl = s_.lanes[static_cast<std::size_t>(s_.target)];
+        const Lane& l = s_.lanes[static_cast<std::size_t>(j)];
+        unsigned at;
+        if (l.horizontal == tl.horizontal) {
+            if (l.line != tl.line) return 0;
+            at = pj;
+        } else {
+            if (tl.line < pj || tl.line >= pj + l.len) return 0;
+            at = l.line;
         }
+        return at > pt ? 1 : -1;
+    }
+
+    std::uint8_t fromCounts(int up, int down) const {
         int best = 255;
         if (s_.targetUp) best = std::min(best, up);
         if (s_.targetDown) best = std::min(best, down);
         return static_cast<std::uint8_t>(1 + best);
+    }
+
+    std::uint8_t carOutHeuristic(const std::array<unsigned, kMaxVehicles>& pos) const {
+        const unsigned pt = pos[static_cast<std::size_t>(s_.target)];
+        if (pt == kGone) return 0;
+        int up = 0, down = 0;
+        for (int j = 0; j < s_.vehicles; ++j) {
+            if (j == s_.target) continue;
+            const int side = laneSide(j, pos[static_cast<std::size_t>(j)], pt);
+            up += side > 0;
+            down += side < 0;
+        }
+        return fromCounts(up, down);
     }
 
     void consider(const Key<W>& child, std::uint32_t parent, std::uint16_t g, std::uint8_t h, std::uint8_t move) {
@@ -283,6 +293,16 @@ private:
         Masks row, col;
         decode(node.key, pos, row, col);
         const auto g = static_cast<std::uint16_t>(node.g + 1);
+        // Lane counts of this state, so a child's car-out bound changes by one vehicle only.
+        int laneUp = 0, laneDown = 0;
+        const unsigned pt = goal_ == Goal::CarOut ? pos[static_cast<std::size_t>(s_.target)] : 0;
+        if (goal_ == Goal::CarOut)
+            for (int j = 0; j < s_.vehicles; ++j) {
+                if (j == s_.target) continue;
+                const int side = laneSide(j, pos[static_cast<std::size_t>(j)], pt);
+                laneUp += side > 0;
+                laneDown += side < 0;
+            }
         for (int i = 0; i < s_.vehicles; ++i) {
             const unsigned p = pos[static_cast<std::size_t>(i)];
             if (p == kGone) continue;
@@ -310,10 +330,13 @@ private:
                 std::uint8_t h;
                 if (goal_ == Goal::AllOut) {
                     h = static_cast<std::uint8_t>(node.h - (np == kGone ? 1 : 0));
-                } else {
+                } else if (i == s_.target) {
                     pos[static_cast<std::size_t>(i)] = np;
                     h = carOutHeuristic(pos);
                     pos[static_cast<std::size_t>(i)] = p;
+                } else {
+                    const int before = laneSide(i, p, pt), after = laneSide(i, np, pt);
+                    h = fromCounts(laneUp - (before > 0) + (after > 0), laneDown - (before < 0) + (after < 0));
                 }
                 const bool forward = (d == 0) == l.forwardUp;
                 const auto move = static_cast<std::uint8_t>(i * 2 + (forward ? 1 : 0));
