@@ -245,7 +245,8 @@ Sequence Autoplayer::play() {
     }
     if (!lost && sm) {
         // The win: the panel appears 2 s after it, the progress is saved 2.4 s after it.
-        co_await WaitUntil([sm] { return !sm || (sm->completePanel && sm->completePanel->activeSelf()); });
+        // By reference: a by-value capture in an awaited temporary is destroyed twice by g++ 12.
+        co_await WaitUntil([&sm] { return !sm || (sm->completePanel && sm->completePanel->activeSelf()); });
         co_await WaitRealtime(0.5 + watchDelay * 2);
     }
     finishLevel(!lost);

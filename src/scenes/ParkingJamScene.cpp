@@ -33,8 +33,13 @@ struct Content {
     std::vector<LevelData> levels;
 };
 
-const Content& content() {
+Content& contentStore() {
     static Content c;
+    return c;
+}
+
+const Content& content() {
+    Content& c = contentStore();
     if (c.loaded) return c;
     c.loaded = true;
     try {
@@ -86,6 +91,15 @@ AudioSource* audioSource(Transform* parent, const std::string& name, const std::
 }
 
 }  // namespace
+
+void setParkingJamContent(Templates templates, std::vector<LevelData> levels) {
+    Content& c = contentStore();
+    c.loaded = true;
+    c.templates = std::move(templates);
+    c.levels = std::move(levels);
+}
+
+void resetParkingJamContent() { contentStore() = Content{}; }
 
 void registerParkingJamScene() { SceneManager::Register("ParkingJam", buildParkingJamScene); }
 
