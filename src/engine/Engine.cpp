@@ -25,21 +25,12 @@ void Engine::addSystem(EngineSystem* s) {
 void Engine::removeSystem(EngineSystem* s) { std::erase(systems(), s); }
 
 void Engine::frame(float dt) {
-    // Lambdas share this member's access to the scene's component lists.
-    auto snapshot = [] {
-        std::vector<Component*> out;
-        for (Scene* s : SceneManager::loadedScenes())
-            out.insert(out.end(), s->components_.begin(), s->components_.end());
-        return out;
-    };
-    auto forEachLive = [&](auto fn) {
-        for (Component* c : snapshot())
-            if (c->isActiveAndEnabled() && !c->gameObject()->destroyPending()) fn(c);
-    };
+    inFrame_ = true;
     Time::frameCount++;
     Time::unscaledDeltaTime = dt;
     Time::deltaTime = dt * Time::timeScale;
-    Time::smoothDeltaTime = Time::frameCount == 1 ? Time::deltaTime : 0.8f * Time::smoothDeltaTime + 0.2f * Time::deltaTime;
+    Time::smoothDeltaTime =
+        Time::frameCount == 1 ? Time::deltaTime : 0.8f * Time::smoothDeltaTime + 0.2f * Time::deltaTime;
     Time::time += Time::deltaTime;
     Time::unscaledTime += dt;
     Time::realtimeSinceStartup += dt;
@@ -48,12 +39,18 @@ void Engine::frame(float dt) {
     auto sys = systems();
     for (auto* s : sys) s->afterInput();
 
-    forEachLive([](Component* c) {
-        if (!c->started_) {
+    // One list for the whole frame: a component created during this frame starts next frame, and
+    // nothing is deleted before the end of the frame, so the pointers stay valid.
+    std::vector<Component*>& live = frameList_;
+    live.clear();
+    for (Scene* s : SceneManager::loadedScenes()) live.insert(live.end(), s->components_.begin(), s->components_.end());
+    auto runnable = [](Component* c) { return c->isActiveAndEnabled() && !c->gameObject()->destroyPending(); };
+
+    for (Component* c : live)
+        if (!c->started_ && runnable(c)) {
             c->started_ = true;
             c->Start();
         }
-    });
 
     accumulator += Time::deltaTime;
     int steps = 0;
@@ -61,25 +58,23 @@ void Engine::frame(float dt) {
         accumulator -= Time::fixedDeltaTime;
         ++steps;
         Time::inFixedStep = true;
-        forEachLive([](Component* c) {
-            if (c->started_) c->FixedUpdate();
-        });
+        for (Component* c : live)
+            if (c->usesFixedUpdate_ && c->started_ && runnable(c)) c->FixedUpdate();
         for (auto* s : sys) s->simulate(Time::fixedDeltaTime);
         Time::fixedTime += Time::fixedDeltaTime;
         Time::inFixedStep = false;
     }
     if (steps == maxFixedStepsPerFrame) accumulator = std::min(accumulator, Time::fixedDeltaTime);
 
-    forEachLive([](Component* c) {
-        if (c->started_) c->Update();
-    });
-    for (Component* c : snapshot())
-        if (!c->gameObject()->destroyPending()) c->stepCoroutines();
-    forEachLive([](Component* c) {
-        if (c->started_) c->LateUpdate();
-    });
+    for (Component* c : live)
+        if (c->usesUpdate_ && c->started_ && runnable(c)) c->Update();
+    for (Component* c : live)
+        if (!c->coroutines_.empty() && !c->gameObject()->destroyPending()) c->stepCoroutines();
+    for (Component* c : live)
+        if (c->usesLateUpdate_ && c->started_ && runnable(c)) c->LateUpdate();
     Tweens::UpdateAll(Time::deltaTime, dt);
     for (auto* s : sys) s->render();
+    inFrame_ = false;
     SceneManager::endOfFrame();
 }
 

@@ -26,6 +26,12 @@ public:
     static inline int maxFixedStepsPerFrame = 8;
     // Engine state back to a fresh process: scenes, tweens, time, input. The scene registry stays.
     static void reset();
+    // True between the start of a frame and its end-of-frame work.
+    static bool inFrame() { return inFrame_; }
+
+private:
+    static inline bool inFrame_ = false;
+    static inline std::vector<class Component*> frameList_;
 };
 
 }  // namespace cs

@@ -58,7 +58,6 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         auto& sib = parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     }
-    bool wasActive = owner_->activeInHierarchy();
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
@@ -67,7 +66,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
         localScale = ws / glm::max(ps, glm::vec3(1e-6f));
     }
-    owner_->propagateActive(wasActive);
+    owner_->refreshActive();
 }
 
 Transform* Transform::GetChild(int i) const {
@@ -158,34 +157,42 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& t
     return out;
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = &transform_; t; t = t->parent())
-        if (!t->gameObject()->activeSelf_) return false;
-    return true;
-}
-
 void GameObject::SetActive(bool active) {
     if (active == activeSelf_) return;
-    bool was = activeInHierarchy();
     activeSelf_ = active;
-    propagateActive(was);
+    refreshActive();
 }
 
-void GameObject::propagateActive(bool wasActive) {
-    bool now = activeInHierarchy();
-    if (now == wasActive) return;
+void GameObject::refreshActive() {
+    std::vector<GameObject*> changed;
+    collectActivityChanges(changed);
+    for (GameObject* go : changed) go->deliverActivityChange();
+}
+
+void GameObject::collectActivityChanges(std::vector<GameObject*>& changed) {
+    Transform* p = transform_.parent_;
+    bool now = activeSelf_ && (!p || p->owner_->activeInHierarchy_);
+    if (now == activeInHierarchy_) return;  // children depend only on this flag
+    activeInHierarchy_ = now;
+    changed.push_back(this);
+    for (Transform* k : transform_.children_) k->owner_->collectActivityChanges(changed);
+}
+
+void GameObject::deliverActivityChange() {
+    const bool now = activeInHierarchy_;
     // Snapshot: callbacks may add components or children.
     std::vector<Component*> comps;
     for (auto& c : components_) comps.push_back(c.get());
     for (Component* c : comps) {
         if (c->destroyed_) continue;
+        if (activeInHierarchy_ != now) break;  // a callback flipped it back; that change delivers itself
         if (now) {
             if (AwakeBatch::deferring() && !c->awoken_) continue;  // the batch wakes it
             if (!c->awoken_) {
                 c->awoken_ = true;
                 c->Awake();
             }
-            if (c->enabled_ && !c->enabledCalled_ && activeInHierarchy()) {
+            if (c->enabled_ && !c->enabledCalled_ && activeInHierarchy_) {
                 c->enabledCalled_ = true;
                 c->OnEnable();
             }
@@ -195,9 +202,6 @@ void GameObject::propagateActive(bool wasActive) {
             c->OnDisable();
         }
     }
-    std::vector<Transform*> kids = transform_.children_;
-    for (Transform* k : kids)
-        if (k->owner_->activeSelf_) k->owner_->propagateActive(wasActive);
 }
 
 void GameObject::addComponentImpl(Component* c) {

@@ -90,7 +90,7 @@ public:
     Scene* scene() const { return scene_; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
     bool CompareTag(const std::string& t) const { return tag == t; }
 
@@ -120,11 +120,16 @@ private:
     friend class Transform;
     friend class SceneManager;
     void addComponentImpl(Component* c);
-    void propagateActive(bool wasActive);
+    // Recomputes the cached hierarchy flag of this subtree, then sends OnEnable/OnDisable to the
+    // objects whose flag changed, parents first, once every flag is already up to date.
+    void refreshActive();
+    void collectActivityChanges(std::vector<GameObject*>& changed);
+    void deliverActivityChange();
 
     Transform transform_{this};
     Scene* scene_;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
     std::vector<std::unique_ptr<Component>> components_;
 };
@@ -163,9 +168,10 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void FixedUpdate() {}
+    // The base versions mark the phase as unused, so the engine stops calling it for this component.
+    virtual void Update() { usesUpdate_ = false; }
+    virtual void LateUpdate() { usesLateUpdate_ = false; }
+    virtual void FixedUpdate() { usesFixedUpdate_ = false; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     // Physics callbacks (the other party's collider).
@@ -197,6 +203,9 @@ private:
     bool enabledCalled_ = false;   // OnEnable delivered and OnDisable not yet
     bool destroyed_ = false;
     bool stepping_ = false;
+    bool usesUpdate_ = true;
+    bool usesLateUpdate_ = true;
+    bool usesFixedUpdate_ = true;
     std::vector<Running> coroutines_;
     int nextCoroutineId_ = 1;
 };

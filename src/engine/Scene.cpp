@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 
 namespace cs {
@@ -19,6 +20,7 @@ GameObject* Scene::createObject(const std::string& name, Transform* parent) {
     if (parent) {
         go->transform_.parent_ = parent;
         parent->children_.push_back(&go->transform_);
+        go->activeInHierarchy_ = parent->owner_->activeInHierarchy_;
     }
     return go;
 }
@@ -161,6 +163,11 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
 }
 
 void SceneManager::LoadSceneNow(const std::string& name) {
+    // Inside a frame the components being iterated must outlive it: switch at its end instead.
+    if (Engine::inFrame()) {
+        LoadScene(name);
+        return;
+    }
     ms().pending.reset();
     switchTo(name);
 }
