@@ -11,6 +11,8 @@
 #include "engine/Screen.h"
 #include "engine/Tween.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 namespace cs {
 
 namespace {
@@ -41,12 +43,6 @@ MeshRenderer* solid(const std::string& name, Transform* parent, std::shared_ptr<
     return mr;
 }
 
-// A flat slab lying on the ground; y is the top surface.
-MeshRenderer* slab(const std::string& name, Transform* parent, glm::vec2 centre, glm::vec2 size, float top, float thick,
-                   Color c) {
-    return solid(name, parent, Mesh::box({size.x, thick, size.y}), {centre.x, top - thick * 0.5f, centre.y}, c, false);
-}
-
 void trigger(const std::string& name, Transform* parent, const std::string& tag, glm::vec3 centre, glm::vec3 size) {
     GameObject* g = node(name, parent, centre);
     g->tag = tag;
@@ -55,39 +51,107 @@ void trigger(const std::string& name, Transform* parent, const std::string& tag,
     box->setIsTrigger(true);
 }
 
-struct Frame {
-    float C, R;        // board half extents (x, z)
+}  // namespace
+
+struct PatchFrame {
+    float C, R;          // board half extents (x, z)
     float roadX, roadZ;  // centre lines of the road ring
-    float topZ;        // where the left road leaves the picture (waypoint 3)
+    float topZ;          // where the left road leaves the picture (waypoint 3)
 };
 
-void addTree(Transform* parent, Rng& rng, glm::vec2 at, Color leaf, Color trunk) {
-    GameObject* t = node("Tree", parent, {at.x, 0.0f, at.y});
-    const float s = rng.range(0.8f, 1.25f);
-    solid("Trunk", t->transform(), Mesh::cylinder(0.18f * s, 1.2f * s, 8), {0, 0.6f * s, 0}, trunk);
-    if (rng.value() < 0.5f) {
-        solid("Crown", t->transform(), Mesh::sphere(0.95f * s, 12), {0, 1.75f * s, 0}, leaf);
-    } else {
-        solid("Crown", t->transform(), Mesh::cone(1.0f * s, 2.4f * s, 10), {0, 2.2f * s, 0}, shade(leaf, 0.9f));
+namespace {
+using Frame = PatchFrame;
+
+// Static scenery merged into one mesh per colour: hundreds of props cost a handful of renderers.
+class MeshBatcher {
+public:
+    void add(const Mesh& m, const glm::mat4& xf, Color c, bool shadows) {
+        Batch& b = batchFor(c, shadows);
+        const uint32_t base = static_cast<uint32_t>(b.mesh->positions.size());
+        const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(xf)));
+        for (size_t i = 0; i < m.positions.size(); ++i) {
+            b.mesh->positions.push_back(glm::vec3(xf * glm::vec4(m.positions[i], 1.0f)));
+            b.mesh->normals.push_back(i < m.normals.size() ? glm::normalize(nm * m.normals[i]) : glm::vec3(0, 1, 0));
+            b.mesh->uvs.push_back(i < m.uvs.size() ? m.uvs[i] : glm::vec2(0.0f));
+        }
+        for (uint32_t idx : m.indices) b.mesh->indices.push_back(base + idx);
     }
+    void emit(Transform* parent) {
+        int n = 0;
+        for (auto& b : batches_) {
+            b.mesh->markChanged();
+            GameObject* g = GameObject::Create("Scenery " + std::to_string(n++), parent);
+            auto* mr = g->AddComponent<MeshRenderer>();
+            mr->mesh = b.mesh;
+            mr->material.color = b.color;
+            mr->castShadows = b.shadows;
+        }
+        batches_.clear();
+    }
+
+private:
+    struct Batch {
+        Color color;
+        bool shadows;
+        std::shared_ptr<Mesh> mesh;
+    };
+    Batch& batchFor(Color c, bool shadows) {
+        for (auto& b : batches_)
+            if (b.color == c && b.shadows == shadows) return b;
+        batches_.push_back({c, shadows, std::make_shared<Mesh>()});
+        return batches_.back();
+    }
+    std::vector<Batch> batches_;
+};
+
+glm::mat4 placed(glm::vec3 pos, glm::vec3 euler = glm::vec3(0.0f)) {
+    return glm::translate(glm::mat4(1.0f), pos) * glm::mat4_cast(eulerToQuat(euler));
 }
 
-void addBuilding(Transform* parent, Rng& rng, glm::vec2 at, Color wall, Color roof, Color accent) {
+void addTree(MeshBatcher& mb, Rng& rng, glm::vec2 at, Color leaf, Color trunk) {
+    const float s = rng.range(0.8f, 1.25f);
+    const glm::vec3 base{at.x, 0.0f, at.y};
+    mb.add(*Mesh::cylinder(0.18f * s, 1.2f * s, 8), placed(base + glm::vec3(0, 0.6f * s, 0)), trunk, true);
+    if (rng.value() < 0.5f)
+        mb.add(*Mesh::sphere(0.95f * s, 12), placed(base + glm::vec3(0, 1.75f * s, 0)), leaf, true);
+    else
+        mb.add(*Mesh::cone(1.0f * s, 2.4f * s, 10), placed(base + glm::vec3(0, 2.2f * s, 0)), shade(leaf, 0.9f), true);
+}
+
+void addBuilding(MeshBatcher& mb, Rng& rng, glm::vec2 at, Color wall, Color roof, Color window) {
     const float w = rng.range(3.0f, 4.5f), d = rng.range(3.0f, 4.5f), h = rng.range(2.5f, 7.0f);
-    GameObject* b = node("Building", parent, {at.x, 0.0f, at.y});
-    solid("Block", b->transform(), Mesh::roundedBox({w, h, d}, 0.25f), {0, h * 0.5f, 0}, wall);
-    solid("Roof", b->transform(), Mesh::roundedBox({w + 0.3f, 0.35f, d + 0.3f}, 0.12f), {0, h + 0.1f, 0}, roof);
+    const glm::vec3 base{at.x, 0.0f, at.y};
+    mb.add(*Mesh::roundedBox({w, h, d}, 0.25f), placed(base + glm::vec3(0, h * 0.5f, 0)), wall, true);
+    mb.add(*Mesh::roundedBox({w + 0.3f, 0.35f, d + 0.3f}, 0.12f), placed(base + glm::vec3(0, h + 0.1f, 0)), roof, true);
     // Windows on the side facing the camera (-Z).
     const int rows = std::max(1, static_cast<int>(h / 1.6f));
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < 2; ++c)
-            solid("Window", b->transform(), Mesh::box({w * 0.28f, 0.6f, 0.08f}),
-                  {(c == 0 ? -1 : 1) * w * 0.22f, 1.0f + r * 1.5f, -d * 0.5f - 0.02f}, accent, false);
+            mb.add(*Mesh::box({w * 0.28f, 0.6f, 0.08f}),
+                   placed(base + glm::vec3((c == 0 ? -1 : 1) * w * 0.22f, 1.0f + r * 1.5f, -d * 0.5f - 0.02f)), window, false);
 }
 
-void buildVariant(Transform* root, const PatchTemplate& p, const PatchVariant& v, const Frame& f, int index) {
-    GameObject* var = node("Variant " + std::to_string(index), root);
-    Transform* t = var->transform();
+void addSlab(MeshBatcher& mb, glm::vec2 centre, glm::vec2 size, float top, float thick, Color c) {
+    mb.add(*Mesh::box({size.x, thick, size.y}), placed({centre.x, top - thick * 0.5f, centre.y}), c, false);
+}
+
+}  // namespace
+
+// The scenery of one variant, built when the variant is first shown: the nine variants a level
+// does not use are removed without ever building theirs.
+class VariantScenery : public Component {
+public:
+    PatchTemplate patch;
+    PatchVariant variant;
+    PatchFrame frame{};
+    int index = 0;
+    void Awake() override;
+};
+
+void VariantScenery::Awake() {
+    const PatchTemplate& p = patch;
+    const PatchVariant& v = variant;
+    const Frame& f = frame;
     const Color ground = hexColor(v.ground, Color::rgb255(140, 200, 110));
     const Color road = hexColor(v.road, Color::rgb255(90, 95, 102));
     const Color accent = hexColor(v.accent, Color::rgb255(255, 200, 80));
@@ -95,6 +159,81 @@ void buildVariant(Transform* root, const PatchTemplate& p, const PatchVariant& v
     const Color lot = mix(road, Color::rgb255(120, 126, 134), 0.35f);
     const Color line = dark ? Color::rgb255(235, 225, 170) : Color::rgb255(245, 245, 240);
     Rng rng(static_cast<uint64_t>(p.index) * 977u + static_cast<uint64_t>(index) * 131u + 7u);
+    MeshBatcher mb;
+
+    // Ground, the lot with its bay lines, the road ring with lane marks, kerbs.
+    const float extent = std::max(f.roadX, f.roadZ) * 4.0f + 60.0f;
+    addSlab(mb, {0, 0}, {extent, extent * 1.4f}, -0.06f, 0.1f, ground);
+    addSlab(mb, {0, 0}, {2 * f.C + 1.6f, 2 * f.R + 1.6f}, -0.02f, 0.08f, lot);
+    for (int c = 1; c < p.cols; ++c) addSlab(mb, {-f.C + 2.0f * c, 0}, {0.08f, 2 * f.R}, -0.005f, 0.02f, shade(lot, 1.18f));
+    for (int r = 1; r < p.rows; ++r) addSlab(mb, {0, -f.R + 2.0f * r}, {2 * f.C, 0.08f}, -0.005f, 0.02f, shade(lot, 1.18f));
+    const float roadW = 3.4f;
+    addSlab(mb, {0, f.roadZ}, {2 * f.roadX + roadW, roadW}, -0.015f, 0.08f, road);
+    addSlab(mb, {0, -f.roadZ}, {2 * f.roadX + roadW, roadW}, -0.015f, 0.08f, road);
+    addSlab(mb, {f.roadX, 0}, {roadW, 2 * f.roadZ}, -0.015f, 0.08f, road);
+    const float leftTop = f.topZ + 30.0f;
+    addSlab(mb, {-f.roadX, (leftTop - f.roadZ) * 0.5f}, {roadW, leftTop + f.roadZ}, -0.015f, 0.08f, road);
+    auto dashes = [&](glm::vec2 a, glm::vec2 b) {
+        const glm::vec2 d = b - a;
+        const int n = static_cast<int>(glm::length(d) / 1.6f);
+        const bool alongX = std::fabs(d.x) > std::fabs(d.y);
+        for (int i = 0; i < n; ++i)
+            addSlab(mb, a + d * ((i + 0.5f) / static_cast<float>(n)), alongX ? glm::vec2{0.8f, 0.14f} : glm::vec2{0.14f, 0.8f},
+                    0.03f, 0.02f, line);
+    };
+    dashes({-f.roadX + 1.5f, f.roadZ}, {f.roadX - 1.5f, f.roadZ});
+    dashes({-f.roadX + 1.5f, -f.roadZ}, {f.roadX - 1.5f, -f.roadZ});
+    dashes({f.roadX, -f.roadZ + 1.5f}, {f.roadX, f.roadZ - 1.5f});
+    dashes({-f.roadX, -f.roadZ + 1.5f}, {-f.roadX, leftTop});
+    // Kerbs along the walls, striped in the theme's accent.
+    for (const auto& w : p.walls) {
+        const bool alongX = w.size.x > w.size.z;
+        const float len = alongX ? w.size.x : w.size.z;
+        const int n = std::max(2, static_cast<int>(len / 1.0f));
+        for (int i = 0; i < n; ++i) {
+            const float o = -len * 0.5f + (i + 0.5f) * len / static_cast<float>(n);
+            const glm::vec3 at = w.position + (alongX ? glm::vec3(o, 0.1f, 0) : glm::vec3(0, 0.1f, o));
+            const glm::vec3 size = alongX ? glm::vec3(len / n, 0.22f, 0.35f) : glm::vec3(0.35f, 0.22f, len / n);
+            mb.add(*Mesh::box(size), placed(at), (i % 2) ? accent : Color::rgb255(250, 250, 250), false);
+        }
+    }
+    // Trees in a ring outside the road, buildings beyond them; nothing on the left road.
+    const Color leaf = v.theme == "autumn"   ? Color::rgb255(224, 120, 40)
+                       : v.theme == "winter" ? Color::rgb255(200, 225, 215)
+                       : v.theme == "desert" ? Color::rgb255(120, 160, 70)
+                                             : shade(ground, 0.72f);
+    const Color trunk = Color::rgb255(120, 84, 52);
+    const float outX = f.roadX + 3.2f, outZ = f.roadZ + 3.2f;
+    for (float z = -outZ; z <= outZ + 0.01f; z += 2.6f) {
+        addTree(mb, rng, {outX + rng.range(0.0f, 1.0f), z}, leaf, trunk);
+        addTree(mb, rng, {-outX - 1.2f - rng.range(0.0f, 1.0f), z}, leaf, trunk);
+    }
+    for (float x = -f.roadX + 2.5f; x <= outX; x += 2.6f) {
+        addTree(mb, rng, {x, -outZ - rng.range(0.0f, 0.8f)}, leaf, trunk);
+        addTree(mb, rng, {x, outZ + rng.range(0.0f, 0.8f)}, leaf, trunk);
+    }
+    const Color wallA = dark ? Color::rgb255(70, 80, 100) : Color::rgb255(246, 232, 210);
+    const Color wallB = dark ? Color::rgb255(90, 70, 110) : mix(accent, Color::white(), 0.55f);
+    const Color roof = shade(accent, 0.8f);
+    const Color window = dark ? Color::rgb255(255, 220, 120) : Color::rgb255(150, 200, 235);
+    int k = 0;
+    for (float x = -f.roadX + 4.0f; x <= f.roadX + 8.0f; x += 5.0f) {
+        addBuilding(mb, rng, {x, -outZ - 5.0f}, (k++ % 2) ? wallA : wallB, roof, window);
+        addBuilding(mb, rng, {x, outZ + 5.0f}, (k++ % 2) ? wallA : wallB, roof, window);
+    }
+    for (float z = -outZ; z <= outZ; z += 5.0f) {
+        addBuilding(mb, rng, {outX + 5.0f, z}, (k++ % 2) ? wallA : wallB, roof, window);
+        addBuilding(mb, rng, {-outX - 6.5f, z}, (k++ % 2) ? wallA : wallB, roof, window);
+    }
+    mb.emit(transform());
+}
+
+namespace {
+
+void buildVariant(Transform* root, const PatchTemplate& p, const PatchVariant& v, const Frame& f, int index) {
+    GameObject* var = node("Variant " + std::to_string(index), root);
+    var->SetActive(false);
+    Transform* t = var->transform();
 
     // Children 0 and 1: the boss and car-out decorations, off until the builder picks one.
     GameObject* boss = node("BossDecoration", t);
@@ -125,79 +264,11 @@ void buildVariant(Transform* root, const PatchTemplate& p, const PatchVariant& v
             }
     }
     carOut->SetActive(false);
-
-    // Ground, the lot with its bay lines, the road ring with lane marks, kerbs.
-    const float extent = std::max(f.roadX, f.roadZ) * 4.0f + 60.0f;
-    slab("Ground", t, {0, 0}, {extent, extent * 1.4f}, -0.06f, 0.1f, ground);
-    slab("Lot", t, {0, 0}, {2 * f.C + 1.6f, 2 * f.R + 1.6f}, -0.02f, 0.08f, lot);
-    for (int c = 1; c < p.cols; ++c)
-        slab("BayLine", t, {-f.C + 2.0f * c, 0}, {0.08f, 2 * f.R}, -0.005f, 0.02f, shade(lot, 1.18f));
-    for (int r = 1; r < p.rows; ++r)
-        slab("BayLine", t, {0, -f.R + 2.0f * r}, {2 * f.C, 0.08f}, -0.005f, 0.02f, shade(lot, 1.18f));
-    const float roadW = 3.4f;
-    slab("RoadTop", t, {0, f.roadZ}, {2 * f.roadX + roadW, roadW}, -0.015f, 0.08f, road);
-    slab("RoadBottom", t, {0, -f.roadZ}, {2 * f.roadX + roadW, roadW}, -0.015f, 0.08f, road);
-    slab("RoadRight", t, {f.roadX, 0}, {roadW, 2 * f.roadZ}, -0.015f, 0.08f, road);
-    const float leftTop = f.topZ + 30.0f;
-    slab("RoadLeft", t, {-f.roadX, (leftTop - f.roadZ) * 0.5f}, {roadW, leftTop + f.roadZ}, -0.015f, 0.08f, road);
-    auto dashes = [&](glm::vec2 a, glm::vec2 b) {
-        const glm::vec2 d = b - a;
-        const float len = glm::length(d);
-        const int n = static_cast<int>(len / 1.6f);
-        for (int i = 0; i < n; ++i) {
-            const glm::vec2 c = a + d * ((i + 0.5f) / static_cast<float>(n));
-            const bool alongX = std::fabs(d.x) > std::fabs(d.y);
-            slab("LaneMark", t, c, alongX ? glm::vec2{0.8f, 0.14f} : glm::vec2{0.14f, 0.8f}, 0.03f, 0.02f, line);
-        }
-    };
-    dashes({-f.roadX + 1.5f, f.roadZ}, {f.roadX - 1.5f, f.roadZ});
-    dashes({-f.roadX + 1.5f, -f.roadZ}, {f.roadX - 1.5f, -f.roadZ});
-    dashes({f.roadX, -f.roadZ + 1.5f}, {f.roadX, f.roadZ - 1.5f});
-    dashes({-f.roadX, -f.roadZ + 1.5f}, {-f.roadX, leftTop});
-    // Kerbs along the walls, striped in the theme's accent.
-    const Color kerbA = Color::rgb255(250, 250, 250), kerbB = accent;
-    for (const auto& w : p.walls) {
-        const bool alongX = w.size.x > w.size.z;
-        const float len = alongX ? w.size.x : w.size.z;
-        const int n = std::max(2, static_cast<int>(len / 1.0f));
-        for (int i = 0; i < n; ++i) {
-            const float o = -len * 0.5f + (i + 0.5f) * len / static_cast<float>(n);
-            glm::vec3 at = w.position + (alongX ? glm::vec3(o, 0.1f, 0) : glm::vec3(0, 0.1f, o));
-            glm::vec3 size = alongX ? glm::vec3(len / n, 0.22f, 0.35f) : glm::vec3(0.35f, 0.22f, len / n);
-            solid("Kerb", t, Mesh::box(size), at, (i % 2) ? kerbB : kerbA, false);
-        }
-    }
-    // Trees in a ring outside the road, buildings beyond them; nothing on the left road.
-    const Color leaf = v.theme == "autumn" ? Color::rgb255(224, 120, 40)
-                      : v.theme == "winter" ? Color::rgb255(200, 225, 215)
-                      : v.theme == "desert" ? Color::rgb255(120, 160, 70)
-                      : shade(ground, 0.72f);
-    const Color trunk = Color::rgb255(120, 84, 52);
-    GameObject* trees = node("Trees", t);
-    const float outX = f.roadX + 3.2f, outZ = f.roadZ + 3.2f;
-    for (float z = -outZ; z <= outZ + 0.01f; z += 2.6f) {
-        addTree(trees->transform(), rng, {outX + rng.range(0.0f, 1.0f), z}, leaf, trunk);
-        addTree(trees->transform(), rng, {-outX - 1.2f - rng.range(0.0f, 1.0f), z}, leaf, trunk);
-    }
-    for (float x = -f.roadX + 2.5f; x <= outX; x += 2.6f) {
-        addTree(trees->transform(), rng, {x, -outZ - rng.range(0.0f, 0.8f)}, leaf, trunk);
-        addTree(trees->transform(), rng, {x, outZ + rng.range(0.0f, 0.8f)}, leaf, trunk);
-    }
-    GameObject* town = node("Buildings", t);
-    const Color wallA = dark ? Color::rgb255(70, 80, 100) : Color::rgb255(246, 232, 210);
-    const Color wallB = dark ? Color::rgb255(90, 70, 110) : mix(accent, Color::white(), 0.55f);
-    const Color roof = shade(accent, 0.8f);
-    const Color window = dark ? Color::rgb255(255, 220, 120) : Color::rgb255(150, 200, 235);
-    int k = 0;
-    for (float x = -f.roadX + 4.0f; x <= f.roadX + 8.0f; x += 5.0f) {
-        addBuilding(town->transform(), rng, {x, -outZ - 5.0f}, (k++ % 2) ? wallA : wallB, roof, window);
-        addBuilding(town->transform(), rng, {x, outZ + 5.0f}, (k++ % 2) ? wallA : wallB, roof, window);
-    }
-    for (float z = -outZ; z <= outZ; z += 5.0f) {
-        addBuilding(town->transform(), rng, {outX + 5.0f, z}, (k++ % 2) ? wallA : wallB, roof, window);
-        addBuilding(town->transform(), rng, {-outX - 6.5f, z}, (k++ % 2) ? wallA : wallB, roof, window);
-    }
-    var->SetActive(false);
+    auto* scenery = var->AddComponent<VariantScenery>();
+    scenery->patch = p;
+    scenery->variant = v;
+    scenery->frame = f;
+    scenery->index = index;
 }
 
 void buildGate(Transform* parent, const std::string& name, glm::vec3 at, float yaw, glm::vec3 triggerSize) {

@@ -195,6 +195,14 @@ Sequence GenerateLevel::build() {
     level->isBossLevel = rec.isBossLevel;
     level->totalVehicles = static_cast<int>(nVehicles);
     if (rec.hasCharactersInIt) level->characters = charactersContainerGO;
+    // The parked counter counts regular boards only; a challenge is about its one target vehicle.
+    if (level->counterText) {
+        if (gm.isChallangeLevel) {
+            if (Transform* card = level->counterText->transform()->parent()) card->gameObject()->SetActive(false);
+        } else {
+            level->counterText->text = "0/" + std::to_string(level->totalVehicles);
+        }
+    }
     if (rec.isBossLevel && sm->movesText) {
         if (Transform* p = sm->movesText->transform()->parent()) p->gameObject()->SetActive(true);
         sm->movesText->text = std::to_string(level->totalMoves);

@@ -1,7 +1,10 @@
 #include "parkingjam/ParkingJamLevel.h"
 
 #include "core/SaveData.h"
+#include <algorithm>
+
 #include "engine/Render.h"
+#include "engine/Time.h"
 #include "parkingjam/SwipeManager.h"
 
 namespace cs {
@@ -16,7 +19,14 @@ void ParkingJamLevel::Start() {
     _saveData = SaveData::Instance;
 }
 
-void ParkingJamLevel::Update() {}
+void ParkingJamLevel::Update() {
+    if (!countBar || totalVehicles <= 0) return;
+    if (auto* fill = countBar->GetComponent<Image>()) {
+        const float target = static_cast<float>(vehiclesParked) / static_cast<float>(totalVehicles);
+        // Eases towards the count so each parked vehicle slides the bar along.
+        fill->fillAmount += (target - fill->fillAmount) * std::min(1.0f, Time::deltaTime * 8.0f);
+    }
+}
 
 void ParkingJamLevel::CheckCompletionStatus() {
     if (vehiclesParked != totalVehicles) return;

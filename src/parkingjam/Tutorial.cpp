@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Icons.h"
 #include "engine/Render.h"
 
 namespace cs {
@@ -57,32 +58,42 @@ void CSHighlighterController::FlashingOFF() {
     for (auto* r : gameObject()->GetComponentsInChildren<MeshRenderer>(true)) r->material.emissive = Color::clear();
 }
 
+namespace {
+// Keeps the pointer sprite square to the camera whatever way its vehicle faces.
+class PointerBillboard : public Component {
+public:
+    void LateUpdate() override {
+        if (Camera* cam = Camera::main()) transform()->setRotation(cam->transform()->rotation() * eulerToQuat({-90.0f, 0.0f, 0.0f}));
+    }
+};
+
+std::shared_ptr<Mesh> iconQuad(const std::string& icon, float size) {
+    auto m = std::make_shared<Mesh>(*Mesh::plane({size, size}));
+    const IconUV uv = Icons::uv(icon);
+    for (auto& t : m->uvs) t = {uv.u0 + t.x * (uv.u1 - uv.u0), uv.v0 + t.y * (uv.v1 - uv.v0)};
+    m->markChanged();
+    return m;
+}
+}  // namespace
+
 Template makeHandPointerTemplate() {
     return [](Transform* parent) {
         GameObject* root = GameObject::Create("HandPointer", parent);
-        // The hand hovers above the roof and bobs, finger pointing at the vehicle.
-        GameObject* hand = GameObject::Create("Hand", root->transform());
-        hand->transform()->localPosition = {0.6f, 3.2f, -0.6f};
-        hand->transform()->setLocalEulerAngles({-25.0f, 0.0f, 0.0f});
-        const Color skin = Color::rgb255(255, 214, 170);
-        const Color cuff = Color::rgb255(60, 140, 240);
-        auto part = [&](const char* name, std::shared_ptr<Mesh> mesh, glm::vec3 pos, Color c) {
-            GameObject* g = GameObject::Create(name, hand->transform());
-            g->transform()->localPosition = pos;
-            auto* mr = g->AddComponent<MeshRenderer>();
-            mr->mesh = std::move(mesh);
-            mr->material.color = c;
-            mr->castShadows = true;
-            return g;
-        };
-        part("Palm", Mesh::roundedBox({1.1f, 0.9f, 0.55f}, 0.22f), {0, 0.15f, 0}, skin);
-        part("Finger", Mesh::capsule(0.17f, 1.3f, 12), {-0.28f, -0.85f, 0}, skin);
-        part("Thumb", Mesh::capsule(0.15f, 0.6f, 10), {0.62f, 0.05f, 0}, skin);
-        part("Cuff", Mesh::roundedBox({1.2f, 0.45f, 0.65f}, 0.15f), {0, 0.8f, 0}, cuff);
-        Tweens::LocalMove(hand->transform(), hand->transform()->localPosition + glm::vec3(0, 0.7f, 0), 0.55f)
+        // A pointing hand above the roof, bobbing towards the vehicle, always facing the player.
+        GameObject* bob = GameObject::Create("Bob", root->transform());
+        bob->transform()->localPosition = {0.8f, 2.6f, -0.8f};
+        GameObject* hand = GameObject::Create("Hand", bob->transform());
+        hand->AddComponent<PointerBillboard>();
+        auto* mr = hand->AddComponent<MeshRenderer>();
+        mr->mesh = iconQuad("hand", 3.2f);
+        mr->material.texture = Icons::atlas();
+        mr->material.transparent = true;
+        mr->material.unlit = true;
+        mr->castShadows = false;
+        mr->receiveShadows = false;
+        Tweens::LocalMove(bob->transform(), bob->transform()->localPosition + glm::vec3(0.35f, 0.9f, -0.35f), 0.5f)
             ->SetEase(Ease::InOutSine)
-            ->SetLoops(-1, LoopType::Yoyo)
-            ->SetUpdate(true);
+            ->SetLoops(-1, LoopType::Yoyo);
         return root;
     };
 }
