@@ -39,18 +39,29 @@ void Engine::frame(float dt) {
     auto sys = systems();
     for (auto* s : sys) s->afterInput();
 
-    // One list for the whole frame: a component created during this frame starts next frame, and
+    // Lists for the whole frame: a component created during this frame starts next frame, and
     // nothing is deleted before the end of the frame, so the pointers stay valid.
     std::vector<Component*>& live = frameList_;
+    std::vector<Component*>& updaters = updateList_;
+    std::vector<Component*>& lateUpdaters = lateUpdateList_;
+    std::vector<Component*>& fixedUpdaters = fixedUpdateList_;
     live.clear();
-    for (Scene* s : SceneManager::loadedScenes()) live.insert(live.end(), s->components_.begin(), s->components_.end());
+    updaters.clear();
+    lateUpdaters.clear();
+    fixedUpdaters.clear();
     auto runnable = [](Component* c) { return c->isActiveAndEnabled() && !c->gameObject()->destroyPending(); };
-
-    for (Component* c : live)
-        if (!c->started_ && runnable(c)) {
+    // Copy first: a Start may create components or move objects to the persistent scene.
+    for (Scene* s : SceneManager::loadedScenes()) live.insert(live.end(), s->components_.begin(), s->components_.end());
+    for (Component* c : live) {
+        if (!runnable(c)) continue;
+        if (!c->started_) {
             c->started_ = true;
             c->Start();
         }
+        if (c->usesUpdate_) updaters.push_back(c);
+        if (c->usesLateUpdate_) lateUpdaters.push_back(c);
+        if (c->usesFixedUpdate_) fixedUpdaters.push_back(c);
+    }
 
     accumulator += Time::deltaTime;
     int steps = 0;
@@ -58,20 +69,20 @@ void Engine::frame(float dt) {
         accumulator -= Time::fixedDeltaTime;
         ++steps;
         Time::inFixedStep = true;
-        for (Component* c : live)
-            if (c->usesFixedUpdate_ && c->started_ && runnable(c)) c->FixedUpdate();
+        for (Component* c : fixedUpdaters)
+            if (c->usesFixedUpdate_ && runnable(c)) c->FixedUpdate();
         for (auto* s : sys) s->simulate(Time::fixedDeltaTime);
         Time::fixedTime += Time::fixedDeltaTime;
         Time::inFixedStep = false;
     }
     if (steps == maxFixedStepsPerFrame) accumulator = std::min(accumulator, Time::fixedDeltaTime);
 
-    for (Component* c : live)
-        if (c->usesUpdate_ && c->started_ && runnable(c)) c->Update();
+    for (Component* c : updaters)
+        if (c->usesUpdate_ && runnable(c)) c->Update();
     for (Component* c : live)
         if (!c->coroutines_.empty() && !c->gameObject()->destroyPending()) c->stepCoroutines();
-    for (Component* c : live)
-        if (c->usesLateUpdate_ && c->started_ && runnable(c)) c->LateUpdate();
+    for (Component* c : lateUpdaters)
+        if (c->usesLateUpdate_ && runnable(c)) c->LateUpdate();
     Tweens::UpdateAll(Time::deltaTime, dt);
     for (auto* s : sys) s->render();
     inFrame_ = false;

@@ -31,7 +31,7 @@ public:
 
 private:
     static inline bool inFrame_ = false;
-    static inline std::vector<class Component*> frameList_;
+    static inline std::vector<class Component*> frameList_, updateList_, lateUpdateList_, fixedUpdateList_;
 };
 
 }  // namespace cs

@@ -25,6 +25,8 @@ public:
     std::vector<GameObject*> rootObjects() const;
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
     int objectCount() const { return static_cast<int>(objects_.size()); }
+    // Every component of the scene, in creation order (destroyed ones leave at the end of the frame).
+    const std::vector<Component*>& components() const { return components_; }
 
     GameObject* createObject(const std::string& name, Transform* parent = nullptr);
 
@@ -107,10 +109,11 @@ template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     std::vector<T*> out;
     for (Scene* s : SceneManager::loadedScenes())
-        for (auto& go : s->objects())
-            if (!go->destroyPending() && (includeInactive || go->activeInHierarchy()))
-                for (auto& c : go->components())
-                    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (Component* c : s->components())
+            if (auto* t = dynamic_cast<T*>(c)) {
+                GameObject* go = c->gameObject();
+                if (!go->destroyPending() && (includeInactive || go->activeInHierarchy())) out.push_back(t);
+            }
     return out;
 }
 
