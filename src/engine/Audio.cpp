@@ -303,7 +303,16 @@ void AudioMixer::mix(float* out, int frames) {
 
 void AudioMixer::advance(int frames) {
     std::lock_guard lock(mutex_);
-    render(nullptr, frames);
+    if (AudioListener::pause) return;
+    // Nobody listens: move every voice on in one step instead of sample by sample.
+    for (Voice& v : voices_) {
+        const double len = static_cast<double>(v.clip->samples().size());
+        v.pos += v.pitch * static_cast<double>(frames);
+        if (v.loop && len > 0 && v.pos >= len) v.pos = std::fmod(v.pos, len);
+    }
+    std::erase_if(voices_, [](const Voice& v) {
+        return !v.loop && v.pos >= static_cast<double>(v.clip->samples().size());
+    });
 }
 
 // ---- Audio ----

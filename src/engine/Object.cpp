@@ -86,11 +86,16 @@ Transform* Transform::Find(const std::string& name) const {
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                  glm::scale(glm::mat4(1.0f), localScale);
+    glm::mat4 m = glm::mat4_cast(localRotation);
+    m[0] *= localScale.x;
+    m[1] *= localScale.y;
+    m[2] *= localScale.z;
+    m[3] = glm::vec4(localPosition, 1.0f);
     return parent_ ? parent_->localToWorldMatrix() * m : m;
 }
 
+// Points go through the chain one TRS at a time: the same result as the composed matrix, without
+// building (or inverting) any matrix. Physics syncs call these for every body every step.
 glm::vec3 Transform::position() const {
     return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
 }
@@ -99,7 +104,11 @@ void Transform::setPosition(const glm::vec3& world) {
     localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
 }
 
-glm::quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+glm::quat Transform::rotation() const {
+    glm::quat q = localRotation;
+    for (const Transform* p = parent_; p; p = p->parent_) q = p->localRotation * q;
+    return q;
+}
 
 void Transform::setRotation(const glm::quat& world) {
     localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
@@ -108,11 +117,17 @@ void Transform::setRotation(const glm::quat& world) {
 glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale : localScale; }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
-    return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
+    glm::vec3 p = local;
+    for (const Transform* t = this; t; t = t->parent_) p = t->localRotation * (t->localScale * p) + t->localPosition;
+    return p;
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
-    return glm::vec3(glm::inverse(localToWorldMatrix()) * glm::vec4(world, 1.0f));
+    glm::vec3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
+    glm::vec3 s = localScale;
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(s[i]) < 1e-12f) s[i] = 1e-12f;
+    return (glm::inverse(localRotation) * (p - localPosition)) / s;
 }
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& up) {
