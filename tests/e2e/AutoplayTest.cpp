@@ -9,6 +9,7 @@
 #include "core/SaveData.h"
 #include "engine/Physics.h"
 #include "engine/Prefs.h"
+#include "engine/Resources.h"
 #include "parkingjam/Autoplayer.h"
 #include "parkingjam/LevelPackSupport.h"
 #include "scenes/AppOptions.h"
@@ -69,6 +70,23 @@ TEST_F(AutoplayE2E, WrapsAfterTheLastLevelAndWinsAChallenge) {
     EXPECT_EQ(SaveData::Instance->ParkingLevel, 1);
     EXPECT_TRUE(SaveData::Instance->ParkingJamModeCompleted);
     EXPECT_EQ(PlayerPrefs::GetInt("ChallangeCleared1"), 1);
+}
+
+// The shipped pack: level 30 (water, and the lot-management popup), 31, 32 (all sides), 33 (boss).
+TEST_F(AutoplayE2E, WinsASpreadOfShippedBoards) {
+    if (!std::filesystem::exists(Resources::path("parkingjam/levels.json"))) GTEST_SKIP() << "no level pack";
+    ASSERT_TRUE(play("30-33", 60 * 400));
+    EXPECT_EQ(wins(), 4);
+    EXPECT_EQ(SaveData::Instance->ParkingLevel, 34);
+    for (const auto& r : AutoplayRun::get().results) EXPECT_GT(r.moves, 0);
+}
+
+TEST_F(AutoplayE2E, WinsShippedChallengeBoards) {
+    if (!std::filesystem::exists(Resources::path("parkingjam/levels.json"))) GTEST_SKIP() << "no level pack";
+    ASSERT_TRUE(play("319-320", 60 * 200));
+    EXPECT_EQ(wins(), 2);
+    EXPECT_EQ(PlayerPrefs::GetInt("ChallangeCleared20"), 1);
+    EXPECT_EQ(SaveData::Instance->Coins, (200 * 19 + 600) + (200 * 20 + 600));
 }
 
 }  // namespace
