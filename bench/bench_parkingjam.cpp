@@ -1,0 +1,155 @@
+// Parking-jam board costs, headless: one frame of the heaviest board at rest and while a vehicle
+// drives, one physics step of that board, and autoplay speed over a range of records as a multiple
+// of real time (counter "realtimeX"). The autoplay range defaults to 1-300 (PJ_BENCH_LEVELS=A-B).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/GameManager.h"
+#include "core/SaveData.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Physics.h"
+#include "engine/Platform.h"
+#include "engine/Prefs.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "parkingjam/Autoplayer.h"
+#include "parkingjam/GenerateLevel.h"
+#include "parkingjam/MovementScript.h"
+#include "parkingjam/ParkingJamLevel.h"
+#include "parkingjam/SwipeManager.h"
+#include "parkingjam/data/LevelData.h"
+#include "scenes/AppOptions.h"
+#include "scenes/ParkingJamScene.h"
+
+namespace cs {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+void freshProcess(const char* tag) {
+    Engine::reset();
+    SceneManager::clearRegistry();
+    Physics::resetSettings();
+    const auto dir = std::filesystem::temp_directory_path() / (std::string("curbside-bench-") + tag);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    Platform::setDataPath(dir.string());
+    PlayerPrefs::Reload();
+    GameManager::resetForTests();
+    SaveData::Instance.reset();
+    Debug::setEchoToStderr(false);
+    registerParkingJamScene();
+    SceneManager::Register("MainMenu", [](Scene&) {});
+}
+
+// The regular record with the most vehicles (ties: the larger board).
+int heaviestLevel() {
+    const auto pack = loadLevelPack(Resources::path("parkingjam/levels.json"));
+    int best = 0;
+    for (int i = 1; i < kRegularLevelCount; ++i) {
+        const auto& a = pack[static_cast<size_t>(i)];
+        const auto& b = pack[static_cast<size_t>(best)];
+        if (a.vehiclePrefabIndexArr.size() > b.vehiclePrefabIndexArr.size() ||
+            (a.vehiclePrefabIndexArr.size() == b.vehiclePrefabIndexArr.size() && a.envPatchIndex > b.envPatchIndex))
+            best = i;
+    }
+    return best + 1;
+}
+
+// The heaviest board built and handed over for play.
+void openHeaviestBoard(benchmark::State& state) {
+    freshProcess("frame");
+    const int level = heaviestLevel();
+    EnsureSessionInitialized();
+    SaveData::Instance->ParkingLevel = level;
+    SceneManager::LoadSceneNow("ParkingJam");
+    for (int i = 0; i < 600; ++i) {
+        Engine::frame(kDt);
+        auto* g = FindObjectOfType<GenerateLevel>();
+        if (g && g->built) break;
+    }
+    for (int i = 0; i < 30; ++i) Engine::frame(kDt);
+    if (SwipeManager::instance && SwipeManager::instance->bossLevelPopup)
+        SwipeManager::instance->CheckOnPopUpClosed(SwipeManager::instance->bossLevelPopup.get());
+    state.counters["level"] = level;
+    state.counters["vehicles"] = ParkingJamLevel::instance ? ParkingJamLevel::instance->totalVehicles : 0;
+}
+
+void BM_HeaviestBoardFrameAtRest(benchmark::State& state) {
+    openHeaviestBoard(state);
+    for (auto _ : state) Engine::frame(kDt);
+    Engine::reset();
+}
+BENCHMARK(BM_HeaviestBoardFrameAtRest)->Unit(benchmark::kMicrosecond);
+
+// A vehicle kept driving into its neighbour: contacts, set-backs and velocity every frame.
+void BM_HeaviestBoardFrameWhileDriving(benchmark::State& state) {
+    openHeaviestBoard(state);
+    std::vector<MovementScript*> vs;
+    for (auto* ch : ParkingJamLevel::instance->vehiclesContainer->transform()->children())
+        if (auto* m = ch->gameObject()->GetComponent<MovementScript>()) vs.push_back(m);
+    size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Keep one vehicle on board driving; pick the next one when it has stopped or left.
+        MovementScript* m = vs.empty() ? nullptr : vs[next % vs.size()];
+        if (m && !m->startMoving && !m->isWaiting) {
+            m->MoveForward = true;
+            m->startMoving = true;
+        } else if (m && (m->isWaiting || !m->startMoving)) {
+            ++next;
+        }
+        state.ResumeTiming();
+        Engine::frame(kDt);
+    }
+    Engine::reset();
+}
+BENCHMARK(BM_HeaviestBoardFrameWhileDriving)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+void BM_HeaviestBoardPhysicsStep(benchmark::State& state) {
+    openHeaviestBoard(state);
+    Physics::autoSimulation = false;
+    for (auto _ : state) Physics::Simulate(Time::fixedDeltaTime);
+    Physics::autoSimulation = true;
+    Engine::reset();
+}
+BENCHMARK(BM_HeaviestBoardPhysicsStep)->Unit(benchmark::kMicrosecond);
+
+void BM_AutoplayRange(benchmark::State& state) {
+    const char* env = std::getenv("PJ_BENCH_LEVELS");
+    const std::string levels = env ? env : "1-300";
+    double sim = 0, wall = 0;
+    int won = 0, played = 0;
+    for (auto _ : state) {
+        freshProcess("autoplay");
+        AutoplayRun::get().reset();
+        AppOptions::get() = AppOptions{};
+        AppOptions::get().autoplay = true;
+        AppOptions::get().headless = true;
+        AppOptions::get().levels = levels;
+        const auto t0 = std::chrono::steady_clock::now();
+        const double s0 = Time::time;
+        SceneManager::LoadSceneNow("ParkingJam");
+        while (!AppOptions::get().autoplayFinished) Engine::frame(kDt);
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        sim += Time::time - s0;
+        for (const auto& r : AutoplayRun::get().results) won += r.won;
+        played += static_cast<int>(AutoplayRun::get().results.size());
+        Engine::reset();
+    }
+    state.counters["realtimeX"] = sim / wall;
+    state.counters["won"] = won;
+    state.counters["played"] = played;
+    state.counters["simSeconds"] = sim;
+}
+BENCHMARK(BM_AutoplayRange)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+}  // namespace cs
+
+BENCHMARK_MAIN();
