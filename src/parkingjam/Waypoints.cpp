@@ -35,6 +35,8 @@ void PedestrianWalker::Awake() {
 }
 
 void PedestrianWalker::OnEnable() {
+    // A template may add the controller after the walker; take it as soon as it is there.
+    if (!anim) anim = GetComponent<Animator>();
     if (anim) anim->SetBool("Move", true);
 }
 
