@@ -64,7 +64,7 @@ GameObject* child(GameObject* parent, const std::string& name, glm::vec3 localPo
 }
 
 // What the board in the authoring scene is made of; each test changes what it needs.
-struct BoardSpec {
+struct BoardLayout {
     bool vehicleContainer = true;
     bool hurdleContainer = true;
     bool pedestrianContainer = true;
@@ -88,12 +88,12 @@ class CaptureTest : public EngineFixture {
     void buildBoard() {
         GameObject* levelObj = child(nullptr, "Level", {10.0f, 0.0f, -4.0f});
         auto* lvl = levelObj->AddComponent<ParkingJamLevel>();
-        lvl->totalVehicles = spec.totalVehicles;
-        lvl->isAllSidesLevel = spec.allSides;
-        lvl->isWaterLevel = spec.water;
-        if (spec.vehicleContainer) {
+        lvl->totalVehicles = layout.totalVehicles;
+        lvl->isAllSidesLevel = layout.allSides;
+        lvl->isWaterLevel = layout.water;
+        if (layout.vehicleContainer) {
             GameObject* vehicles = child(levelObj, "Vehicles", {1.0f, 0.0f, 1.0f});
-            for (int i = 0; i < spec.vehicleChildren; ++i) {
+            for (int i = 0; i < layout.vehicleChildren; ++i) {
                 // The first vehicle faces -X as an author would set it: a yaw of -90.
                 GameObject* v = child(vehicles, "Vehicle" + std::to_string(i), {float(i), 0.0f, 2.0f},
                                       i == 0 ? -90.0f : 180.0f);
@@ -102,7 +102,7 @@ class CaptureTest : public EngineFixture {
             }
             lvl->vehiclesContainer = vehicles;
         }
-        if (spec.hurdleContainer) {
+        if (layout.hurdleContainer) {
             GameObject* hurdles = child(levelObj, "Hurdles", {0.0f, 0.0f, -2.0f}, 90.0f);
             hurdles->transform()->localScale = glm::vec3(2.0f);
             for (int i = 0; i < 2; ++i) {
@@ -112,7 +112,7 @@ class CaptureTest : public EngineFixture {
             }
             lvl->hurldesParentObj = hurdles;
         }
-        if (spec.pedestrianContainer) {
+        if (layout.pedestrianContainer) {
             GameObject* peds = child(levelObj, "Characters", {0.0f, 0.0f, 3.0f}, 180.0f);
             makePedestrian(peds->transform(), 30, WalkerKind::Walker, {{0, 0, 0}, {0, 0, 2}, {2, 0, 2}});
             makePedestrian(peds->transform(), 31, WalkerKind::None, {{1, 0, 1}});
@@ -130,7 +130,7 @@ class CaptureTest : public EngineFixture {
 
     GameObject* find(const std::string& name) { return GameObject::Find(name); }
 
-    BoardSpec spec;
+    BoardLayout layout;
     std::shared_ptr<LevelData> record;
     LogCapture log;
 };
@@ -191,7 +191,7 @@ TEST_F(CaptureTest, Capture_RecordsBoardInWorldValues) {
 }
 
 TEST_F(CaptureTest, Capture_BoardWithoutPedestriansLeavesTheirDataAlone) {
-    spec.pedestrianContainer = false;
+    layout.pedestrianContainer = false;
     record->characterPrefabIndexArr = {5};
     record->characterPOSArr = {{1, 2, 3}};
     record->characterROTArr = {{0, 90, 0}};
@@ -221,30 +221,30 @@ TEST_F(CaptureTest, Capture_TwiceGivesTheSameRecord) {
 
 struct RefusedCase {
     const char* name;
-    BoardSpec spec;
+    BoardLayout layout;
     bool alreadyStored;
     bool isError;
 };
 
-BoardSpec with(void (*change)(BoardSpec&)) {
-    BoardSpec s;
+BoardLayout with(void (*change)(BoardLayout&)) {
+    BoardLayout s;
     change(s);
     return s;
 }
 
 const RefusedCase kRefused[] = {
-    {"NoHurdleContainer", with([](BoardSpec& s) { s.hurdleContainer = false; }), false, true},
-    {"NoVehicleContainer", with([](BoardSpec& s) { s.vehicleContainer = false; }), false, true},
-    {"MoreVehiclesThanChildren", with([](BoardSpec& s) { s.totalVehicles = 5; }), false, true},
-    {"NegativeVehicleCount", with([](BoardSpec& s) { s.totalVehicles = -1; }), false, true},
-    {"RecordAlreadyStored", BoardSpec{}, true, false},
+    {"NoHurdleContainer", with([](BoardLayout& s) { s.hurdleContainer = false; }), false, true},
+    {"NoVehicleContainer", with([](BoardLayout& s) { s.vehicleContainer = false; }), false, true},
+    {"MoreVehiclesThanChildren", with([](BoardLayout& s) { s.totalVehicles = 5; }), false, true},
+    {"NegativeVehicleCount", with([](BoardLayout& s) { s.totalVehicles = -1; }), false, true},
+    {"RecordAlreadyStored", BoardLayout{}, true, false},
 };
 
 class CaptureRefused : public CaptureTest, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(CaptureRefused, RecordIsLeftAsItWas) {
     const RefusedCase& c = GetParam();
-    spec = c.spec;
+    layout = c.layout;
     record->dataAlreadyStored = c.alreadyStored;
     record->vehiclePrefabIndexArr = {99};
     const LevelData before = *record;
