@@ -243,8 +243,9 @@ void buildVariant(Transform* root, const PatchTemplate& p, const PatchVariant& v
             solid("Pillar", boss->transform(), Mesh::cylinder(0.35f, 4.0f, 12), {sx * (f.roadX + 2.2f), 2.0f, f.roadZ + 1.8f}, red);
             solid("Flame", boss->transform(), Mesh::cone(0.5f, 1.1f, 10), {sx * (f.roadX + 2.2f), 4.5f, f.roadZ + 1.8f}, gold);
         }
-        solid("Banner", boss->transform(), Mesh::roundedBox({2.0f * f.roadX + 4.4f, 0.9f, 0.25f}, 0.2f),
-              {0, 3.6f, f.roadZ + 1.8f}, red);
+        for (float sx : {-1.0f, 1.0f})
+            solid("Flag", boss->transform(), Mesh::roundedBox({1.4f, 0.9f, 0.12f}, 0.1f),
+                  {sx * (f.roadX + 2.2f) - sx * 0.8f, 3.4f, f.roadZ + 1.8f}, gold);
         for (float sx : {-1.0f, 1.0f})
             for (float sz : {-1.0f, 1.0f})
                 solid("Spike", boss->transform(), Mesh::cone(0.45f, 1.2f, 8), {sx * (f.C + 0.6f), 0.6f, sz * (f.R + 0.6f)}, gold);

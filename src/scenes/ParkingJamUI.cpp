@@ -33,8 +33,8 @@ const ui::ButtonStyle kPlain = style(Color::rgb255(0xEE, 0xF2, 0xF6), pal::cardS
 const ui::ButtonStyle kStop = style(pal::stop, Color::rgb255(0xC0, 0x3C, 0x3C));
 
 // A full-screen modal: dimmed backdrop that swallows touches, inactive until shown.
-GameObject* modal(Transform* canvas, const std::string& name) {
-    Image* dim = ui::fill(canvas, name, {0, 0}, {1, 1}, pal::dim);
+GameObject* modal(Transform* canvas, const std::string& name, Color backdrop = pal::dim) {
+    Image* dim = ui::fill(canvas, name, {0, 0}, {1, 1}, backdrop);
     dim->blockTouches = true;
     dim->raycastTarget = true;
     dim->gameObject()->SetActive(false);
@@ -148,7 +148,14 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
     sm.challangeModeTutorial = chTut;
 
     // ---- completion ----
-    GameObject* complete = modal(canvas, "CompletePanel");
+    // The board is gone once this shows, so the win gets a bright sky of its own.
+    GameObject* complete = modal(canvas, "CompletePanel", pal::skyDeep.withAlpha(0.96f));
+    for (int i = 0; i < 14; ++i) {
+        const float x = 0.06f + 0.068f * static_cast<float>(i);
+        const float y = (i % 2) ? 0.9f : 0.16f;
+        ui::icon(complete->transform(), "Star", "star", {x, y + 0.02f * static_cast<float>(i % 3)}, {70, 70},
+                 Color(1.0f, 0.95f, 0.6f, 0.85f));
+    }
     {
         Transform* p = complete->transform();
         sm.totalCoins = coinChip(p, "TotalCoins", {0.78f, 0.955f});
