@@ -92,6 +92,8 @@ struct SequenceWait {
 SequenceWait Wait(double seconds);          // game time: stops while timeScale is 0
 SequenceWait WaitRealtime(double seconds);  // real time
 SequenceWait NextFrame();
+// g++ 12 can destroy temporaries of a co_await expression twice: build the predicate as a named
+// local (or capture only by reference) instead of passing a capturing lambda temporary.
 SequenceWait WaitUntil(std::function<bool()> pred);
 
 template <class P>
