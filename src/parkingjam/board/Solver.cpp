@@ -1,6 +1,11 @@
 // A* over packed board states. A state is one nibble per vehicle: the lowest cell it covers along
-// its own axis, or 15 once it has left. Per expansion the nibbles are unpacked into row and column
-// bit masks, so finding where a slide stops is one shift and one bit scan.
+// its own axis, or 15 once it has left. Per expansion the nibbles are turned into row and column
+// bit masks by OR-ing one precomputed cover per vehicle, so finding where a slide stops is one
+// shift and one bit scan. States are hashed Zobrist-style (one random word per vehicle and
+// nibble), so a child's hash is its parent's with two words swapped, and they live in an
+// open-addressing table that keeps the key and its best swipe count in the slot: a duplicate,
+// by far the most common outcome of a move, is settled without touching the node list. The
+// children of one expansion are hashed first and their slots prefetched before any is probed.
 //
 // Heuristics are admissible and consistent, so the first time a goal is taken from the open list
 // its swipe count is optimal: for "every vehicle out" h = vehicles still on the board (each needs
@@ -20,20 +25,61 @@ constexpr int kMaxVehicles = 48;
 constexpr int kMaxCells = 15;  // positions 0..13 fit a nibble next to the "gone" marker
 constexpr unsigned kGone = 15;
 
+// Occupancy as sixteen 16-bit rows (words 0-3) and sixteen 16-bit columns (words 4-7).
+struct Grid {
+    std::uint64_t w[8];
+    void orWith(const Grid& o) {
+        for (int k = 0; k < 8; ++k) w[k] |= o.w[k];
+    }
+    void xorWith(const Grid& o) {
+        for (int k = 0; k < 8; ++k) w[k] ^= o.w[k];
+    }
+    void setRow(unsigned r, unsigned c) { w[r >> 2] |= std::uint64_t{1} << ((r & 3) * 16 + c); }
+    void setCol(unsigned c, unsigned r) { w[4 + (c >> 2)] |= std::uint64_t{1} << ((c & 3) * 16 + r); }
+};
+
 struct Lane {
     bool horizontal;
     std::uint8_t line;  // row of a horizontal vehicle, column of a vertical one
     std::uint8_t len;
-    bool forwardUp;  // forwards runs towards higher indices
+    bool forwardUp;      // forwards runs towards higher indices
+    std::uint8_t word;   // where the lane's 16 bits sit in a Grid
+    std::uint8_t shift;
+    std::uint16_t water;  // water cells along the lane
+    unsigned bits(const Grid& g) const { return static_cast<unsigned>(g.w[word] >> shift) & 0xFFFFu; }
 };
 
 struct Setup {
     int vehicles = 0;
-    std::array<std::uint16_t, 16> blockRow{}, blockCol{}, waterRow{}, waterCol{};
+    Grid statics{};  // hurdles
     std::array<Lane, kMaxVehicles> lanes{};
+    std::vector<Grid> cover;  // cover[i * 16 + p]: the cells vehicle i takes at position p
     int target = -1;
+    std::vector<int> sameLine;  // vehicles parallel to the car-out vehicle in its own lane
     bool targetUp = false, targetDown = false;  // exits the car-out vehicle can ever take
+    const Grid& coverOf(int i, unsigned p) const { return cover[static_cast<std::size_t>(i) * 16 + p]; }
 };
+
+constexpr std::uint64_t splitMix(std::uint64_t& s) {
+    std::uint64_t z = (s += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+struct Zobrist {
+    std::uint64_t z[kMaxVehicles][16];
+};
+
+constexpr Zobrist makeZobrist() {
+    Zobrist t{};
+    std::uint64_t s = 0x5EED0F5A11CE5ull;
+    for (auto& row : t.z)
+        for (std::uint64_t& v : row) v = splitMix(s);
+    return t;
+}
+
+constexpr Zobrist kZobrist = makeZobrist();
 
 template <int W>
 struct Key {
@@ -48,13 +94,10 @@ struct Key {
             if (w[k] != o.w[k]) return false;
         return true;
     }
-    std::uint64_t hash() const {
-        std::uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (int k = 0; k < W; ++k) {
-            h ^= w[k] + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
-            h *= 0xBF58476D1CE4E5B9ull;
-        }
-        return h ^ (h >> 31);
+    std::uint64_t hash(int vehicles) const {
+        std::uint64_t h = 0;
+        for (int i = 0; i < vehicles; ++i) h ^= kZobrist.z[i][get(i)];
+        return h;
     }
 };
 
@@ -67,23 +110,65 @@ struct Node {
     std::uint8_t move;  // vehicle * 2 + forward, plus kRefined
 };
 
-constexpr std::uint8_t kRefined = 0x80;
+template <int W>
+struct Slot {
+    Key<W> key;
+    std::uint32_t node;  // node index + 1; 0 marks an empty slot
+    std::uint16_t g;     // the node's swipe count, mirrored so duplicates need no node lookup
+};
 
-std::uint16_t spanBits(unsigned len, unsigned p) { return static_cast<std::uint16_t>(((1u << len) - 1u) << p); }
+constexpr std::uint8_t kRefined = 0x80;
+constexpr int kFirstTableBits = 12;
+
+unsigned spanBits(unsigned len, unsigned p) { return ((1u << len) - 1u) << p; }
+
+// Buffers kept per thread from one search to the next, so solving many boards in a row (the level
+// tool, the benchmark) does not map and fault in fresh pages for every board.
+template <int W>
+struct Workspace {
+    std::vector<Node<W>> nodes;
+    std::vector<Slot<W>> table, spare;
+    std::vector<std::vector<std::uint32_t>> open;
+};
+
+template <int W>
+Workspace<W>& workspace() {
+    thread_local Workspace<W> w;
+    return w;
+}
+
+// Past this many nodes the buffers are handed back after the search instead of kept.
+constexpr std::size_t kKeptNodes = std::size_t{1} << 20;
 
 template <int W>
 class Search {
 public:
-    Search(const Setup& s, Goal goal, const SolveOptions& o) : s_(s), goal_(goal), opt_(o) {}
+    Search(const Setup& s, Goal goal, const SolveOptions& o)
+        : s_(s), goal_(goal), opt_(o), nodes_(workspace<W>().nodes), table_(workspace<W>().table),
+          spare_(workspace<W>().spare), open_(workspace<W>().open) {}
+
+    ~Search() {
+        if (nodes_.capacity() <= kKeptNodes) return;
+        nodes_ = {};
+        table_ = {};
+        spare_ = {};
+        open_ = {};
+    }
+
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
 
     SolveResult run(const Key<W>& start) {
         SolveResult res;
-        table_.assign(1u << 12, 0u);
+        nodes_.clear();
+        for (std::vector<std::uint32_t>& level : open_) level.clear();
+        levels_ = 0;
+        table_.assign(std::size_t{1} << kFirstTableBits, Slot<W>{});
+        shift_ = 64 - kFirstTableBits;
         const std::uint8_t h0 = heuristic(start);
-        addNode(start, UINT32_MAX, 0, h0, 0);
-        pushOpen(0, h0);
-        std::array<unsigned, kMaxVehicles> pos{};
-        for (std::size_t f = h0; f < open_.size(); ++f) {
+        std::uint32_t first = 0;
+        consider(start, start.hash(s_.vehicles), UINT32_MAX, 0, h0, 0, first);
+        for (std::size_t f = h0; f < levels_; ++f) {
             while (!open_[f].empty()) {
                 const std::uint32_t idx = open_[f].back();
                 open_[f].pop_back();
@@ -101,7 +186,7 @@ public:
                 }
                 if (node.h == 0) return finish(res, idx);
                 ++res.expanded;
-                std::uint32_t goalIdx = expand(idx, node, pos, f);
+                const std::uint32_t goalIdx = expand(idx, node, f);
                 if (goalIdx != UINT32_MAX) return finish(res, goalIdx);
                 if (nodes_.size() >= opt_.maxStates) {
                     res.limitReached = true;
@@ -115,12 +200,22 @@ public:
     }
 
 private:
+    struct Child {
+        Key<W> key;
+        std::uint64_t hash;
+        std::uint8_t h;
+        std::uint8_t move;
+    };
+
     const Setup& s_;
     Goal goal_;
     SolveOptions opt_;
-    std::vector<Node<W>> nodes_;
-    std::vector<std::uint32_t> table_;
-    std::vector<std::vector<std::uint32_t>> open_;
+    std::vector<Node<W>>& nodes_;
+    std::vector<Slot<W>>& table_;
+    std::vector<Slot<W>>& spare_;
+    std::vector<std::vector<std::uint32_t>>& open_;  // one LIFO list per f; the first levels_ in use
+    std::size_t levels_ = 0;
+    int shift_ = 64;
 
     SolveResult& finish(SolveResult& res, std::uint32_t idx) {
         res.solved = true;
@@ -133,41 +228,55 @@ private:
     }
 
     void pushOpen(std::uint32_t idx, std::size_t f) {
-        if (open_.size() <= f) open_.resize(f + 1);
+        if (levels_ <= f) {
+            levels_ = f + 1;
+            if (open_.size() < levels_) open_.resize(levels_);
+        }
         open_[f].push_back(idx);
     }
 
-    void addNode(const Key<W>& k, std::uint32_t parent, std::uint16_t g, std::uint8_t h, std::uint8_t move) {
-        nodes_.push_back(Node<W>{k, parent, g, h, move});
-        if (nodes_.size() * 2 > table_.size()) grow();
-        else insertSlot(static_cast<std::uint32_t>(nodes_.size() - 1));
-    }
-
-    void insertSlot(std::uint32_t idx) {
-        const std::size_t mask = table_.size() - 1;
-        std::size_t i = nodes_[idx].key.hash() & mask;
-        while (table_[i] != 0) i = (i + 1) & mask;
-        table_[i] = idx + 1;
-    }
-
     void grow() {
-        table_.assign(table_.size() * 2, 0u);
-        for (std::uint32_t i = 0; i < nodes_.size(); ++i) insertSlot(i);
+        spare_.assign(table_.size() * 2, Slot<W>{});
+        spare_.swap(table_);
+        --shift_;
+        const std::size_t mask = table_.size() - 1;
+        for (const Slot<W>& s : spare_) {
+            if (s.node == 0) continue;
+            std::size_t i = static_cast<std::size_t>(s.key.hash(s_.vehicles) >> shift_);
+            while (table_[i].node != 0) i = (i + 1) & mask;
+            table_[i] = s;
+        }
     }
 
-    // Returns the node index or UINT32_MAX; `slot` receives the empty slot to insert at.
-    std::uint32_t find(const Key<W>& k, std::size_t& slot) const {
+    // Stores a new state or improves a known one; `idx` receives its node. Returns true when the
+    // state was new.
+    bool consider(const Key<W>& child, std::uint64_t hash, std::uint32_t parent, std::uint16_t g, std::uint8_t h,
+                  std::uint8_t move, std::uint32_t& idx) {
         const std::size_t mask = table_.size() - 1;
-        std::size_t i = k.hash() & mask;
+        std::size_t i = static_cast<std::size_t>(hash >> shift_);
         for (;;) {
-            const std::uint32_t e = table_[i];
-            if (e == 0) {
-                slot = i;
-                return UINT32_MAX;
+            Slot<W>& s = table_[i];
+            if (s.node == 0) break;
+            if (s.key == child) {
+                idx = s.node - 1;
+                if (g < s.g) {
+                    s.g = g;
+                    Node<W>& n = nodes_[idx];
+                    n.g = g;
+                    n.parent = parent;
+                    n.move = move;
+                    pushOpen(idx, std::size_t{g} + n.h);
+                }
+                return false;
             }
-            if (nodes_[e - 1].key == k) return e - 1;
             i = (i + 1) & mask;
         }
+        idx = static_cast<std::uint32_t>(nodes_.size());
+        nodes_.push_back(Node<W>{child, parent, g, h, move});
+        table_[i] = Slot<W>{child, idx + 1, g};
+        if (nodes_.size() * 2 > table_.size()) grow();
+        pushOpen(idx, std::size_t{g} + h);
+        return true;
     }
 
     std::uint8_t heuristic(const Key<W>& k) const {
@@ -218,54 +327,29 @@ private:
         return fromCounts(up, down);
     }
 
-    void consider(const Key<W>& child, std::uint32_t parent, std::uint16_t g, std::uint8_t h, std::uint8_t move) {
-        std::size_t slot = 0;
-        const std::uint32_t found = find(child, slot);
-        if (found == UINT32_MAX) {
-            nodes_.push_back(Node<W>{child, parent, g, h, move});
-            const auto idx = static_cast<std::uint32_t>(nodes_.size() - 1);
-            if (nodes_.size() * 2 > table_.size()) grow();
-            else table_[slot] = idx + 1;
-            pushOpen(idx, std::size_t{g} + h);
-        } else if (g < nodes_[found].g) {
-            Node<W>& n = nodes_[found];
-            n.g = g;
-            n.parent = parent;
-            n.move = move;
-            pushOpen(found, std::size_t{g} + n.h);
-        }
-    }
-
-    using Masks = std::array<std::uint16_t, 16>;
-
-    void decode(const Key<W>& key, std::array<unsigned, kMaxVehicles>& pos, Masks& row, Masks& col) const {
-        row = s_.blockRow;
-        col = s_.blockCol;
+    // Positions, occupancy and hash of a packed state.
+    std::uint64_t decode(const Key<W>& key, std::array<unsigned, kMaxVehicles>& pos, Grid& grid) const {
+        grid = s_.statics;
+        std::uint64_t hash = 0;
         for (int i = 0; i < s_.vehicles; ++i) {
             const unsigned p = key.get(i);
             pos[static_cast<std::size_t>(i)] = p;
-            if (p != kGone) place(i, p, row, col, true);
+            hash ^= kZobrist.z[i][p];
+            if (p != kGone) grid.orWith(s_.coverOf(i, p));
         }
+        return hash;
     }
 
-    void place(int i, unsigned p, Masks& row, Masks& col, bool on) const {
-        const Lane& l = s_.lanes[static_cast<std::size_t>(i)];
-        const auto line = static_cast<std::uint16_t>(1u << l.line);
-        const std::uint16_t span = spanBits(l.len, p);
-        if (l.horizontal) {
-            row[l.line] = on ? row[l.line] | span : row[l.line] & ~span;
-            for (unsigned k = 0; k < l.len; ++k) col[p + k] = on ? col[p + k] | line : col[p + k] & ~line;
-        } else {
-            col[l.line] = on ? col[l.line] | span : col[l.line] & ~span;
-            for (unsigned k = 0; k < l.len; ++k) row[p + k] = on ? row[p + k] | line : row[p + k] & ~line;
-        }
+    // Lane of vehicle i with water counted as taken and its own cells cleared.
+    unsigned laneMask(const Lane& l, const Grid& grid, unsigned p) const {
+        return (l.bits(grid) | l.water) & ~spanBits(l.len, p);
     }
 
     // Greedy peel on the packed state: does "every vehicle that can leave, leaves" empty it?
     bool peelClears(const Key<W>& key) const {
         std::array<unsigned, kMaxVehicles> pos{};
-        Masks row, col;
-        decode(key, pos, row, col);
+        Grid grid;
+        decode(key, pos, grid);
         std::uint64_t present = 0;
         for (int i = 0; i < s_.vehicles; ++i)
             if (pos[static_cast<std::size_t>(i)] != kGone) present |= std::uint64_t{1} << i;
@@ -276,11 +360,9 @@ private:
                 const int i = std::countr_zero(rest);
                 const unsigned p = pos[static_cast<std::size_t>(i)];
                 const Lane& l = s_.lanes[static_cast<std::size_t>(i)];
-                const unsigned water = l.horizontal ? s_.waterRow[l.line] : s_.waterCol[l.line];
-                const unsigned m =
-                    ((l.horizontal ? row[l.line] : col[l.line]) | water) & ~unsigned{spanBits(l.len, p)};
+                const unsigned m = laneMask(l, grid, p);
                 if ((m >> (p + l.len)) != 0 && (m & ((1u << p) - 1u)) != 0) continue;
-                place(i, p, row, col, false);
+                grid.xorWith(s_.coverOf(i, p));
                 present &= ~(std::uint64_t{1} << i);
                 changed = true;
             }
@@ -288,68 +370,74 @@ private:
         return present == 0;
     }
 
-    std::uint32_t expand(std::uint32_t idx, const Node<W>& node, std::array<unsigned, kMaxVehicles>& pos,
-                         std::size_t f) {
-        Masks row, col;
-        decode(node.key, pos, row, col);
+    std::uint32_t expand(std::uint32_t idx, const Node<W>& node, std::size_t f) {
+        std::array<unsigned, kMaxVehicles> pos;
+        Grid grid;
+        const std::uint64_t hash = decode(node.key, pos, grid);
         const auto g = static_cast<std::uint16_t>(node.g + 1);
         // Lane counts of this state, so a child's car-out bound changes by one vehicle only.
         int laneUp = 0, laneDown = 0;
         const unsigned pt = goal_ == Goal::CarOut ? pos[static_cast<std::size_t>(s_.target)] : 0;
-        if (goal_ == Goal::CarOut)
-            for (int j = 0; j < s_.vehicles; ++j) {
-                if (j == s_.target) continue;
-                const int side = laneSide(j, pos[static_cast<std::size_t>(j)], pt);
-                laneUp += side > 0;
-                laneDown += side < 0;
+        if (goal_ == Goal::CarOut) {
+            // Cells taken in the lane, one per crossing vehicle; a parallel one counts once.
+            const Lane& tl = s_.lanes[static_cast<std::size_t>(s_.target)];
+            const unsigned occ = tl.bits(grid) & ~tl.bits(s_.statics);
+            laneUp = std::popcount(occ >> (pt + tl.len));
+            laneDown = std::popcount(occ & ((1u << pt) - 1u));
+            for (int j : s_.sameLine) {
+                const unsigned q = pos[static_cast<std::size_t>(j)];
+                if (q == kGone) continue;
+                (q > pt ? laneUp : laneDown) -= s_.lanes[static_cast<std::size_t>(j)].len - 1;
             }
+        }
+        std::array<Child, 2 * kMaxVehicles> children;
+        int count = 0;
         for (int i = 0; i < s_.vehicles; ++i) {
             const unsigned p = pos[static_cast<std::size_t>(i)];
             if (p == kGone) continue;
             const Lane& l = s_.lanes[static_cast<std::size_t>(i)];
-            const unsigned water = l.horizontal ? s_.waterRow[l.line] : s_.waterCol[l.line];
-            const unsigned m = ((l.horizontal ? row[l.line] : col[l.line]) | water) & ~unsigned{spanBits(l.len, p)};
+            const unsigned m = laneMask(l, grid, p);
             unsigned targets[2];
             const unsigned above = m >> (p + l.len);
             if (above == 0) targets[0] = kGone;
             else {
                 const unsigned b = p + l.len + static_cast<unsigned>(std::countr_zero(above));
-                targets[0] = ((water >> b) & 1u) || b - l.len == p ? p : b - l.len;
+                targets[0] = ((l.water >> b) & 1u) || b - l.len == p ? p : b - l.len;
             }
             const unsigned below = m & ((1u << p) - 1u);
             if (below == 0) targets[1] = kGone;
             else {
                 const unsigned b = 31u - static_cast<unsigned>(std::countl_zero(below));
-                targets[1] = ((water >> b) & 1u) || b + 1 == p ? p : b + 1;
+                targets[1] = ((l.water >> b) & 1u) || b + 1 == p ? p : b + 1;
             }
             for (int d = 0; d < 2; ++d) {
                 const unsigned np = targets[d];
                 if (np == p) continue;
-                Key<W> child = node.key;
-                child.set(i, np);
-                std::uint8_t h;
+                Child& c = children[static_cast<std::size_t>(count++)];
+                c.key = node.key;
+                c.key.set(i, np);
+                c.hash = hash ^ kZobrist.z[i][p] ^ kZobrist.z[i][np];
                 if (goal_ == Goal::AllOut) {
-                    h = static_cast<std::uint8_t>(node.h - (np == kGone ? 1 : 0));
+                    c.h = static_cast<std::uint8_t>(node.h - (np == kGone ? 1 : 0));
                 } else if (i == s_.target) {
                     pos[static_cast<std::size_t>(i)] = np;
-                    h = carOutHeuristic(pos);
+                    c.h = carOutHeuristic(pos);
                     pos[static_cast<std::size_t>(i)] = p;
                 } else {
                     const int before = laneSide(i, p, pt), after = laneSide(i, np, pt);
-                    h = fromCounts(laneUp - (before > 0) + (after > 0), laneDown - (before < 0) + (after < 0));
+                    c.h = fromCounts(laneUp - (before > 0) + (after > 0), laneDown - (before < 0) + (after < 0));
                 }
                 const bool forward = (d == 0) == l.forwardUp;
-                const auto move = static_cast<std::uint8_t>(i * 2 + (forward ? 1 : 0));
-                const std::size_t before = nodes_.size();
-                consider(child, idx, g, h, move);
-                // Nothing left in the open list is cheaper than f, so a goal reached at f is optimal.
-                if (h == 0 && std::size_t{g} == f) {
-                    std::size_t slot = 0;
-                    const std::uint32_t gi = nodes_.size() > before ? static_cast<std::uint32_t>(before)
-                                                                     : find(child, slot);
-                    return gi;
-                }
+                c.move = static_cast<std::uint8_t>(i * 2 + (forward ? 1 : 0));
+                __builtin_prefetch(&table_[static_cast<std::size_t>(c.hash >> shift_)]);
             }
+        }
+        for (int k = 0; k < count; ++k) {
+            const Child& c = children[static_cast<std::size_t>(k)];
+            std::uint32_t ci = 0;
+            consider(c.key, c.hash, idx, g, c.h, c.move, ci);
+            // Nothing left in the open list is cheaper than f, so a goal reached at f is optimal.
+            if (c.h == 0 && std::size_t{g} == f) return ci;
         }
         return UINT32_MAX;
     }
@@ -428,17 +516,19 @@ SolveResult solve(const Board& board, Goal goal, const SolveOptions& options) {
     }
     Setup s;
     s.vehicles = n;
+    std::array<std::uint16_t, 16> waterRow{}, waterCol{};
     for (int r = 0; r < board.rows; ++r)
         for (int c = 0; c < board.cols; ++c) {
             const Cell cell = board.cell(c, r);
             if (cell == Cell::Hurdle) {
-                s.blockRow[static_cast<std::size_t>(r)] |= static_cast<std::uint16_t>(1u << c);
-                s.blockCol[static_cast<std::size_t>(c)] |= static_cast<std::uint16_t>(1u << r);
+                s.statics.setRow(static_cast<unsigned>(r), static_cast<unsigned>(c));
+                s.statics.setCol(static_cast<unsigned>(c), static_cast<unsigned>(r));
             } else if (cell == Cell::Water) {
-                s.waterRow[static_cast<std::size_t>(r)] |= static_cast<std::uint16_t>(1u << c);
-                s.waterCol[static_cast<std::size_t>(c)] |= static_cast<std::uint16_t>(1u << r);
+                waterRow[static_cast<std::size_t>(r)] |= static_cast<std::uint16_t>(1u << c);
+                waterCol[static_cast<std::size_t>(c)] |= static_cast<std::uint16_t>(1u << r);
             }
         }
+    s.cover.assign(static_cast<std::size_t>(n) * 16, Grid{});
     Key<3> start3{};
     for (int i = 0; i < n; ++i) {
         const BoardVehicle& v = board.vehicles[static_cast<std::size_t>(i)];
@@ -447,12 +537,28 @@ SolveResult solve(const Board& board, Goal goal, const SolveOptions& options) {
         l.line = static_cast<std::uint8_t>(v.horizontal() ? v.row : v.col);
         l.len = static_cast<std::uint8_t>(v.cells);
         l.forwardUp = forwardSign(v.facing) > 0;
+        l.word = static_cast<std::uint8_t>((l.horizontal ? 0 : 4) + (l.line >> 2));
+        l.shift = static_cast<std::uint8_t>((l.line & 3) * 16);
+        l.water = l.horizontal ? waterRow[l.line] : waterCol[l.line];
+        const int along = v.horizontal() ? board.cols : board.rows;
+        for (int q = 0; q + v.cells <= along; ++q) {
+            Grid& g = s.cover[static_cast<std::size_t>(i) * 16 + static_cast<std::size_t>(q)];
+            for (int k = 0; k < v.cells; ++k) {
+                const auto at = static_cast<unsigned>(q + k);
+                if (l.horizontal) {
+                    g.setRow(l.line, at);
+                    g.setCol(at, l.line);
+                } else {
+                    g.setCol(l.line, at);
+                    g.setRow(at, l.line);
+                }
+            }
+        }
         const int p = v.horizontal() ? v.col : v.row;
         start3.set(i, v.onBoard ? static_cast<unsigned>(p) : kGone);
         if (!v.onBoard) continue;
         // Hurdles and water never move, so a vehicle walled in on both sides can never leave.
-        const unsigned statics = v.horizontal() ? (s.blockRow[l.line] | s.waterRow[l.line])
-                                                : (s.blockCol[l.line] | s.waterCol[l.line]);
+        const unsigned statics = l.bits(s.statics) | l.water;
         const bool up = (statics >> (p + v.cells)) == 0;
         const bool down = (statics & ((1u << p) - 1u)) == 0;
         if (i == board.carOutVehicle) {
@@ -462,6 +568,13 @@ SolveResult solve(const Board& board, Goal goal, const SolveOptions& options) {
         }
         const bool mustLeave = goal == Goal::AllOut || i == board.carOutVehicle;
         if (mustLeave && !up && !down) return res;  // proven unsolvable
+    }
+    if (s.target >= 0) {
+        const Lane& tl = s.lanes[static_cast<std::size_t>(s.target)];
+        for (int j = 0; j < n; ++j) {
+            const Lane& l = s.lanes[static_cast<std::size_t>(j)];
+            if (j != s.target && l.horizontal == tl.horizontal && l.line == tl.line) s.sameLine.push_back(j);
+        }
     }
     if (n <= 16) {
         Key<1> k{{start3.w[0]}};
