@@ -86,11 +86,32 @@ std::string tailLines(const std::string& s, int maxLines) {
         if (s[i - 1] == '\n' && ++lines > maxLines) return s.substr(i);
     return s;
 }
+
+// The text widget draws plain text; the colour markup stays in the pages for whoever reads them.
+std::string withoutColorTags(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        if (s.compare(i, 7, "<color=") == 0) {
+            size_t close = s.find('>', i);
+            if (close != std::string::npos) {
+                i = close + 1;
+                continue;
+            }
+        }
+        if (s.compare(i, 8, "</color>") == 0) {
+            i += 8;
+            continue;
+        }
+        out += s[i++];
+    }
+    return out;
+}
 }  // namespace
 
 void LMDebugConsole::refresh() {
     dirty_ = false;
-    if (text) text->text = tailLines(pageText(shownPage_), 40) + "[page " + std::to_string(shownPage_ + 1) + "/" +
+    if (text) text->text = withoutColorTags(tailLines(pageText(shownPage_), 40)) + "[page " + std::to_string(shownPage_ + 1) + "/" +
                            std::to_string(pageCount()) + "]";
 }
 

@@ -135,6 +135,11 @@ TEST_F(DebugConsole, HearsTheEngineLogAndTogglesWithF1) {
     EXPECT_TRUE(c->visible());
     frames(1);
     EXPECT_NE(c->text->text.find("hello from the engine"), std::string::npos);
+    LMDebug::Log("tinted line", Color::red());
+    frames(1);
+    EXPECT_NE(c->text->text.find("tinted line"), std::string::npos);
+    EXPECT_EQ(c->text->text.find("<color"), std::string::npos);  // markup stays in the pages only
+    EXPECT_NE(c->pageText(c->currentPageIndex()).find("<color=#FF0000>tinted line</color>"), std::string::npos);
 }
 
 }  // namespace
