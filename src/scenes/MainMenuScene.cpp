@@ -46,7 +46,7 @@ void drawScoreIcon(Transform* parent, glm::vec2 at, float size) {
     icon(parent, "ScoreIcon", "star", at, {size, size}, palette::accent);
 }
 
-struct ModeCardSpec {
+struct ModeCardInfo {
     const char* name;
     const char* title;
     const char* blurb;
@@ -57,16 +57,16 @@ struct ModeCardSpec {
 
 // A mode card. The PLAY pill is the mode button: its first child is the lock overlay, which covers
 // it while the mode is closed. A tap anywhere on the card plays too.
-Button* modeCard(Transform* parent, const ModeCardSpec& spec, float y, glm::vec2 size, GSF_MainMenu* menu,
+Button* modeCard(Transform* parent, const ModeCardInfo& info, float y, glm::vec2 size, GSF_MainMenu* menu,
                  Text* hintToast) {
-    Image* c = card(parent, spec.name, {0.5f, cy(y)}, size, palette::card, 52, 12);
+    Image* c = card(parent, info.name, {0.5f, cy(y)}, size, palette::card, 52, 12);
     Transform* t = c->transform();
     Image* tile =
-        box(t, "Tile", {0, 0.5f}, {size.y - 50, size.y - 50}, spec.tile, 40, {25 + (size.y - 50) / 2, 0});
-    if (spec.mode == 0) {
+        box(t, "Tile", {0, 0.5f}, {size.y - 50, size.y - 50}, info.tile, 40, {25 + (size.y - 50) / 2, 0});
+    if (info.mode == 0) {
         buildCar(tile->transform(), "CarA", {0.36f, 0.5f}, false, palette::stop, 0.95f);
         buildCar(tile->transform(), "CarB", {0.7f, 0.3f}, true, Color::rgb255(0x4D, 0x9D, 0xF5), 0.7f);
-    } else if (spec.mode == 1) {
+    } else if (info.mode == 1) {
         label(tile->transform(), "P", "P", {0.5f, 0.56f}, {140, 140}, 120, Color::white());
         box(tile->transform(), "Line", {0.5f, 0.18f}, {110, 10}, Color::white(), 5);
     } else {
@@ -79,10 +79,10 @@ Button* modeCard(Transform* parent, const ModeCardSpec& spec, float y, glm::vec2
     }
     const float textX = (size.y + 10) / size.x;
     Text* title =
-        label(t, "Title", spec.title, {textX, 0.62f}, {470, 80}, 56, palette::ink, TextAnchor::Left);
+        label(t, "Title", info.title, {textX, 0.62f}, {470, 80}, 56, palette::ink, TextAnchor::Left);
     title->gameObject()->GetComponent<RectTransform>()->place({textX, 0.62f}, {470, 80}, {235, 0});
     Text* blurb =
-        label(t, "Blurb", spec.blurb, {textX, 0.34f}, {470, 60}, 34, palette::inkSoft, TextAnchor::Left);
+        label(t, "Blurb", info.blurb, {textX, 0.34f}, {470, 60}, 34, palette::inkSoft, TextAnchor::Left);
     blurb->gameObject()->GetComponent<RectTransform>()->place({textX, 0.34f}, {470, 60}, {235, 0});
 
     // PLAY pill: face and caption on the button itself so the lock overlay (child 0) covers both.
@@ -101,15 +101,15 @@ Button* modeCard(Transform* parent, const ModeCardSpec& spec, float y, glm::vec2
     auto* btn = play->AddComponent<Button>();
     btn->targetGraphic = face;
     Ref<GSF_MainMenu> ref = menu;
-    const int mode = spec.mode;
+    const int mode = info.mode;
     btn->AddListener([ref, mode] {
         if (ref) ref->onMenuPlayClick(mode);
     });
-    if (spec.unlockAfter > 0) {
+    if (info.unlockAfter > 0) {
         btn->interactable = false;
         Image* lock = fill(play->transform(), "Lock", {0, 0}, {1, 1}, Color::rgb255(0xD5, 0xDC, 0xE4), 55);
         icon(lock->transform(), "LockIcon", "lock", {0.25f, 0.5f}, {56, 56}, palette::inkSoft);
-        label(lock->transform(), "Need", "LV " + std::to_string(spec.unlockAfter + 1), {0.64f, 0.5f},
+        label(lock->transform(), "Need", "LV " + std::to_string(info.unlockAfter + 1), {0.64f, 0.5f},
               {120, 60}, 38, palette::inkSoft);
     }
 
@@ -120,7 +120,7 @@ Button* modeCard(Transform* parent, const ModeCardSpec& spec, float y, glm::vec2
     cardBtn->pressedColor = Color(0.93f, 0.95f, 0.97f, 1);
     Ref<Button> playRef = btn;
     Ref<Text> hint = hintToast;
-    const std::string need = "Beat level " + std::to_string(spec.unlockAfter) + " to open " + spec.title;
+    const std::string need = "Beat level " + std::to_string(info.unlockAfter) + " to open " + info.title;
     cardBtn->AddListener([ref, playRef, hint, need] {
         if (!playRef) return;
         if (playRef->interactable) {
@@ -204,9 +204,9 @@ void buildMainMenuScene(Scene&) {
     hint->gameObject()->SetActive(false);
 
     // Two layouts; the choice between them is made once per installation.
-    const ModeCardSpec jam{"ParkingJamCard", "PARKING JAM", "Swipe every car out", palette::accent, 0, 0};
-    const ModeCardSpec lot{"LotCard", "LOT MANAGER", "Run a busy car park", palette::go, 1, 30};
-    const ModeCardSpec hexa{"HexaCard", "HEXA PARKING", "Slide cars to their spots", palette::violet, 2, 50};
+    const ModeCardInfo jam{"ParkingJamCard", "PARKING JAM", "Swipe every car out", palette::accent, 0, 0};
+    const ModeCardInfo lot{"LotCard", "LOT MANAGER", "Run a busy car park", palette::go, 1, 30};
+    const ModeCardInfo hexa{"HexaCard", "HEXA PARKING", "Slide cars to their spots", palette::violet, 2, 50};
     RectTransform* dual = node(c, "DualModeScheme");
     modeCard(dual->transform(), jam, 790, {940, 250}, menu, hint);
     menu->lotMngmntModeBtn = modeCard(dual->transform(), lot, 510, {940, 250}, menu, hint);

@@ -81,8 +81,8 @@ void main() {
     float direct = diff * mix(1.0 - uShadowStrength, 1.0, sh);
     vec3 amb = mix(uGround, uSky, n.y * 0.5 + 0.5);
     vec3 v = normalize(uEye - vWorld);
-    float spec = pow(max(dot(n, normalize(l + v)), 0.0), 40.0) * 0.18 * sh;
-    vec3 c = base.rgb * (amb * 0.6 + uLightColor * direct * 0.72) + uLightColor * spec + glow;
+    float highlight = pow(max(dot(n, normalize(l + v)), 0.0), 40.0) * 0.18 * sh;
+    vec3 c = base.rgb * (amb * 0.6 + uLightColor * direct * 0.72) + uLightColor * highlight + glow;
     fragColor = vec4(min(c, vec3(1.0)), base.a);
 }
 )";
