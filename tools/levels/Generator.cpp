@@ -421,7 +421,10 @@ LevelPlan planLevel(int record, const Templates& t) {
         p.vehicles = 20 + n / 2;
         p.hurdles = 0;  // the chain brings its own
         p.carOutTemplate = carOutTemplateFor(t, n);
-        p.minCarOutMoves = 12 + (n - 1) / 3;
+        p.minCarOutMoves = 12;
+        // 12 at the first challenge up to 20 at the last, never falling: about the longest chain
+        // of blockers a 10 x 12 board holds.
+        p.carOutMoves = 12 + 8 * (n - 1) / (kChallengeLevelCount - 1);
         return p;
     }
     const int L = record + 1;
@@ -477,8 +480,18 @@ GeneratedLevel generateLevel(const LevelPlan& plan, const Templates& t, std::uin
     Draft bestDraft(patch.cols, patch.rows);
     int bestTrainRow = -1, bestLaneRow = -1;
     const int attempts = plan.challenge ? 2 : (plan.slides > 0 ? 8 : 5);
-    // Keep trying past the planned attempts until one board is found, up to a hard limit.
-    for (int attempt = 0; attempt < attempts || (bestScore == -1'000'000 && attempt < 4 * attempts + 8); ++attempt) {
+    // Keep trying past the planned attempts until one board is found, up to a hard limit; a
+    // challenge also keeps trying until its optimum is the planned one (up to one limit) and at
+    // least its floor (up to a higher one).
+    constexpr int kChallengeAttempts = 16, kChallengeFloorAttempts = 48;
+    auto challengeShort = [&](int attempt) {
+        if (!plan.challenge) return false;
+        if (best.optimal < plan.minCarOutMoves) return attempt < kChallengeFloorAttempts;
+        return best.optimal != plan.carOutMoves && attempt < kChallengeAttempts;
+    };
+    for (int attempt = 0;
+         attempt < attempts || (bestScore == -1'000'000 && attempt < 4 * attempts + 8) || challengeShort(attempt);
+         ++attempt) {
         Draft d(patch.cols, patch.rows);
         int trainRow = -1, laneRow = -1;
         if (plan.train) {
@@ -507,7 +520,7 @@ GeneratedLevel generateLevel(const LevelPlan& plan, const Templates& t, std::uin
                 target.row = rng.below(patch.rows - (horizontal ? 0 : vt.cells - 1));
                 // Long chains rarely fit; shorter ones are tried as the tries run out and the filler
                 // makes up the rest.
-                const int length = std::max(8, plan.minCarOutMoves + 1 - tries / 60);
+                const int length = std::max(8, plan.carOutMoves - tries / 40);
                 if (buildChain(rng, trial, target, length, lists)) {
                     d = std::move(trial);
                     built = true;
@@ -537,7 +550,8 @@ GeneratedLevel generateLevel(const LevelPlan& plan, const Templates& t, std::uin
                 trial.add(f);
                 // Small cap: a filler that lets the search wander far is not worth the proof cost.
                 const Verdict tv = judge(trial, goal, 30'000);
-                if (tv.solved && tv.optimal >= v.optimal) {
+                // Up to the planned optimum, not past it: the ramp needs the count it asked for.
+                if (tv.solved && tv.optimal >= v.optimal && (tv.optimal <= plan.carOutMoves || tv.optimal == v.optimal)) {
                     d = std::move(trial);
                     v = tv;
                 }
@@ -565,7 +579,7 @@ GeneratedLevel generateLevel(const LevelPlan& plan, const Templates& t, std::uin
         const int n = static_cast<int>(d.board.vehicles.size());
         int score = 0;
         if (plan.challenge) {
-            score = v.optimal * 10 - std::abs(v.optimal - (plan.minCarOutMoves + 1));
+            score = -std::abs(v.optimal - plan.carOutMoves) * 10 + std::min(n, plan.vehicles);
             if (v.optimal < plan.minCarOutMoves) score -= 1000;
         } else {
             const int extra = v.optimal - n;
@@ -620,13 +634,21 @@ GeneratedLevel generateLevel(const LevelPlan& plan, const Templates& t, std::uin
 std::vector<LevelData> generatePack(const Templates& t, std::uint64_t seed) {
     std::vector<LevelData> pack;
     std::vector<int> optimum;
+    int floor = 0;
     for (int rec = 0; rec < kLevelRecordCount; ++rec) {
-        GeneratedLevel g = generateLevel(planLevel(rec, t), t, seed);
+        LevelPlan plan = planLevel(rec, t);
+        if (plan.challenge) {
+            // Never easier than the challenge before it, whatever that one reached.
+            plan.minCarOutMoves = std::max(plan.minCarOutMoves, floor);
+            plan.carOutMoves = std::max(plan.carOutMoves, floor);
+        }
+        GeneratedLevel g = generateLevel(plan, t, seed);
+        if (plan.challenge) floor = std::max(floor, g.optimal);
         pack.push_back(std::move(g.data));
         optimum.push_back(g.optimal);
     }
     // Challenge levels get harder along the list: within each car-out kind (challenge number mod
-    // 3) the boards are handed out shortest answer first.
+    // 3) the boards are handed out shortest answer first (a no-op when every floor was met).
     for (int kind = 0; kind < 3; ++kind) {
         std::vector<int> recs;
         for (int rec = kRegularLevelCount; rec < kLevelRecordCount; ++rec)

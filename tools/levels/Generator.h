@@ -27,7 +27,8 @@ struct LevelPlan {
     bool pedestrianLane = false;       // walk a kept-free row across the board, not the margin
     bool train = false;
     int carOutTemplate = -1;
-    int minCarOutMoves = 0;
+    int minCarOutMoves = 0;  // no challenge board may take fewer
+    int carOutMoves = 0;     // the optimum the challenge board is built for: rises with the level
 };
 
 // Boss levels get optimal + this many moves; the allowance shrinks from 8 to 2 over the pack.
