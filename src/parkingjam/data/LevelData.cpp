@@ -127,6 +127,24 @@ void to_json(Json& j, const WaypointInfo& w) {
     j["waypointROTArr"] = array(w.waypointROTArr);
 }
 
+namespace {
+// LevelData and LevelInfo share these ten per-object collections (names, order and types); only
+// their routes differ, so each writes and reads that member itself.
+template <class Record>
+void writeObjectArrays(Json& j, const Record& d) {
+    j["vehiclePrefabIndexArr"] = d.vehiclePrefabIndexArr;
+    j["vehiclePOSArr"] = array(d.vehiclePOSArr);
+    j["vehicleROTArr"] = array(d.vehicleROTArr);
+    j["hurdlePrefabIndexArr"] = d.hurdlePrefabIndexArr;
+    j["hurdlePOSArr"] = array(d.hurdlePOSArr);
+    j["hurdleROTArr"] = array(d.hurdleROTArr);
+    j["hurdleSCLArr"] = array(d.hurdleSCLArr);
+    j["characterPrefabIndexArr"] = d.characterPrefabIndexArr;
+    j["characterPOSArr"] = array(d.characterPOSArr);
+    j["characterROTArr"] = array(d.characterROTArr);
+}
+}  // namespace
+
 void to_json(Json& j, const LevelData& d) {
     j = Json::object();
     j["dataAlreadyStored"] = d.dataAlreadyStored;
@@ -141,31 +159,13 @@ void to_json(Json& j, const LevelData& d) {
     j["totalMoves"] = d.totalMoves;
     to_json(j["CameraPosition"], d.CameraPosition);
     to_json(j["CameraRotation"], d.CameraRotation);
-    j["vehiclePrefabIndexArr"] = d.vehiclePrefabIndexArr;
-    j["vehiclePOSArr"] = array(d.vehiclePOSArr);
-    j["vehicleROTArr"] = array(d.vehicleROTArr);
-    j["hurdlePrefabIndexArr"] = d.hurdlePrefabIndexArr;
-    j["hurdlePOSArr"] = array(d.hurdlePOSArr);
-    j["hurdleROTArr"] = array(d.hurdleROTArr);
-    j["hurdleSCLArr"] = array(d.hurdleSCLArr);
-    j["characterPrefabIndexArr"] = d.characterPrefabIndexArr;
-    j["characterPOSArr"] = array(d.characterPOSArr);
-    j["characterROTArr"] = array(d.characterROTArr);
+    writeObjectArrays(j, d);
     j["characterWPArr"] = array(d.characterWPArr);
 }
 
 void to_json(Json& j, const LevelInfo& d) {
     j = Json::object();
-    j["vehiclePrefabIndexArr"] = d.vehiclePrefabIndexArr;
-    j["vehiclePOSArr"] = array(d.vehiclePOSArr);
-    j["vehicleROTArr"] = array(d.vehicleROTArr);
-    j["hurdlePrefabIndexArr"] = d.hurdlePrefabIndexArr;
-    j["hurdlePOSArr"] = array(d.hurdlePOSArr);
-    j["hurdleROTArr"] = array(d.hurdleROTArr);
-    j["hurdleSCLArr"] = array(d.hurdleSCLArr);
-    j["characterPrefabIndexArr"] = d.characterPrefabIndexArr;
-    j["characterPOSArr"] = array(d.characterPOSArr);
-    j["characterROTArr"] = array(d.characterROTArr);
+    writeObjectArrays(j, d);
     if (d.characterWPArr) j["characterWPArr"] = array(*d.characterWPArr);
 }
 
@@ -192,6 +192,22 @@ WaypointInfo waypointInfoFromJson(const Json& j) {
     return w;
 }
 
+namespace {
+template <class Record>
+void readObjectArrays(const Json& j, Record& d) {
+    d.vehiclePrefabIndexArr = readIntArray(j, "vehiclePrefabIndexArr");
+    d.vehiclePOSArr = readVecArray(j, "vehiclePOSArr");
+    d.vehicleROTArr = readVecArray(j, "vehicleROTArr");
+    d.hurdlePrefabIndexArr = readIntArray(j, "hurdlePrefabIndexArr");
+    d.hurdlePOSArr = readVecArray(j, "hurdlePOSArr");
+    d.hurdleROTArr = readVecArray(j, "hurdleROTArr");
+    d.hurdleSCLArr = readVecArray(j, "hurdleSCLArr");
+    d.characterPrefabIndexArr = readIntArray(j, "characterPrefabIndexArr");
+    d.characterPOSArr = readVecArray(j, "characterPOSArr");
+    d.characterROTArr = readVecArray(j, "characterROTArr");
+}
+}  // namespace
+
 LevelData levelDataFromJson(const Json& j) {
     if (!j.is_object()) throw std::runtime_error("expected a LevelData object");
     refuseUnknown(j,
@@ -214,16 +230,7 @@ LevelData levelDataFromJson(const Json& j) {
     d.totalMoves = readInt(j, "totalMoves");
     d.CameraPosition = readVec(j, "CameraPosition");
     d.CameraRotation = readVec(j, "CameraRotation");
-    d.vehiclePrefabIndexArr = readIntArray(j, "vehiclePrefabIndexArr");
-    d.vehiclePOSArr = readVecArray(j, "vehiclePOSArr");
-    d.vehicleROTArr = readVecArray(j, "vehicleROTArr");
-    d.hurdlePrefabIndexArr = readIntArray(j, "hurdlePrefabIndexArr");
-    d.hurdlePOSArr = readVecArray(j, "hurdlePOSArr");
-    d.hurdleROTArr = readVecArray(j, "hurdleROTArr");
-    d.hurdleSCLArr = readVecArray(j, "hurdleSCLArr");
-    d.characterPrefabIndexArr = readIntArray(j, "characterPrefabIndexArr");
-    d.characterPOSArr = readVecArray(j, "characterPOSArr");
-    d.characterROTArr = readVecArray(j, "characterROTArr");
+    readObjectArrays(j, d);
     d.characterWPArr = readRoutes(member(j, "characterWPArr"), "characterWPArr");
     return d;
 }
@@ -236,16 +243,7 @@ LevelInfo levelInfoFromJson(const Json& j) {
                    "characterROTArr", "characterWPArr"},
                   "LevelInfo");
     LevelInfo d;
-    d.vehiclePrefabIndexArr = readIntArray(j, "vehiclePrefabIndexArr");
-    d.vehiclePOSArr = readVecArray(j, "vehiclePOSArr");
-    d.vehicleROTArr = readVecArray(j, "vehicleROTArr");
-    d.hurdlePrefabIndexArr = readIntArray(j, "hurdlePrefabIndexArr");
-    d.hurdlePOSArr = readVecArray(j, "hurdlePOSArr");
-    d.hurdleROTArr = readVecArray(j, "hurdleROTArr");
-    d.hurdleSCLArr = readVecArray(j, "hurdleSCLArr");
-    d.characterPrefabIndexArr = readIntArray(j, "characterPrefabIndexArr");
-    d.characterPOSArr = readVecArray(j, "characterPOSArr");
-    d.characterROTArr = readVecArray(j, "characterROTArr");
+    readObjectArrays(j, d);
     if (auto it = j.find("characterWPArr"); it != j.end()) d.characterWPArr = readRoutes(*it, "characterWPArr");
     return d;
 }
