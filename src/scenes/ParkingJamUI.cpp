@@ -7,6 +7,7 @@
 #include "core/GSF_SaveLoad.h"
 #include "core/SaveData.h"
 #include "engine/Platform.h"
+#include "frontend/AdSafeArea.h"
 #include "frontend/MenuWidgets.h"
 #include "parkingjam/DelayedCounter.h"
 #include "parkingjam/ParkingJamLevel.h"
@@ -88,6 +89,8 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
 
     // ---- HUD ----
     GameObject* hud = group(canvas, "HUD");
+    // The bottom buttons stay above the banner strip whenever the banner area is reserved.
+    hud->AddComponent<AdSafeArea>()->ConformX = false;
     sm.HUD = hud;
     Transform* h = hud->transform();
     ui::iconButton(h, "PauseButton", "pause", {0.1f, 0.955f}, 128, Color::white(), pal::ink, call(sm, &SwipeManager::PauseLevel));
