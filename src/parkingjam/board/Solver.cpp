@@ -115,7 +115,19 @@ struct Slot {
     Key<W> key;
     std::uint32_t node;  // node index + 1; 0 marks an empty slot
     std::uint16_t g;     // the node's swipe count, mirrored so duplicates need no node lookup
+    std::uint16_t tag;   // the hash's top bits: enough to re-place the slot when small tables grow
 };
+
+// A recently decoded state, kept so a child can be decoded from its parent by moving one
+// vehicle instead of rebuilding the grid from every vehicle.
+template <int W>
+struct Decoded {
+    std::uint32_t node;  // UINT32_MAX when empty
+    Key<W> key;
+    std::uint64_t hash;
+    Grid grid;
+};
+constexpr int kDecodedBits = 10;
 
 constexpr std::uint8_t kRefined = 0x80;
 constexpr int kFirstTableBits = 12;
@@ -129,6 +141,7 @@ struct Workspace {
     std::vector<Node<W>> nodes;
     std::vector<Slot<W>> table, spare;
     std::vector<std::vector<std::uint32_t>> open;
+    std::vector<Decoded<W>> decoded;
 };
 
 template <int W>
@@ -145,7 +158,7 @@ class Search {
 public:
     Search(const Setup& s, Goal goal, const SolveOptions& o)
         : s_(s), goal_(goal), opt_(o), nodes_(workspace<W>().nodes), table_(workspace<W>().table),
-          spare_(workspace<W>().spare), open_(workspace<W>().open) {}
+          spare_(workspace<W>().spare), open_(workspace<W>().open), decoded_(workspace<W>().decoded) {}
 
     ~Search() {
         if (nodes_.capacity() <= kKeptNodes) return;
@@ -153,6 +166,7 @@ public:
         table_ = {};
         spare_ = {};
         open_ = {};
+        decoded_ = {};
     }
 
     Search(const Search&) = delete;
@@ -164,6 +178,8 @@ public:
         for (std::vector<std::uint32_t>& level : open_) level.clear();
         levels_ = 0;
         table_.assign(std::size_t{1} << kFirstTableBits, Slot<W>{});
+        decoded_.resize(std::size_t{1} << kDecodedBits);
+        for (Decoded<W>& d : decoded_) d.node = UINT32_MAX;
         shift_ = 64 - kFirstTableBits;
         const std::uint8_t h0 = heuristic(start);
         std::uint32_t first = 0;
@@ -179,7 +195,10 @@ public:
                     // needed, and the node waits one level. Checked on taking, not on making, so
                     // only states that reach the front of the queue pay for the peel.
                     nodes_[idx].move |= kRefined;
-                    if (peelClears(node.key)) return finish(res, idx);
+                    std::array<unsigned, kMaxVehicles> pos;
+                    Grid grid;
+                    stateOf(idx, node, pos, grid);
+                    if (peelClears(pos, grid)) return finish(res, idx);
                     ++nodes_[idx].h;
                     pushOpen(idx, f + 1);
                     continue;
@@ -214,6 +233,7 @@ private:
     std::vector<Slot<W>>& table_;
     std::vector<Slot<W>>& spare_;
     std::vector<std::vector<std::uint32_t>>& open_;  // one LIFO list per f; the first levels_ in use
+    std::vector<Decoded<W>>& decoded_;               // direct-mapped on the node index
     std::size_t levels_ = 0;
     int shift_ = 64;
 
@@ -242,7 +262,8 @@ private:
         const std::size_t mask = table_.size() - 1;
         for (const Slot<W>& s : spare_) {
             if (s.node == 0) continue;
-            std::size_t i = static_cast<std::size_t>(s.key.hash(s_.vehicles) >> shift_);
+            std::size_t i = shift_ >= 48 ? std::size_t{s.tag} >> (shift_ - 48)
+                                         : static_cast<std::size_t>(s.key.hash(s_.vehicles) >> shift_);
             while (table_[i].node != 0) i = (i + 1) & mask;
             table_[i] = s;
         }
@@ -273,7 +294,7 @@ private:
         }
         idx = static_cast<std::uint32_t>(nodes_.size());
         nodes_.push_back(Node<W>{child, parent, g, h, move});
-        table_[i] = Slot<W>{child, idx + 1, g};
+        table_[i] = Slot<W>{child, idx + 1, g, static_cast<std::uint16_t>(hash >> 48)};
         if (nodes_.size() * 2 > table_.size()) grow();
         pushOpen(idx, std::size_t{g} + h);
         return true;
@@ -328,15 +349,52 @@ private:
     }
 
     // Positions, occupancy and hash of a packed state.
-    std::uint64_t decode(const Key<W>& key, std::array<unsigned, kMaxVehicles>& pos, Grid& grid) const {
-        grid = s_.statics;
+    std::uint64_t decode(const Key<W>& key, Grid& grid) const {
+        Grid acc = s_.statics;
         std::uint64_t hash = 0;
         for (int i = 0; i < s_.vehicles; ++i) {
             const unsigned p = key.get(i);
-            pos[static_cast<std::size_t>(i)] = p;
             hash ^= kZobrist.z[i][p];
-            if (p != kGone) grid.orWith(s_.coverOf(i, p));
+            acc.orWith(s_.coverOf(i, p));  // a gone vehicle's cover is empty
         }
+        grid = acc;
+        return hash;
+    }
+
+    // Positions, occupancy and hash of node idx: from its own earlier decode, or from its parent's
+    // with the moved vehicle's footprint swapped, or from scratch.
+    std::uint64_t stateOf(std::uint32_t idx, const Node<W>& node, std::array<unsigned, kMaxVehicles>& pos, Grid& grid) {
+        const std::size_t mask = decoded_.size() - 1;
+        for (int i = 0; i < s_.vehicles; ++i) pos[static_cast<std::size_t>(i)] = node.key.get(i);
+        Decoded<W>& self = decoded_[idx & mask];
+        if (self.node == idx) {
+            grid = self.grid;
+            return self.hash;
+        }
+        std::uint64_t hash;
+        const Decoded<W>* par = node.parent == UINT32_MAX ? nullptr : &decoded_[node.parent & mask];
+        if (par != nullptr && par->node == node.parent) {
+            Grid acc = par->grid;
+            hash = par->hash;
+            for (int k = 0; k < W; ++k) {
+                for (std::uint64_t diff = par->key.w[k] ^ node.key.w[k]; diff != 0;) {
+                    const int nib = std::countr_zero(diff) >> 2;
+                    diff &= ~(std::uint64_t{15} << (nib * 4));
+                    const int i = k * 16 + nib;
+                    const unsigned was = par->key.get(i), now = pos[static_cast<std::size_t>(i)];
+                    acc.xorWith(s_.coverOf(i, was));
+                    acc.xorWith(s_.coverOf(i, now));
+                    hash ^= kZobrist.z[i][was] ^ kZobrist.z[i][now];
+                }
+            }
+            grid = acc;
+        } else {
+            hash = decode(node.key, grid);
+        }
+        self.node = idx;
+        self.key = node.key;
+        self.hash = hash;
+        self.grid = grid;
         return hash;
     }
 
@@ -346,10 +404,7 @@ private:
     }
 
     // Greedy peel on the packed state: does "every vehicle that can leave, leaves" empty it?
-    bool peelClears(const Key<W>& key) const {
-        std::array<unsigned, kMaxVehicles> pos{};
-        Grid grid;
-        decode(key, pos, grid);
+    bool peelClears(const std::array<unsigned, kMaxVehicles>& pos, Grid grid) const {
         std::uint64_t present = 0;
         for (int i = 0; i < s_.vehicles; ++i)
             if (pos[static_cast<std::size_t>(i)] != kGone) present |= std::uint64_t{1} << i;
@@ -373,7 +428,7 @@ private:
     std::uint32_t expand(std::uint32_t idx, const Node<W>& node, std::size_t f) {
         std::array<unsigned, kMaxVehicles> pos;
         Grid grid;
-        const std::uint64_t hash = decode(node.key, pos, grid);
+        const std::uint64_t hash = stateOf(idx, node, pos, grid);
         const auto g = static_cast<std::uint16_t>(node.g + 1);
         // Lane counts of this state, so a child's car-out bound changes by one vehicle only.
         int laneUp = 0, laneDown = 0;
