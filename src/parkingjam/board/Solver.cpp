@@ -28,11 +28,15 @@ constexpr unsigned kGone = 15;
 // Occupancy as sixteen 16-bit rows (words 0-3) and sixteen 16-bit columns (words 4-7).
 struct Grid {
     std::uint64_t w[8];
+    // Spelled out word by word: as a loop the compiler keeps the grid in memory and every
+    // vehicle's OR waits on the store before it.
     void orWith(const Grid& o) {
-        for (int k = 0; k < 8; ++k) w[k] |= o.w[k];
+        w[0] |= o.w[0], w[1] |= o.w[1], w[2] |= o.w[2], w[3] |= o.w[3];
+        w[4] |= o.w[4], w[5] |= o.w[5], w[6] |= o.w[6], w[7] |= o.w[7];
     }
     void xorWith(const Grid& o) {
-        for (int k = 0; k < 8; ++k) w[k] ^= o.w[k];
+        w[0] ^= o.w[0], w[1] ^= o.w[1], w[2] ^= o.w[2], w[3] ^= o.w[3];
+        w[4] ^= o.w[4], w[5] ^= o.w[5], w[6] ^= o.w[6], w[7] ^= o.w[7];
     }
     void setRow(unsigned r, unsigned c) { w[r >> 2] |= std::uint64_t{1} << ((r & 3) * 16 + c); }
     void setCol(unsigned c, unsigned r) { w[4 + (c >> 2)] |= std::uint64_t{1} << ((c & 3) * 16 + r); }
@@ -350,14 +354,20 @@ private:
 
     // Positions, occupancy and hash of a packed state.
     std::uint64_t decode(const Key<W>& key, Grid& grid) const {
-        Grid acc = s_.statics;
+        const Grid& st = s_.statics;
+        std::uint64_t a0 = st.w[0], a1 = st.w[1], a2 = st.w[2], a3 = st.w[3];
+        std::uint64_t a4 = st.w[4], a5 = st.w[5], a6 = st.w[6], a7 = st.w[7];
         std::uint64_t hash = 0;
-        for (int i = 0; i < s_.vehicles; ++i) {
+        const int n = s_.vehicles;
+        const Grid* cover = s_.cover.data();
+        for (int i = 0; i < n; ++i) {
             const unsigned p = key.get(i);
             hash ^= kZobrist.z[i][p];
-            acc.orWith(s_.coverOf(i, p));  // a gone vehicle's cover is empty
+            const std::uint64_t* c = cover[i * 16 + static_cast<int>(p)].w;  // empty once gone
+            a0 |= c[0], a1 |= c[1], a2 |= c[2], a3 |= c[3];
+            a4 |= c[4], a5 |= c[5], a6 |= c[6], a7 |= c[7];
         }
-        grid = acc;
+        grid = Grid{{a0, a1, a2, a3, a4, a5, a6, a7}};
         return hash;
     }
 
@@ -365,7 +375,8 @@ private:
     // with the moved vehicle's footprint swapped, or from scratch.
     std::uint64_t stateOf(std::uint32_t idx, const Node<W>& node, std::array<unsigned, kMaxVehicles>& pos, Grid& grid) {
         const std::size_t mask = decoded_.size() - 1;
-        for (int i = 0; i < s_.vehicles; ++i) pos[static_cast<std::size_t>(i)] = node.key.get(i);
+        const int n = s_.vehicles;
+        for (int i = 0; i < n; ++i) pos[static_cast<std::size_t>(i)] = node.key.get(i);
         Decoded<W>& self = decoded_[idx & mask];
         if (self.node == idx) {
             grid = self.grid;
