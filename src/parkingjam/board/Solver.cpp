@@ -277,7 +277,7 @@ private:
     // state was new.
     bool consider(const Key<W>& child, std::uint64_t hash, std::uint32_t parent, std::uint16_t g, std::uint8_t h,
                   std::uint8_t move, std::uint32_t& idx) {
-        const std::size_t mask = table_.size() - 1;
+        const std::size_t mask = (std::size_t{1} << (64 - shift_)) - 1;
         std::size_t i = static_cast<std::size_t>(hash >> shift_);
         for (;;) {
             Slot<W>& s = table_[i];
@@ -456,6 +456,9 @@ private:
                 (q > pt ? laneUp : laneDown) -= s_.lanes[static_cast<std::size_t>(j)].len - 1;
             }
         }
+        // The vehicle that just moved is passed over: its lane is as it was, so sliding it on is
+        // blocked, and sliding it back stops where the same slide from the parent stops, a state
+        // the parent's expansion already stored at no more swipes than this one.
         std::array<Child, 2 * kMaxVehicles> children;
         int count = 0;
         for (int i = 0; i < s_.vehicles; ++i) {
@@ -480,8 +483,10 @@ private:
                 const unsigned np = targets[d];
                 if (np == p) continue;
                 Child& c = children[static_cast<std::size_t>(count++)];
-                c.key = node.key;
-                c.key.set(i, np);
+                // Every word written once from registers: setting the nibble in place makes the
+                // store wait on the copy just made.
+                const std::uint64_t delta = std::uint64_t{p ^ np} << ((i & 15) * 4);
+                for (int k = 0; k < W; ++k) c.key.w[k] = node.key.w[k] ^ (k == (i >> 4) ? delta : 0);
                 c.hash = hash ^ kZobrist.z[i][p] ^ kZobrist.z[i][np];
                 if (goal_ == Goal::AllOut) {
                     c.h = static_cast<std::uint8_t>(node.h - (np == kGone ? 1 : 0));
