@@ -503,10 +503,18 @@ private:
                 __builtin_prefetch(&table_[static_cast<std::size_t>(c.hash >> shift_)]);
             }
         }
+        const std::size_t mask = (std::size_t{1} << (64 - shift_)) - 1;
         for (int k = 0; k < count; ++k) {
             const Child& c = children[static_cast<std::size_t>(k)];
+            // A duplicate reached no cheaper, most children, is settled here without a call.
+            const Slot<W>* table = table_.data();
+            std::size_t at = static_cast<std::size_t>(c.hash >> shift_);
+            while (table[at].node != 0 && !(table[at].key == c.key)) at = (at + 1) & mask;
             std::uint32_t ci = 0;
-            consider(c.key, c.hash, idx, g, c.h, c.move, ci);
+            if (table[at].node != 0 && table[at].g <= g)
+                ci = table[at].node - 1;
+            else
+                consider(c.key, c.hash, idx, g, c.h, c.move, ci);
             // Nothing left in the open list is cheaper than f, so a goal reached at f is optimal.
             if (c.h == 0 && std::size_t{g} == f) return ci;
         }
