@@ -2,6 +2,8 @@
 // removal; holding at an occupied exit point; the car-out win; the all-sides single move.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <glm/gtx/norm.hpp>
 
 #include "VehicleTestSupport.h"
@@ -28,8 +30,9 @@ struct RoadLog {
 
 // Rides on the vehicle: a finished leg is still visible in the next frame's LateUpdate (the next
 // leg moves only after it), and the last one when the vehicle is removed at the end of its frame.
+// Shared with the test: the vehicle may outlive the test body until the fixture tears the scene down.
 struct RoadWatcher : Component {
-    RoadLog* log = nullptr;
+    std::shared_ptr<RoadLog> log;
     void LateUpdate() override { log->look(transform()); }
     void OnDestroy() override { log->look(transform()); }
 };
@@ -65,17 +68,17 @@ TEST_P(ExitRoad, VehicleDrivesOffAlongItsWaypointsAndIsCountedAtTheGate) {
     AudioSource* engine = sm->engineSrcArr[static_cast<std::size_t>(v->EngineAudioSrcIndex)].get();
     EXPECT_TRUE(engine->isPlaying());
 
-    RoadLog log;
-    v->gameObject()->AddComponent<RoadWatcher>()->log = &log;
+    auto log = std::make_shared<RoadLog>();
+    v->gameObject()->AddComponent<RoadWatcher>()->log = log;
     ASSERT_GT(framesUntil([&] { return !ref; }, 60 * 10), 0);
-    EXPECT_EQ(log.reached, c.waypoints);
+    EXPECT_EQ(log->reached, c.waypoints);
 
     // Arrivals: the 0.25 s turn, then each leg in length / 22.5 s (a frame or two of slack for
     // tweens starting on the frame after they are made).
     double expected = onRoad + 0.25;
-    for (std::size_t i = 0; i < log.at.size() && i < c.legs.size(); ++i) {
+    for (std::size_t i = 0; i < log->at.size() && i < c.legs.size(); ++i) {
         expected += c.legs[i] / 22.5;
-        EXPECT_NEAR(log.at[i], expected, 3.5 / 60.0) << "waypoint " << log.reached[i];
+        EXPECT_NEAR(log->at[i], expected, 3.5 / 60.0) << "waypoint " << log->reached[i];
     }
 
     EXPECT_EQ(level->vehiclesParked, 1);
@@ -195,13 +198,13 @@ TEST_F(ExitRoad, AllSidesVehicleMakesOneHalfTimeMoveAndStays) {
     swipe(v, true);
     ASSERT_GT(framesUntil([&] { return ref->boundaryFlag; }, 120), 0);
     const double onRoad = Time::time;
-    RoadLog log;
-    v->gameObject()->AddComponent<RoadWatcher>()->log = &log;
+    auto log = std::make_shared<RoadLog>();
+    v->gameObject()->AddComponent<RoadWatcher>()->log = log;
     frames(120);
     ASSERT_TRUE(ref);
-    EXPECT_EQ(log.reached, std::vector<int>{0});
-    ASSERT_EQ(log.at.size(), 1u);
-    EXPECT_NEAR(log.at[0], onRoad + 0.25 + 6.0 / 22.5 * 0.5, 3.5 / 60.0);
+    EXPECT_EQ(log->reached, std::vector<int>{0});
+    ASSERT_EQ(log->at.size(), 1u);
+    EXPECT_NEAR(log->at[0], onRoad + 0.25 + 6.0 / 22.5 * 0.5, 3.5 / 60.0);
     EXPECT_EQ(v->waypointIndex, 0);
     EXPECT_EQ(v->timeIndex, 0);
 }

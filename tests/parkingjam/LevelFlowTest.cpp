@@ -97,9 +97,9 @@ TEST_F(LevelFlowTest, CompletionIsReportedOnce) {
     start(10, 4);
     allOut();
     allOut();
-    runSeconds(3.0);
+    runSeconds(1.0);  // the level object is still there; the win removes it at 2 s
     level->CheckCompletionStatus();
-    runSeconds(3.0);
+    runSeconds(5.0);
     EXPECT_EQ(SaveData::Instance->ParkingLevel, 11);
     EXPECT_EQ(SaveData::Instance->Coins, 200);
     EXPECT_EQ(completeEvents(), 1);
