@@ -42,14 +42,22 @@ public:
         }
     }
     void text(int x, int y, const std::string& s, Rgb c, int scale = 2) {
-        std::vector<char> buf(s.size() * 300 + 64);
+        std::vector<char> buf(s.size() * 1024 + 64);  // up to ~10 quads of 64 bytes per glyph
         std::string copy = s;
         const int quads = stb_easy_font_print(0, 0, copy.data(), nullptr, buf.data(), static_cast<int>(buf.size()));
         const auto* v = reinterpret_cast<const float*>(buf.data());
         for (int q = 0; q < quads; ++q) {
             const float* a = v + q * 16;  // four vertices of x, y, z, colour
-            rect(x + static_cast<int>(a[0]) * scale, y + static_cast<int>(a[1]) * scale,
-                 x + static_cast<int>(a[8]) * scale - 1, y + static_cast<int>(a[9]) * scale - 1, c);
+            // The quad's corners come in either winding, some at half-pixel offsets: take its box.
+            float x0 = a[0], x1 = a[0], y0 = a[1], y1 = a[1];
+            for (int k = 1; k < 4; ++k) {
+                x0 = std::min(x0, a[k * 4]);
+                x1 = std::max(x1, a[k * 4]);
+                y0 = std::min(y0, a[k * 4 + 1]);
+                y1 = std::max(y1, a[k * 4 + 1]);
+            }
+            rect(x + static_cast<int>(std::floor(x0 * scale)), y + static_cast<int>(std::floor(y0 * scale)),
+                 x + static_cast<int>(std::ceil(x1 * scale)) - 1, y + static_cast<int>(std::ceil(y1 * scale)) - 1, c);
         }
     }
     void save(const std::filesystem::path& p) const {
@@ -128,7 +136,7 @@ void writePlot(const ValidationReport& rep, const std::filesystem::path& png) {
         cv.line(x, H - bottom, x, H - bottom + 6, axis);
         cv.text(x - 10, H - bottom + 12, std::to_string(std::max(1, lv)), axis);
     }
-    cv.text(xOf(kRegularLevelCount) - 10, H - bottom + 12, "C1", purple);
+    cv.text(xOf(kRegularLevelCount) + 8, H - bottom + 12, "C1", purple);  // clear of the "300" label
     cv.text(xOf(kLevelRecordCount - 1) - 14, H - bottom + 12, "C20", purple);
     cv.line(left, top, left, H - bottom, axis);
     cv.line(left, H - bottom, W - right, H - bottom, axis);
