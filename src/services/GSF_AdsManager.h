@@ -1,7 +1,8 @@
 // The one door gameplay uses for ads: interstitials, rewarded videos by reward index, the banner.
-// Until the ad service is wired in, requests are logged and no video ever completes, so no reward
-// handler runs.
+// Scene controllers register the handler of their reward index while they live; a video watched to
+// the end comes back through EarnExtraCoins, which calls the handler only if its owner still exists.
 #pragma once
+#include <functional>
 #include <string>
 
 namespace cs {
@@ -18,8 +19,17 @@ enum RewardIndex : int {
     kRewardLotDoubleCash = 7,
 };
 
+class Trackable;
+
 class GSF_AdsManager {
-public:
+  public:
+    // The owner is watched, not kept: once it is destroyed (its scene unloaded) the reward counts as
+    // having no live controller and nothing happens. A later registration for the same index wins.
+    static void SetRewardHandler(int rewardIndex, const Trackable* owner, std::function<void()> handler);
+    static void ClearRewardHandlers();
+    // The rewarded-video callback: only "success" grants; an index outside 0..7 does nothing.
+    static void EarnExtraCoins(const std::string& status, const std::string& strArgs, int earnedReward);
+
     static void ShowInterstitial(int sequenceID, const std::string& SceneName);
     static void ShowRewardedVideo(int rewardIndex);
     static void ShowBanner();
