@@ -50,7 +50,13 @@ public:
 private:
     Sequence play();
     Sequence swipe(MovementScript* v, bool forward);
-    void finishLevel(bool won);
+    // Presses a button the way a finger does, once the UI would hand a touch at its centre to it
+    // (pop-up tweens done); *pressed says whether that happened within a few seconds.
+    Sequence tapButton(Ref<GameObject> button, bool* pressed);
+    // Records the board's result; true when the run goes on with another board.
+    bool finishLevel(bool won);
+    // The completion panel's way on, pressed through the UI so a recording of the run replays it.
+    Sequence nextBoard();
     void endRun();
     double startSim_ = 0.0;
     double startWallMs_ = 0.0;
