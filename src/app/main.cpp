@@ -17,6 +17,7 @@
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/UiAutomation.h"
+#include "parkingjam/Autoplayer.h"
 #include "scenes/AppOptions.h"
 #include "scenes/GameScenes.h"
 #include "services/LMDebugConsole.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
         WindowOptions wo;
         wo.width = opt.width;
         wo.height = opt.height;
+        wo.fontPath = Settings::getString("fontPath", wo.fontPath);
         std::string err;
         window = createWindowBackend(wo, &err);
         if (!window) {
@@ -160,7 +162,10 @@ int main(int argc, char** argv) {
 #ifdef CURBSIDE_HAS_BACKENDS
         if (window) window->present();
 #endif
-        if (opt.autoplay && opt.autoplayFinished) break;
+        if (opt.autoplay && AutoplayRun::get().finished) {
+            if (opt.exitCode == 0) opt.exitCode = AutoplayRun::get().exitCode;
+            break;
+        }
     }
 
 #ifdef CURBSIDE_HAS_BACKENDS

@@ -24,7 +24,6 @@
 #include "parkingjam/SwipeManager.h"
 #include "parkingjam/board/Board.h"
 #include "parkingjam/board/Solver.h"
-#include "scenes/AppOptions.h"
 
 namespace cs {
 
@@ -134,21 +133,20 @@ std::string AutoplayRun::reportJson() const {
 
 void Autoplayer::Awake() {
     AutoplayRun& run = AutoplayRun::get();
-    AppOptions& opt = AppOptions::get();
+    const AutoplayOptions& opt = run.options;
     if (!run.started) {
         run.started = true;
         if (!AutoplayRun::parseRange(opt.levels.empty() ? "1-300" : opt.levels, run.first, run.last)) {
             Debug::LogError("Autoplay: --levels expects A-B within 1-320, got '" + opt.levels + "'");
             run.finished = true;
-            opt.exitCode = 2;
-            opt.autoplayFinished = true;
+            run.exitCode = 2;
             return;
         }
         run.current = run.first;
         EnsureSessionInitialized();
         prepareRecord(run.current);
     }
-    watchDelay = opt.headless ? 0.0 : 0.35;
+    watchDelay = opt.watched ? 0.35 : 0.0;
 }
 
 void Autoplayer::Start() {
@@ -361,7 +359,7 @@ bool Autoplayer::finishLevel(bool won) {
 
 void Autoplayer::endRun() {
     AutoplayRun& run = AutoplayRun::get();
-    AppOptions& opt = AppOptions::get();
+    const AutoplayOptions& opt = run.options;
     run.finished = true;
     int won = 0;
     for (const auto& r : run.results) won += r.won;
@@ -371,8 +369,7 @@ void Autoplayer::endRun() {
         f << run.reportJson() << "\n";
         if (!f) Debug::LogError("Autoplay: cannot write " + opt.report);
     }
-    if (won != static_cast<int>(run.results.size())) opt.exitCode = 1;
-    opt.autoplayFinished = true;
+    if (won != static_cast<int>(run.results.size())) run.exitCode = 1;
 }
 
 }  // namespace cs
