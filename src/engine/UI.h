@@ -133,6 +133,15 @@ class Button : public Selectable {
     void Click();
 };
 
+// On a panel: Escape (the phone's back button) acts on the topmost open panel that has one, by
+// pressing its button or running its action; with neither it only keeps Escape from reaching what
+// lies below (a result panel that must be answered with its own buttons).
+class EscapeAction : public Component {
+  public:
+    Ref<Button> presses;
+    std::function<void()> onEscape;
+};
+
 class ToggleGroup;
 
 class Toggle : public Selectable {

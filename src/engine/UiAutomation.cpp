@@ -344,7 +344,7 @@ std::string periodicDumpPath(const std::string& base, double t) {
 namespace {
 
 const char* const kKeyNames[] = {"Escape", "F1", "Space", "Enter",  "Left",
-                                 "Right",  "Up", "Down",  "PageUp", "PageDown"};
+                                 "Right",  "Up", "Down",  "PageUp", "PageDown", "P"};
 static_assert(std::size(kKeyNames) == static_cast<size_t>(Key::Count));
 
 struct ParseError {
@@ -414,7 +414,7 @@ ScriptStep parseStep(const json& s, size_t i) {
         if (!s["key"].is_string()) bad(i, "key", "must be a key name");
         auto k = keyFromName(s["key"].get<std::string>());
         if (!k)
-            bad(i, "key", "names no key (Escape, F1, Space, Enter, Left, Right, Up, Down, PageUp, PageDown)");
+            bad(i, "key", "names no key (Escape, F1, Space, Enter, Left, Right, Up, Down, PageUp, PageDown, P)");
         st.key = *k;
     } else {
         st.kind = ScriptStep::Kind::WaitFor;

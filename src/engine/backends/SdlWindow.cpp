@@ -214,7 +214,8 @@ class SdlWindowBackend : public WindowBackend {
                                                         {SDLK_UP, Key::Up},
                                                         {SDLK_DOWN, Key::Down},
                                                         {SDLK_PAGEUP, Key::PageUp},
-                                                        {SDLK_PAGEDOWN, Key::PageDown}};
+                                                        {SDLK_PAGEDOWN, Key::PageDown},
+                                                        {SDLK_p, Key::P}};
         if (auto it = keys.find(k); it != keys.end()) Input::keyDown(it->second);
     }
 
