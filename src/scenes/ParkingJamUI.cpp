@@ -335,8 +335,7 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
             });
             sm.challangeLevelsArr.emplace_back(b);
         }
-        sm.challangeModeToast = ui::label(ct, "Toast", "", {0.5f, 0.04f}, {900, 70}, 38, pal::ink);
-        sm.challangeModeToast->gameObject()->SetActive(false);
+        sm.challangeModeToast = ui::toast(ct, "Toast", {0.5f, 0.04f}, {900, 70}, 38);
     }
     sm.challangeModePanel = chPanel;
     {
