@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/KeepScreenAwake.h"
 #include "engine/Log.h"
 
 extern char** environ;
@@ -107,6 +108,8 @@ bool Platform::openURL(const std::string& url) {
 
 const std::vector<std::string>& Platform::openedURLs() { return st().urls; }
 void Platform::setLaunchURLs(bool launch) { st().launch = launch; }
+
+bool KeepScreenAwake::wanted() { return Platform::neverSleep && holders() > 0; }
 
 void Platform::quit() { st().quit = true; }
 bool Platform::quitRequested() { return st().quit; }

@@ -32,7 +32,8 @@ public:
     static bool quitRequested();
     static void clearQuit();
 
-    // Running settings; the app loop honours targetFrameRate when windowed.
+    // Running settings. A windowed loop caps itself at targetFrameRate (FramePacer); neverSleep keeps
+    // the screen saver off while a board runs (KeepScreenAwake).
     static int targetFrameRate;
     static bool neverSleep;
 
