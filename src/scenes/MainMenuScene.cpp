@@ -4,6 +4,7 @@
 #include "engine/Audio.h"
 #include "engine/Quality.h"
 #include "engine/Scene.h"
+#include "engine/Tween.h"
 #include "frontend/AdSafeArea.h"
 #include "frontend/AdSafeAreaManager.h"
 #include "frontend/EnableComponentsInOrder.h"
@@ -12,6 +13,7 @@
 #include "frontend/MenuPanels.h"
 #include "frontend/MenuWidgets.h"
 #include "frontend/SafeArea.h"
+#include "frontend/StoreScreens.h"
 #include "frontend/ScreenFader.h"
 #include "scenes/SceneBuilders.h"
 
@@ -229,6 +231,25 @@ void buildMainMenuScene(Scene&) {
     GameObject* exitDialog = buildExitDialog(canvas, menu);
     menu->ExitDialogue = exitDialog;
     buildLoadingScreen(canvas, menu);
+    // Store extras: a free-cash gift beside the tagline, and an early unlock on the locked lot card.
+    {
+        Button* gift = iconButton(c, "FreeCash", "cash", {0.9f, cy(1400)}, 110, palette::go, Color::white());
+        gift->gameObject()->AddComponent<ScaleFollower>();
+        Tweens::Scale(gift->transform(), glm::vec3(1.08f), 0.6f)->SetLoops(-1, LoopType::Yoyo);
+        buildOfferwall(canvas, gift->gameObject());
+        GameObject* unlockPanel = buildPurchasePanel(canvas, menu);
+        Ref<GameObject> panelRef = unlockPanel;
+        Ref<Text> hintRef = hint;
+        for (Button* lotPlay : {menu->lotMngmntModeBtn.get(), menu->lotMngmntModeBtnTriple.get()}) {
+            Ref<Button> playRef = lotPlay;
+            lotPlay->transform()->parent()->gameObject()->GetComponent<Button>()->AddListener(
+                [panelRef, hintRef, playRef] {
+                    if (!panelRef || !playRef || playRef->interactable) return;
+                    panelRef->SetActive(true);
+                    if (hintRef) hintRef->gameObject()->SetActive(false);
+                });
+        }
+    }
 
     c->Find("ExitButton")->gameObject()->GetComponent<Button>()->AddListener(toggleObject(exitDialog, true));
 
@@ -268,7 +289,7 @@ void buildMainMenuScene(Scene&) {
     if (!startPanel.empty())
         if (Transform* p = canvas->Find(startPanel)) {
             p->gameObject()->SetActive(true);
-            if (startPanel == "StorePanel") menu->OpenStorePanel(0);
+            if (startPanel == "StorePanel") menu->OpenStorePanel(Settings::getInt("menuStartTab", 0));
         }
 }
 
