@@ -137,9 +137,11 @@ PreviewStage buildTrailPackStage(int pack, glm::vec3 origin, Color backdrop) {
     if (auto* ps = trail->GetComponent<ParticleSystem>()) {
         ps->lifetime = {1.1f, 1.5f};  // long enough to draw most of the ring
         ps->maxParticles = 120;
+        // Plain smoke is faint at a preview's size; a fuller puff reads as the same smoke.
+        if (pack == 0) ps->startSize = {0.45f, 0.7f};
         ps->setSeed(static_cast<uint64_t>(pack) + 1);
     }
-    stageCamera(root, origin, {0.0f, 6.4f, -6.4f}, {0.0f, -0.2f, 0.3f}, 38.0f, backdrop, s.picture);
+    stageCamera(root, origin, {0.0f, 7.2f, -6.6f}, {0.0f, -0.1f, 0.1f}, 40.0f, backdrop, s.picture);
     s.root->SetActive(false);
     return s;
 }

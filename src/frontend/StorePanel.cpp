@@ -2,6 +2,7 @@
 // turntable previews, trail packs with a car laying the trail, power-ups in fives, cash bundles)
 // and the store's toast line, all wired to GSF_MainMenu.
 #include "frontend/GSF_MainMenu.h"
+#include "frontend/MenuBackdrop.h"
 #include "frontend/MenuPanels.h"
 #include "frontend/MenuWidgets.h"
 #include "frontend/PackPreview.h"
@@ -128,10 +129,12 @@ void drawPowerUpIcon(Transform* parent, int id) {
             box(p, "Head", {0.5f, 0.74f}, {130, 50}, Color::rgb255(0x6A, 0x74, 0x80), 12);
             box(p, "Shine", {0.42f, 0.78f}, {60, 12}, Color(1, 1, 1, 0.5f), 6);
             break;
-        default:  // the crusher block coming down
-            box(p, "Block", {0.5f, 0.64f}, {110, 80}, palette::asphalt, 14);
-            box(p, "Band", {0.5f, 0.64f}, {110, 18}, palette::accent, 0);
-            icon(p, "Down", "arrow", {0.5f, 0.26f}, {60, 60}, palette::stop);
+        default:  // the crusher block coming down on a car
+            box(p, "Block", {0.5f, 0.7f}, {120, 70}, palette::asphalt, 14);
+            box(p, "Band", {0.5f, 0.7f}, {120, 16}, palette::accent, 0);
+            for (int i = 0; i < 4; ++i)
+                box(p, "Tooth" + std::to_string(i), {0.29f + 0.14f * i, 0.5f}, {18, 22}, palette::asphalt, 4);
+            buildCar(p, "Car", {0.5f, 0.26f}, true, palette::stop, 0.55f);
             break;
     }
 }
@@ -173,7 +176,7 @@ void cashTile(Transform* panel, GSF_MainMenu* menu, int offer, glm::vec2 at) {
     static const int coins[] = {3000, 5000, 7000};
     static const char* const tags[] = {"", "POPULAR", "BEST VALUE"};
     const int k = offer - 1;
-    const glm::vec2 size{844, 300};
+    const glm::vec2 size{844, 270};
     Image* tile = card(panel, "CashOffer" + std::to_string(offer), at, size, palette::card, 34, 6);
     tile->raycastTarget = true;
     auto* b = tile->gameObject()->AddComponent<Button>();
@@ -181,16 +184,18 @@ void cashTile(Transform* panel, GSF_MainMenu* menu, int offer, glm::vec2 at) {
     b->pressedColor = Color(0.9f, 0.93f, 0.96f, 1);
     b->AddListener(onMenu(menu, [offer](GSF_MainMenu& m) { m.PurchaseCashByCoins(offer); }));
     Transform* t = tile->transform();
-    Image* bubble = box(t, "Bubble", {0, 0.5f}, {230, 230}, Color::rgb255(0xE4, 0xF8, 0xEA), 115, {150, 0});
+    Image* bubble = box(t, "Bubble", {0, 0.5f}, {210, 210}, Color::rgb255(0xE4, 0xF8, 0xEA), 105, {135, 0});
     for (int i = 0; i <= k; ++i)
         buildCashIcon(bubble->transform(),
-                      {0.5f + 0.08f * static_cast<float>(i - k * 0.5f), 0.38f + 0.14f * i}, 130);
-    Text* amount = label(t, "Amount", std::to_string(cash[k]) + " CASH", {0, 0.64f}, {360, 80}, 60,
+                      {0.5f + 0.08f * (static_cast<float>(i) - 0.5f * static_cast<float>(k)),
+                       0.38f + 0.14f * static_cast<float>(i)},
+                      118);
+    Text* amount = label(t, "Amount", std::to_string(cash[k]) + " CASH", {0, 0.6f}, {300, 80}, 56,
                          palette::ink, TextAnchor::Left);
-    amount->gameObject()->GetComponent<RectTransform>()->place({0, 0.64f}, {360, 80}, {470, 0});
-    Text* blurb = label(t, "Blurb", "For stands, slots and new lots", {0, 0.4f}, {360, 50}, 30,
-                        palette::inkSoft, TextAnchor::Left);
-    blurb->gameObject()->GetComponent<RectTransform>()->place({0, 0.4f}, {360, 50}, {470, 0});
+    amount->gameObject()->GetComponent<RectTransform>()->place({0, 0.6f}, {300, 80}, {410, 0});
+    Text* blurb = label(t, "Blurb", "Spend it on your lot", {0, 0.36f}, {300, 50}, 30, palette::inkSoft,
+                        TextAnchor::Left);
+    blurb->gameObject()->GetComponent<RectTransform>()->place({0, 0.36f}, {300, 50}, {410, 0});
     if (*tags[k]) {
         Image* tag =
             box(t, "Tag", {1, 1}, {220, 56}, k == 2 ? palette::stop : palette::violet, 28, {-130, -40});
@@ -198,7 +203,7 @@ void cashTile(Transform* panel, GSF_MainMenu* menu, int offer, glm::vec2 at) {
     }
     Ref<GameObject> caption, coin;
     Ref<Text> price;
-    pricePill(t, {0.8f, 0.32f}, {250, 76}, {0, 0}, caption, coin, price);
+    pricePill(t, {0.8f, 0.42f}, {250, 76}, {0, 0}, caption, coin, price);
     price->text = store_packs::priceText(coins[k]);
 }
 
@@ -274,7 +279,7 @@ GameObject* buildStorePanel(Transform* canvas, GSF_MainMenu* menu) {
         } else {
             label(p, "Heading", "Trade coins for lot cash", {0.5f, 0.93f}, {800, 70}, 44, palette::inkSoft);
             for (int offer = 1; offer <= 3; ++offer)
-                cashTile(p, menu, offer, {0.5f, 0.72f - 0.3f * static_cast<float>(offer - 1)});
+                cashTile(p, menu, offer, {0.5f, 0.76f - 0.28f * static_cast<float>(offer - 1)});
         }
         panel->gameObject()->SetActive(false);
         menu->panelsArr.push_back(panel->gameObject());

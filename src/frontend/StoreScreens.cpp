@@ -65,23 +65,23 @@ void offerCard(Transform* panel, StoreManager* sm, int offer, glm::vec2 at) {
     Image* c = card(panel, "Offer" + std::to_string(offer), at, size, palette::card, 34, 6);
     Transform* t = c->transform();
     const Color tint = cash ? Color::rgb255(0xE4, 0xF8, 0xEA) : Color::rgb255(0xFF, 0xF4, 0xD6);
-    Image* bubble = box(t, "Bubble", {0.5f, 1}, {150, 150}, tint, 75, {0, -90});
+    Image* bubble = box(t, "Bubble", {0.5f, 1}, {140, 140}, tint, 70, {0, -86});
     for (int i = 0; i <= rank; ++i) {
-        const glm::vec2 p{0.5f + 0.1f * (static_cast<float>(i) - rank * 0.5f), 0.42f + 0.1f * i};
+        const glm::vec2 p{0.5f + 0.1f * (static_cast<float>(i) - 0.5f * static_cast<float>(rank)),
+                          0.42f + 0.1f * static_cast<float>(i)};
         if (cash)
-            buildCashIcon(bubble->transform(), p, 92);
+            buildCashIcon(bubble->transform(), p, 86);
         else
-            buildCoinIcon(bubble->transform(), p, 80);
+            buildCoinIcon(bubble->transform(), p, 74);
     }
-    label(t, "Amount", std::to_string(StoreManager::kPayouts[static_cast<std::size_t>(offer)]), {0.5f, 0.44f},
-          {380, 64}, 52, palette::ink);
-    label(t, "Unit", cash ? "CASH" : "COINS", {0.5f, 0.34f}, {380, 40}, 30, palette::inkSoft);
-    Image* track = box(t, "Track", {0.5f, 0.245f}, {300, 34}, Color::rgb255(0xE3, 0xEA, 0xF1), 17);
-    Image* bar =
-        box(track->transform(), "Fill", {0.5f, 0.5f}, {300, 34}, cash ? palette::go : palette::accent, 17);
+    std::string amount = std::to_string(StoreManager::kPayouts[static_cast<std::size_t>(offer)]);
+    amount += cash ? " CASH" : " COINS";
+    label(t, "Amount", amount, {0.5f, 0.47f}, {380, 64}, 46, palette::ink);
+    Image* track = box(t, "Track", {0.5f, 0.305f}, {300, 42}, Color::rgb255(0xE3, 0xEA, 0xF1), 21);
+    Image* bar = fill(track->transform(), "Fill", {0, 0}, {1, 1}, cash ? palette::go : palette::accent, 21);
     bar->fillMethod = FillMethod::Horizontal;
     bar->fillAmount = 0;
-    Text* progress = label(track->transform(), "Progress", "0/0", {0.5f, 0.5f}, {300, 34}, 28, palette::ink);
+    Text* progress = label(track->transform(), "Progress", "0/0", {0.5f, 0.5f}, {300, 42}, 30, palette::ink);
     Ref<StoreManager> ref = sm;
     Button* watch =
         button(t, "Watch", "WATCH", {0.5f, 0.1f}, {250, 78}, pill(palette::skyDeep, 36), [ref, offer] {

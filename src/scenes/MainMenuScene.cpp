@@ -233,7 +233,9 @@ void buildMainMenuScene(Scene&) {
     buildLoadingScreen(canvas, menu);
     // Store extras: a free-cash gift beside the tagline, and an early unlock on the locked lot card.
     {
-        Button* gift = iconButton(c, "FreeCash", "cash", {0.9f, cy(1400)}, 110, palette::go, Color::white());
+        Button* gift = iconButton(c, "FreeCash", "cash", {0.9f, cy(1545)}, 110, palette::go, Color::white());
+        Image* freeTag = box(gift->transform()->Find("Face"), "Tag", {0.5f, 0.0f}, {96, 40}, palette::accent, 20);
+        label(freeTag->transform(), "Text", "FREE", {0.5f, 0.5f}, {90, 38}, 28, palette::ink);
         gift->gameObject()->AddComponent<ScaleFollower>();
         Tweens::Scale(gift->transform(), glm::vec3(1.08f), 0.6f)->SetLoops(-1, LoopType::Yoyo);
         buildOfferwall(canvas, gift->gameObject());
