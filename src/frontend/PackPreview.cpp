@@ -1,9 +1,11 @@
 #include "frontend/PackPreview.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Particles.h"
 #include "engine/Time.h"
+#include "engine/UI.h"
 #include "parkingjam/VehicleModels.h"
 
 namespace cs {
@@ -14,6 +16,23 @@ void PackPreview::OnEnable() {
 
 void PackPreview::OnDisable() {
     if (stage) stage->SetActive(false);
+}
+
+void PackPreview::LateUpdate() {
+    Camera* cam = camera.get();
+    auto* picture = GetComponent<Image>();
+    if (!cam || !picture) return;
+    const Rect r = GetComponent<RectTransform>()->screenRect();
+    const int w = std::clamp(static_cast<int>(std::lround(r.width)), 32, 1024);
+    const int h = std::clamp(static_cast<int>(std::lround(r.height)), 18, 576);
+    if (!cam->targetTexture || cam->targetTexture->width() != w || cam->targetTexture->height() != h) {
+        cam->targetTexture = RenderTexture::create(w, h);
+        picture->texture = cam->targetTexture;
+    }
+    // The first frame on screen always renders, so a tab never opens on an empty picture.
+    const bool fresh = cam->targetTexture->renderCount() == 0;
+    const bool render = (Time::frameCount + phase) % 2 == 0 || fresh;
+    if (cam->enabled() != render) cam->setEnabled(render);
 }
 
 void Turntable::Update() {
@@ -48,8 +67,8 @@ GameObject* meshObject(const std::string& name, Transform* parent, std::shared_p
     return go;
 }
 
-GameObject* stageCamera(Transform* root, glm::vec3 origin, glm::vec3 eye, glm::vec3 target, float fov,
-                        Color backdrop, std::shared_ptr<RenderTexture> picture) {
+Camera* stageCamera(Transform* root, glm::vec3 origin, glm::vec3 eye, glm::vec3 target, float fov,
+                    Color backdrop, std::shared_ptr<RenderTexture> picture) {
     GameObject* go = GameObject::Create("PreviewCamera", root);
     go->transform()->setPosition(origin + eye);
     go->transform()->LookAt(origin + target);
@@ -60,7 +79,8 @@ GameObject* stageCamera(Transform* root, glm::vec3 origin, glm::vec3 eye, glm::v
     cam->backgroundColor = backdrop;
     cam->depth = -10.0f;
     cam->targetTexture = std::move(picture);
-    return go;
+    cam->readBackPixels = false;
+    return cam;
 }
 
 // Seen from the car's own cells; the board's templates carry the same indices.
@@ -113,7 +133,8 @@ PreviewStage buildVehiclePackStage(int pack, glm::vec3 origin, Color backdrop) {
     GameObject* van = GameObject::Create("Van", table->transform());
     van->transform()->localPosition = {1.05f, 0.0f, -0.3f};
     buildVehicleLook(van->transform(), previewVan(), pack);
-    stageCamera(root, origin, {0.0f, 4.0f, -7.0f}, {0.0f, 0.35f, 0.0f}, 30.0f, backdrop, s.picture);
+    s.camera =
+        stageCamera(root, origin, {0.0f, 4.0f, -7.0f}, {0.0f, 0.35f, 0.0f}, 30.0f, backdrop, s.picture);
     s.root->SetActive(false);
     return s;
 }
@@ -141,7 +162,8 @@ PreviewStage buildTrailPackStage(int pack, glm::vec3 origin, Color backdrop) {
         if (pack == 0) ps->startSize = {0.45f, 0.7f};
         ps->setSeed(static_cast<uint64_t>(pack) + 1);
     }
-    stageCamera(root, origin, {0.0f, 7.2f, -6.6f}, {0.0f, -0.1f, 0.1f}, 40.0f, backdrop, s.picture);
+    s.camera =
+        stageCamera(root, origin, {0.0f, 7.2f, -6.6f}, {0.0f, -0.1f, 0.1f}, 40.0f, backdrop, s.picture);
     s.root->SetActive(false);
     return s;
 }

@@ -8,12 +8,16 @@
 
 namespace cs {
 
-// On the tile's picture: switches its stage on and off with it.
+// On the tile's picture: switches its stage on and off with it, renders it at the picture's own
+// size on screen, and on every other frame only (a tab holds six; each turns slowly enough).
 class PackPreview : public Component {
   public:
     Ref<GameObject> stage;
+    Ref<Camera> camera;
+    int phase = 0;  // which of two frames this preview renders on
     void OnEnable() override;
     void OnDisable() override;
+    void LateUpdate() override;
 };
 
 // Turns its object about the vertical axis: the showroom platform of the vehicle packs.
@@ -36,6 +40,7 @@ class CircleDriver : public Component {
 
 struct PreviewStage {
     GameObject* root = nullptr;  // inactive until its tile shows
+    Camera* camera = nullptr;
     std::shared_ptr<RenderTexture> picture;
 };
 

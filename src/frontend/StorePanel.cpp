@@ -85,7 +85,10 @@ StorePackRow packTile(Transform* panel, GSF_MainMenu* menu, bool vehicles, int p
     box(t, "PreviewFrame", {0.5f, 1}, {378, 208}, backdrop, 24, {0, -118});
     Image* picture = box(t, "Preview", {0.5f, 1}, {362, 204}, Color::white(), 0, {0, -118});
     picture->texture = stage.picture;
-    picture->gameObject()->AddComponent<PackPreview>()->stage = stage.root;
+    auto* preview = picture->gameObject()->AddComponent<PackPreview>();
+    preview->stage = stage.root;
+    preview->camera = stage.camera;
+    preview->phase = pack % 2;
 
     const bool darkBackdrop = (backdrop.r + backdrop.g + backdrop.b) < 1.2f;
     Text* title = label(t, "Name", vehicles ? kVehiclePackNames[pack] : kTrailPackNames[pack], {0, 1},

@@ -135,10 +135,11 @@ GameObject* buildVideoStore(Transform* canvas, GSF_MainMenu*) {
     return m.root;
 }
 
-GameObject* buildOfferwall(Transform* canvas, GameObject* opener) {
+GameObject* buildOfferwall(Transform* canvas, GameObject* opener, Text* cashText) {
     GameObject* holder = GameObject::Create("CoinsRewardOfferwall", canvas);
     auto* ow = holder->AddComponent<CoinsRewardOfferwall>();
     ow->coinsToGive = 1000;
+    ow->cashText = cashText;
 
     Modal d = buildModal(canvas, "OfferWallDialog", {860, 980}, "FREE CASH");
     Transform* c = d.card;

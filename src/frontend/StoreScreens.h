@@ -25,7 +25,8 @@ class PowerUpStock : public Component {
 // Hidden full-screen screens, built on `canvas`.
 GameObject* buildVideoStore(Transform* canvas, GSF_MainMenu* menu);
 // The free-cash dialog; `opener` (a menu button) goes away once the dialog has paid.
-GameObject* buildOfferwall(Transform* canvas, GameObject* opener);
+// `cashText` is the counter that shows the new cash once paid.
+GameObject* buildOfferwall(Transform* canvas, GameObject* opener, Text* cashText);
 // Opened from a locked lot-management card.
 GameObject* buildPurchasePanel(Transform* canvas, GSF_MainMenu* menu);
 

@@ -13,8 +13,8 @@
 #include "frontend/MenuPanels.h"
 #include "frontend/MenuWidgets.h"
 #include "frontend/SafeArea.h"
-#include "frontend/StoreScreens.h"
 #include "frontend/ScreenFader.h"
+#include "frontend/StoreScreens.h"
 #include "scenes/SceneBuilders.h"
 
 namespace cs {
@@ -234,21 +234,19 @@ void buildMainMenuScene(Scene&) {
     // Store extras: a free-cash gift beside the tagline, and an early unlock on the locked lot card.
     {
         Button* gift = iconButton(c, "FreeCash", "cash", {0.9f, cy(1545)}, 110, palette::go, Color::white());
-        Image* freeTag = box(gift->transform()->Find("Face"), "Tag", {0.5f, 0.0f}, {96, 40}, palette::accent, 20);
+        Image* freeTag =
+            box(gift->transform()->Find("Face"), "Tag", {0.5f, 0.0f}, {96, 40}, palette::accent, 20);
         label(freeTag->transform(), "Text", "FREE", {0.5f, 0.5f}, {90, 38}, 28, palette::ink);
         gift->gameObject()->AddComponent<ScaleFollower>();
         Tweens::Scale(gift->transform(), glm::vec3(1.08f), 0.6f)->SetLoops(-1, LoopType::Yoyo);
-        buildOfferwall(canvas, gift->gameObject());
+        buildOfferwall(canvas, gift->gameObject(), menu->availableCash.get());
         GameObject* unlockPanel = buildPurchasePanel(canvas, menu);
         Ref<GameObject> panelRef = unlockPanel;
-        Ref<Text> hintRef = hint;
         for (Button* lotPlay : {menu->lotMngmntModeBtn.get(), menu->lotMngmntModeBtnTriple.get()}) {
             Ref<Button> playRef = lotPlay;
             lotPlay->transform()->parent()->gameObject()->GetComponent<Button>()->AddListener(
-                [panelRef, hintRef, playRef] {
-                    if (!panelRef || !playRef || playRef->interactable) return;
-                    panelRef->SetActive(true);
-                    if (hintRef) hintRef->gameObject()->SetActive(false);
+                [panelRef, playRef] {
+                    if (panelRef && playRef && !playRef->interactable) panelRef->SetActive(true);
                 });
         }
     }

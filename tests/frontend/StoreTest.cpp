@@ -87,6 +87,10 @@ struct PackBuyCase {
     const char* toast;
 };
 
+void PrintTo(const PackBuyCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class StorePackBuy : public Store, public ::testing::WithParamInterface<PackBuyCase> {};
 
 TEST_P(StorePackBuy, PaysOnlyWhatItCostsAndSavesAtOnce) {
@@ -235,6 +239,10 @@ struct BadListCase {
     int vehicleSelected;
     int trailSelected;
 };
+
+void PrintTo(const BadListCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class StoreBadLists : public Store, public ::testing::WithParamInterface<BadListCase> {};
 
