@@ -287,10 +287,7 @@ GameObject* buildStorePanel(Transform* canvas, GSF_MainMenu* menu) {
         panel->gameObject()->SetActive(false);
         menu->panelsArr.push_back(panel->gameObject());
     }
-    Image* toastBack = box(c, "ToastStrip", {0.5f, 0.037f}, {900, 64}, Color::clear());
-    Text* toast = label(toastBack->transform(), "Toast", "", {0.5f, 0.5f}, {880, 64}, 38, Color::black());
-    toast->gameObject()->SetActive(false);
-    menu->toastMsg = toast;
+    menu->toastMsg = toast(c, "Toast", {0.5f, 0.037f}, {880, 64}, 38);
     return m.root;
 }
 

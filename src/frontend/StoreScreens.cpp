@@ -113,9 +113,7 @@ GameObject* buildVideoStore(Transform* canvas, GSF_MainMenu*) {
         offerCard(panel->transform(), sm, offer,
                   {0.26f + 0.48f * static_cast<float>(col), 0.835f - 0.335f * static_cast<float>(row)});
     }
-    Text* toast = label(c, "Toast", "", {0.5f, 0.037f}, {880, 64}, 38, Color::black());
-    toast->gameObject()->SetActive(false);
-    sm->toastMsg = toast;
+    sm->toastMsg = toast(c, "Toast", {0.5f, 0.037f}, {880, 64}, 38);
 
     // The pop-up over the offers when one pays out.
     Image* dim = fill(m.root->transform(), "SuccessPopUp", {0, 0}, {1, 1}, palette::dim);
@@ -128,8 +126,9 @@ GameObject* buildVideoStore(Transform* canvas, GSF_MainMenu*) {
     icon(burst->transform(), "Star", "star", {0.5f, 0.5f}, {170, 170}, palette::accent);
     label(pt, "Title", "REWARD COLLECTED!", {0.5f, 0.38f}, {700, 80}, 56, palette::ink);
     sm->successText = label(pt, "Amount", "", {0.5f, 0.27f}, {700, 70}, 50, palette::goDark);
-    button(pt, "Great", "GREAT!", {0.5f, 0.11f}, {360, 110}, pill(palette::go, 48),
-           setActiveFn(dim->gameObject(), false));
+    Button* great = button(pt, "Great", "GREAT!", {0.5f, 0.11f}, {360, 110}, pill(palette::go, 48),
+                           setActiveFn(dim->gameObject(), false));
+    dim->gameObject()->AddComponent<EscapeAction>()->presses = great;
     sm->SuccessPopUp = dim->gameObject();
     dim->gameObject()->SetActive(false);
     return m.root;
