@@ -19,7 +19,7 @@ namespace cs {
 namespace {
 
 class LevelBuildTest : public test::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         Physics::resetSettings();
@@ -35,10 +35,12 @@ protected:
         EnsureSessionInitialized();
         SaveData::Instance->ParkingLevel = parkingLevel;
         SceneManager::LoadSceneNow("ParkingJam");
-        framesUntil([] {
-            auto* g = FindObjectOfType<GenerateLevel>();
-            return g && (g->built || g->buildFailed);
-        }, 600);
+        framesUntil(
+            [] {
+                auto* g = FindObjectOfType<GenerateLevel>();
+                return g && (g->built || g->buildFailed);
+            },
+            600);
         frames(2);
         return FindObjectOfType<GenerateLevel>();
     }
@@ -106,7 +108,8 @@ TEST_F(LevelBuildTest, AllSidesVehiclesDriveAtTwiceTheirSpeed) {
     const auto v = vehicles();
     for (size_t i = 0; i < v.size(); ++i) {
         EXPECT_TRUE(v[i]->isNewModeVehicle);
-        EXPECT_FLOAT_EQ(v[i]->speed, tv[static_cast<size_t>(rec.vehiclePrefabIndexArr[i])].speed * 55.0f * 2.0f);
+        EXPECT_FLOAT_EQ(v[i]->speed,
+                        tv[static_cast<size_t>(rec.vehiclePrefabIndexArr[i])].speed * 55.0f * 2.0f);
     }
 }
 
@@ -151,6 +154,32 @@ TEST_F(LevelBuildTest, AShortLevelListStopsTheBuildBehindTheLoadingScreen) {
     EXPECT_TRUE(SwipeManager::instance->LoadingScreen->activeSelf());
     EXPECT_FALSE(SwipeManager::instance->swipingEnabled);
     EXPECT_TRUE(Physics::autoSimulation);
+}
+
+TEST_F(LevelBuildTest, EveryVehicleOfTheBoardWearsThePacksChosenInTheStore) {
+    EnsureSessionInitialized();
+    SaveData::Instance->currentVehiclePack = 3;
+    SaveData::Instance->currentTrailPack = 2;
+    GenerateLevel* gen = build(5);
+    ASSERT_TRUE(gen && gen->built);
+    framesUntil(
+        [] {
+            for (MovementScript* v : vehicles())
+                if (!v->isVehicleReady) return false;
+            return true;
+        },
+        120);
+    frames(1);
+    int dressed = 0;
+    for (MovementScript* v : vehicles()) {
+        if (v->isCarOutVehicle) continue;
+        ASSERT_EQ(v->bodyParent->transform()->childCount(), 1);
+        EXPECT_EQ(v->bodyParent->child(0)->gameObject()->name, "Body3");
+        ASSERT_EQ(v->tyresTrail->transform()->childCount(), 1);
+        EXPECT_EQ(v->tyresTrail->transform()->GetChild(0)->gameObject()->name, "Trail2");
+        ++dressed;
+    }
+    EXPECT_GT(dressed, 0);
 }
 
 }  // namespace
