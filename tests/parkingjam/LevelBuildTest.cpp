@@ -19,7 +19,7 @@ namespace cs {
 namespace {
 
 class LevelBuildTest : public test::EngineFixture {
-  protected:
+protected:
     void SetUp() override {
         EngineFixture::SetUp();
         Physics::resetSettings();
@@ -35,12 +35,10 @@ class LevelBuildTest : public test::EngineFixture {
         EnsureSessionInitialized();
         SaveData::Instance->ParkingLevel = parkingLevel;
         SceneManager::LoadSceneNow("ParkingJam");
-        framesUntil(
-            [] {
-                auto* g = FindObjectOfType<GenerateLevel>();
-                return g && (g->built || g->buildFailed);
-            },
-            600);
+        framesUntil([] {
+            auto* g = FindObjectOfType<GenerateLevel>();
+            return g && (g->built || g->buildFailed);
+        }, 600);
         frames(2);
         return FindObjectOfType<GenerateLevel>();
     }
@@ -108,8 +106,7 @@ TEST_F(LevelBuildTest, AllSidesVehiclesDriveAtTwiceTheirSpeed) {
     const auto v = vehicles();
     for (size_t i = 0; i < v.size(); ++i) {
         EXPECT_TRUE(v[i]->isNewModeVehicle);
-        EXPECT_FLOAT_EQ(v[i]->speed,
-                        tv[static_cast<size_t>(rec.vehiclePrefabIndexArr[i])].speed * 55.0f * 2.0f);
+        EXPECT_FLOAT_EQ(v[i]->speed, tv[static_cast<size_t>(rec.vehiclePrefabIndexArr[i])].speed * 55.0f * 2.0f);
     }
 }
 
