@@ -163,7 +163,7 @@ PreviewStage buildTrailPackStage(int pack, glm::vec3 origin, Color backdrop) {
         ps->setSeed(static_cast<uint64_t>(pack) + 1);
     }
     s.camera =
-        stageCamera(root, origin, {0.0f, 7.2f, -6.6f}, {0.0f, -0.1f, 0.1f}, 40.0f, backdrop, s.picture);
+        stageCamera(root, origin, {0.0f, 7.6f, -6.4f}, {0.0f, -0.2f, 0.45f}, 44.0f, backdrop, s.picture);
     s.root->SetActive(false);
     return s;
 }
