@@ -240,6 +240,9 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
     GameObject* revive = modal(canvas, "RevivePanel");
     {
         Image* c = ui::card(revive->transform(), "Card", {0.5f, 0.54f}, {880, 900});
+        // The crash face shows a picture, the moves face does not; a button may hide while its video
+        // loads: the card always fits what is showing.
+        c->gameObject()->AddComponent<ui::StackLayout>();
         Transform* ct = c->transform();
         ui::label(ct, "Title", "SECOND CHANCE?", {0.5f, 0.88f}, {820, 110}, 72, pal::ink);
         Image* snap = ui::box(ct, "Snapshot", {0.5f, 0.62f}, {360, 360}, Color::rgb255(0xDD, 0xE6, 0xEE), 30);
