@@ -17,8 +17,7 @@ namespace fs = std::filesystem;
 using namespace cs;
 
 int reportProblems(const levels::ValidationReport& rep) {
-    for (const levels::Problem& p : rep.problems)
-        std::cerr << levels::recordName(p.record) << ": " << p.message << "\n";
+    for (const levels::Problem& p : rep.problems) std::cerr << levels::recordName(p.record) << ": " << p.message << "\n";
     if (rep.ok()) return 0;
     std::cerr << rep.problems.size() << " problem(s) found\n";
     return 1;
@@ -26,14 +25,10 @@ int reportProblems(const levels::ValidationReport& rep) {
 
 const char* facingName(pj::Facing f) {
     switch (f) {
-        case pj::Facing::PosZ:
-            return "+Z";
-        case pj::Facing::PosX:
-            return "+X";
-        case pj::Facing::NegZ:
-            return "-Z";
-        case pj::Facing::NegX:
-            break;
+        case pj::Facing::PosZ: return "+Z";
+        case pj::Facing::PosX: return "+X";
+        case pj::Facing::NegZ: return "-Z";
+        case pj::Facing::NegX: break;
     }
     return "-X";
 }
@@ -83,8 +78,7 @@ int main(int argc, char** argv) {
     auto* hSt = hexa->add_subcommand("stats", "print the per-level figures of the hexa pack");
     auto* hPl = hexa->add_subcommand("plot", "draw optimal taps per hexa level");
     hPl->add_option("--out", hexaPng, "PNG file to write")->capture_default_str();
-    for (auto* c : {hVal, hSol, hSt, hPl})
-        c->add_option("FILE", hexaPack, "hexa pack")->capture_default_str();
+    for (auto* c : {hVal, hSol, hSt, hPl}) c->add_option("FILE", hexaPack, "hexa pack")->capture_default_str();
 
     CLI11_PARSE(app, argc, argv);
 
@@ -99,13 +93,11 @@ int main(int argc, char** argv) {
         }
         if (*gen) {
             const fs::path outPath(out);
-            const fs::path tp =
-                templatesPath.empty() ? outPath.parent_path() / "templates.json" : fs::path(templatesPath);
+            const fs::path tp = templatesPath.empty() ? outPath.parent_path() / "templates.json" : fs::path(templatesPath);
             const Templates t = loadTemplates(tp);
             const auto start = std::chrono::steady_clock::now();
             const std::vector<LevelData> levels = levels::generatePack(t, seed);
-            const double secs =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             saveLevelPack(outPath, levels);
             std::cout << "wrote " << levels.size() << " records to " << out << " in " << secs << " s\n";
             return 0;
@@ -138,12 +130,11 @@ int main(int argc, char** argv) {
                 return 2;
             }
             pj::Board board = pj::boardFromLevel(levels[static_cast<std::size_t>(record)], t);
-            const pj::Goal goal =
-                levels[static_cast<std::size_t>(record)].isCarOutLevel ? pj::Goal::CarOut : pj::Goal::AllOut;
+            const pj::Goal goal = levels[static_cast<std::size_t>(record)].isCarOutLevel ? pj::Goal::CarOut : pj::Goal::AllOut;
             const pj::SolveResult r = pj::solve(board, goal);
             if (!r.solved) {
-                std::cerr << levels::recordName(record) << ": "
-                          << (r.limitReached ? "search limit reached" : "unsolvable") << "\n";
+                std::cerr << levels::recordName(record) << ": " << (r.limitReached ? "search limit reached" : "unsolvable")
+                          << "\n";
                 return 1;
             }
             std::cout << levels::recordName(record) << ": " << r.moves << " moves ("
@@ -152,12 +143,10 @@ int main(int argc, char** argv) {
                 const pj::Move m = r.plan[i];
                 const pj::BoardVehicle& v = board.vehicles[static_cast<std::size_t>(m.vehicle)];
                 const pj::SlideOutcome o = pj::slideOutcome(board, m);
-                std::cout << "  " << i + 1 << ". vehicle " << m.vehicle << " ("
-                          << t.vehicles[static_cast<std::size_t>(v.templateIndex)].name << ", faces "
-                          << facingName(v.facing) << ", cells from " << v.col << "," << v.row << ") "
+                std::cout << "  " << i + 1 << ". vehicle " << m.vehicle << " (" << t.vehicles[static_cast<std::size_t>(v.templateIndex)].name
+                          << ", faces " << facingName(v.facing) << ", cells from " << v.col << "," << v.row << ") "
                           << (m.forward ? "forward" : "backward") << ": "
-                          << (o.kind == pj::SlideKind::Leave ? "leaves" : "slides " + std::to_string(o.cells))
-                          << "\n";
+                          << (o.kind == pj::SlideKind::Leave ? "leaves" : "slides " + std::to_string(o.cells)) << "\n";
                 pj::applyMove(board, m);
             }
             return 0;
