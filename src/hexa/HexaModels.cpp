@@ -39,7 +39,8 @@ Color mix(Color a, Color b, float t) {
     return lerp(a, b, t).withAlpha(1.0f);
 }
 
-// A number in white on a clear square, drawn once per number with the easy font's quads.
+// A number in white on a clear square, drawn once per number with the easy font's quads. Rows go
+// in bottom first: the renderer samples this texture's first row at the decal's far (-Z) edge.
 std::shared_ptr<Texture> numberTexture(int number) {
     static std::map<int, std::shared_ptr<Texture>> cache;
     if (auto it = cache.find(number); it != cache.end()) return it->second;
@@ -65,17 +66,17 @@ std::shared_ptr<Texture> numberTexture(int number) {
         }
         for (int y = static_cast<int>(oy + y0 * scale); y < static_cast<int>(oy + y1 * scale + 0.5f); ++y)
             for (int x = static_cast<int>(ox + x0 * scale); x < static_cast<int>(ox + x1 * scale + 0.5f); ++x)
-                if (x >= 0 && y >= 0 && x < N && y < N) tex->setPixel(x, y, Color::white());
+                if (x >= 0 && y >= 0 && x < N && y < N) tex->setPixel(x, N - 1 - y, Color::white());
     }
     tex->markChanged();
     cache[number] = tex;
     return tex;
 }
 
-// A flat decal facing up; its top edge points along +Z of the parent.
+// A flat decal facing up; the top of the number points along +Z of the parent (up on screen).
 void decal(Transform* parent, int number, float size, float y, Color tint) {
     GameObject* d = meshPart(parent, "Number", Mesh::plane({size, size}), tint, {0.0f, y, 0.0f},
-                             {0.0f, 180.0f, 0.0f}, false);
+                             {0.0f, 0.0f, 0.0f}, false);
     auto* mr = d->GetComponent<MeshRenderer>();
     mr->material.texture = numberTexture(number);
     mr->material.transparent = true;
@@ -137,7 +138,15 @@ GameObject* buildSpot(Transform* parent, const std::string& name, bool emptyGoal
         meshPart(st, "Ring", Mesh::cylinder(kSpotRadius, 0.06f, 40), color, {0, 0.03f, 0}, {}, false);
         meshPart(st, "Pad", Mesh::cylinder(kSpotRadius - 0.16f, 0.07f, 40), mix(kAsphalt, color, 0.45f),
                  {0, 0.035f, 0}, {}, false);
-        if (number > 0) decal(st, number, 0.9f, 0.075f, Color::white());
+        if (number > 0) {
+            decal(st, number, 0.9f, 0.075f, Color::white());
+            // A badge on the rim, outside any parked car's outline, so the number still shows
+            // while a car stands on the spot.
+            GameObject* badge =
+                meshPart(st, "Badge", Mesh::cylinder(0.3f, 0.08f, 24), mix(color, Color::black(), 0.15f),
+                         {0.74f, 0.04f, -0.74f}, {}, false);
+            decal(badge->transform(), number, 0.42f, 0.045f, Color::white());
+        }
     }
     return spot;
 }

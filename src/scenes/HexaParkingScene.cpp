@@ -114,8 +114,8 @@ void buildHud(Transform* canvas, HexaParkingManager& m) {
     ui::label(taps->transform(), "Caption", "TAPS", {0.5f, 0.76f}, {180, 40}, 32, pal::violet);
     m.tapsCounter = ui::label(taps->transform(), "Count", "0", {0.5f, 0.36f}, {180, 70}, 60, pal::ink);
 
-    ui::iconButton(h, "RestartButton", "arrow", {0.13f, 0.06f}, 130, Color::white(), pal::ink,
-                   call(m, &HexaParkingManager::RestartLevel));
+    ui::button(h, "RestartButton", "RETRY", {0.14f, 0.06f}, {240, 124}, kPlain,
+               call(m, &HexaParkingManager::RestartLevel));
     ui::button(h, "LevelsButton", "LEVELS", {0.5f, 0.06f}, {380, 124}, kViolet,
                call(m, &HexaParkingManager::OpenLevelSelect));
     Button* skip = ui::button(h, "SkipLevelButton", "SKIP", {0.86f, 0.06f}, {230, 124}, kAccent,
@@ -158,12 +158,13 @@ void buildCompletePanel(Transform* canvas, HexaParkingManager& m) {
     GameObject* lvl = ui::node(ct, "LevelCompleteBtns")->gameObject();
     ui::button(lvl->transform(), "NextButton", "NEXT", {0.5f, 0.25f}, {620, 150}, kGo,
                call(m, &HexaParkingManager::NextLevel));
-    Button* dbl = ui::button(lvl->transform(), "DoubleRewardButton", "x2 COINS", {0.5f, 0.12f}, {460, 104},
+    Button* dbl = ui::button(lvl->transform(), "DoubleRewardButton", "x2 COINS", {0.52f, 0.12f}, {400, 104},
                              kAccent, call(m, &HexaParkingManager::DoubleRewardBtn));
     ui::icon(dbl->transform(), "Video", "play", {0.13f, 0.5f}, {50, 50}, pal::ink);
     m.doubleRewardButton = dbl;
-    ui::iconButton(lvl->transform(), "ReplayButton", "arrow", {0.12f, 0.12f}, 104, pal::cardShade, pal::ink,
-                   call(m, &HexaParkingManager::RestartLevel));
+    ui::button(lvl->transform(), "ReplayButton", "REPLAY", {0.15f, 0.12f}, {220, 104},
+               style(Color::rgb255(0xEE, 0xF2, 0xF6), pal::cardShade, pal::ink, 36.0f),
+               call(m, &HexaParkingManager::RestartLevel));
     ui::iconButton(lvl->transform(), "HomeButton", "home", {0.88f, 0.12f}, 104, pal::cardShade, pal::ink,
                    call(m, &HexaParkingManager::HomeBtn));
     lvl->SetActive(false);

@@ -54,8 +54,9 @@ constexpr int kHueCount = 8;
 
 // Lattice spacing in world units: a vehicle is about 1.7 long, so two parked ones never touch.
 constexpr float kSpacing = 2.7f;
-constexpr int kMaxCols = 5;
-constexpr int kMaxRows = 7;
+// Portrait: a phone shows more rows than columns.
+constexpr int kMaxCols = 4;
+constexpr int kMaxRows = 8;
 
 struct Cell {
     int c, r;
@@ -110,8 +111,8 @@ bool connected(int n, const std::vector<std::pair<int, int>>& roads) {
 // A compact blob of lattice cells grown from the middle, then thinned: roads are dropped at random
 // while every node keeps two of them and the graph stays in one piece.
 Layout makeLayout(int nodes, Rng& rng) {
-    const int cols = std::min(kMaxCols, 3 + nodes / 8);
-    const int rows = std::min(kMaxRows, 3 + nodes / 5);
+    const int cols = std::min(kMaxCols, 3 + nodes / 12);
+    const int rows = std::min(kMaxRows, 3 + nodes / 4);
     std::vector<Cell> cells{{cols / 2, rows / 2}};
     std::set<Cell> in{cells[0]};
     while (static_cast<int>(cells.size()) < nodes) {
