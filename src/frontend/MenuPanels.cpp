@@ -106,6 +106,7 @@ Modal buildModal(Transform* canvas, const std::string& name, glm::vec2 cardSize,
     heading->gameObject()->GetComponent<RectTransform>()->place({0.5f, 1}, {cardSize.x - 200, 110}, {0, -75});
     Button* close = iconButton(ct, "Close", "close", {1, 1}, 96, palette::stop, Color::white(), hide(root));
     close->gameObject()->GetComponent<RectTransform>()->place({1, 1}, {96, 96}, {-20, -20});
+    root->AddComponent<EscapeAction>()->presses = close;
     root->SetActive(false);
     return {root, ct};
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "core/GameManager.h"
 #include "core/PlayerPrefHandler.h"
@@ -14,14 +15,15 @@
 #include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/Render.h"
+#include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/UI.h"
 #include "engine/UISystem.h"
 #include "hexa/HPTutorial.h"
 #include "hexa/HexaParkingLevel.h"
 #include "hexa/HexaParkingManager.h"
 #include "hexa/Node.h"
 #include "hexa/data/HexaSolver.h"
-#include "scenes/AppOptions.h"
 
 namespace cs {
 
@@ -103,19 +105,18 @@ std::string HexaAutoplayRun::reportJson() const {
 
 void HexaAutoplayer::Awake() {
     HexaAutoplayRun& run = HexaAutoplayRun::get();
-    AppOptions& opt = AppOptions::get();
-    watchDelay = opt.headless ? 0.0 : 0.3;
+    watchDelay = run.options.watched ? 0.3 : 0.0;
     HexaParkingManager* mgr = GetComponent<HexaParkingManager>();
     const int count = mgr ? mgr->levelCount() : 0;
     if (run.started) return;
     run.started = true;
-    const std::string range = opt.levels.empty() ? "1-" + std::to_string(count) : opt.levels;
+    const std::string& asked = run.options.levels;
+    const std::string range = asked.empty() ? "1-" + std::to_string(count) : asked;
     if (!HexaAutoplayRun::parseRange(range, count, run.first, run.last)) {
         Debug::LogError("Autoplay: --levels expects A-B within 1-" + std::to_string(count) + ", got '" +
-                        opt.levels + "'");
+                        asked + "'");
         run.finished = true;
-        opt.exitCode = 2;
-        opt.autoplayFinished = true;
+        run.exitCode = 2;
         return;
     }
     run.current = run.first;
@@ -146,7 +147,7 @@ Sequence HexaAutoplayer::play() {
     co_await NextFrame();
     co_await NextFrame();
     if (!mgr || !level || !level->built() || !hexa::structuralProblems(level->record).empty()) {
-        finishLevel(false, 0, -1);
+        if (finishLevel(false, 0, -1)) co_await nextLevel();
         co_return;
     }
     const hexa::LevelRecord& rec = level->record;
@@ -170,7 +171,7 @@ Sequence HexaAutoplayer::play() {
         const hexa::SolveResult r = hexa::solve(g, a);
         if (!r.solved) {
             Debug::LogWarning("Autoplay: no plan for hexa level " + std::to_string(mgr->levelNum));
-            finishLevel(false, 0, rec.optimal);
+            if (finishLevel(false, 0, rec.optimal)) co_await nextLevel();
             co_return;
         }
         plan = r.plan;
@@ -222,10 +223,10 @@ Sequence HexaAutoplayer::play() {
         won = ref && ref->completePanel && ref->completePanel->activeSelf();
         if (won) co_await WaitRealtime(0.3 + watchDelay * 3);
     }
-    finishLevel(won, ref ? ref->noOfMoves : 0, rec.optimal);
+    if (finishLevel(won, ref ? ref->noOfMoves : 0, rec.optimal)) co_await nextLevel();
 }
 
-void HexaAutoplayer::finishLevel(bool won, int taps, int optimal) {
+bool HexaAutoplayer::finishLevel(bool won, int taps, int optimal) {
     HexaAutoplayRun& run = HexaAutoplayRun::get();
     HexaAutoplayResult r;
     r.level = run.current;
@@ -241,21 +242,48 @@ void HexaAutoplayer::finishLevel(bool won, int taps, int optimal) {
     if (!won) Debug::LogWarning("Autoplay: hexa level " + std::to_string(run.current) + " not won");
     if (run.current >= run.last) {
         endRun();
-        return;
+        return false;
     }
     ++run.current;
-    if (HexaParkingManager* mgr = GetComponent<HexaParkingManager>();
-        mgr && won && mgr->levelNum + 1 == run.current) {
-        mgr->NextLevel();
-    } else {
-        PlayerPrefHandler::CurrentLevelIndex(run.current);
-        SceneManager::LoadScene(SceneManager::activeSceneName());
+    return true;
+}
+
+Sequence HexaAutoplayer::nextLevel() {
+    HexaAutoplayRun& run = HexaAutoplayRun::get();
+    Ref<HexaParkingManager> mgr = GetComponent<HexaParkingManager>();
+    // After a win the panel's button leads on, the way a player goes; anything else is pointed at
+    // the next level directly.
+    Ref<GameObject> next;
+    if (mgr && mgr->levelNum + 1 == run.current) {
+        for (const Ref<GameObject>& group : {mgr->levelCompleteBtns, mgr->gameCompleteBtns})
+            if (group && group->activeInHierarchy())
+                for (Button* b : group->GetComponentsInChildren<Button>())
+                    if (b->gameObject()->name == "NextButton") next = b->gameObject();
     }
+    const double t0 = Time::unscaledTime;
+    auto centre = [&next]() -> std::optional<glm::vec2> {
+        GameObject* go = next.get();
+        auto* rt = go ? go->GetComponent<RectTransform>() : nullptr;
+        auto* sel = go ? go->GetComponent<Selectable>() : nullptr;
+        if (!rt || !sel) return std::nullopt;
+        const Rect r = UISystem::drawnRect(rt);
+        const glm::vec2 c(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+        if (UISystem::hitTest(c) != sel) return std::nullopt;
+        return c;
+    };
+    if (next) co_await WaitUntil([&] { return centre().has_value() || Time::unscaledTime - t0 > 3.0; });
+    if (const std::optional<glm::vec2> at = next ? centre() : std::nullopt) {
+        Input::pointerDown(0, *at);
+        co_await NextFrame();
+        Input::pointerUp(0, *at);
+        co_return;
+    }
+    PlayerPrefHandler::CurrentLevelIndex(run.current);
+    SceneManager::LoadScene(SceneManager::activeSceneName());
 }
 
 void HexaAutoplayer::endRun() {
     HexaAutoplayRun& run = HexaAutoplayRun::get();
-    AppOptions& opt = AppOptions::get();
     run.finished = true;
     int won = 0, exact = 0;
     for (const auto& r : run.results) {
@@ -264,13 +292,13 @@ void HexaAutoplayer::endRun() {
     }
     Debug::Log("Autoplay: " + std::to_string(won) + "/" + std::to_string(run.results.size()) +
                " hexa levels won, " + std::to_string(exact) + " in the optimal number of taps");
-    if (!opt.report.empty()) {
-        std::ofstream f(opt.report);
+    const std::string& report = run.options.report;
+    if (!report.empty()) {
+        std::ofstream f(report);
         f << run.reportJson() << "\n";
-        if (!f) Debug::LogError("Autoplay: cannot write " + opt.report);
+        if (!f) Debug::LogError("Autoplay: cannot write " + report);
     }
-    if (won != static_cast<int>(run.results.size())) opt.exitCode = 1;
-    opt.autoplayFinished = true;
+    if (won != static_cast<int>(run.results.size())) run.exitCode = 1;
 }
 
 }  // namespace cs

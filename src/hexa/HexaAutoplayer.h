@@ -20,12 +20,21 @@ struct HexaAutoplayResult {
     double frameUsMean = 0.0;
 };
 
+// What the command line asked of it; the scene hands it over before the first level.
+struct HexaAutoplayOptions {
+    std::string levels;    // "A-B"; empty: every level
+    std::string report;    // report file; empty: none
+    bool watched = false;  // a person watches (windowed): pause between taps
+};
+
 struct HexaAutoplayRun {
+    HexaAutoplayOptions options;
     bool started = false;
     int first = 1, last = 1, current = 1;
     std::vector<HexaAutoplayResult> results;
     std::vector<float> frameUs;
     bool finished = false;
+    int exitCode = 0;  // 0 all won, 1 a level lost, 2 a bad range
     static HexaAutoplayRun& get();
     // "A-B" or "N" within 1..count.
     static bool parseRange(const std::string& text, int count, int& first, int& last);
@@ -44,7 +53,10 @@ class HexaAutoplayer : public Component {
 
   private:
     Sequence play();
-    void finishLevel(bool won, int taps, int optimal);
+    // Records the level's result; true when the run goes on with another level.
+    bool finishLevel(bool won, int taps, int optimal);
+    // The completion panel's NEXT (or FROM LEVEL 1), pressed through the UI like a finger would.
+    Sequence nextLevel();
     void endRun();
     double startSim_ = 0.0;
     double startWallMs_ = 0.0;

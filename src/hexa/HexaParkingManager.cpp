@@ -16,6 +16,7 @@
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
+#include "engine/UISystem.h"
 #include "hexa/HPTutorial.h"
 #include "hexa/HexaParkingLevel.h"
 #include "hexa/LevelsLocking.h"
@@ -124,11 +125,24 @@ void HexaParkingManager::frameCamera() {
 }
 
 void HexaParkingManager::Update() {
+    keyboardShortcuts();
     handleTouches();
     if (tapsCounter) {
         const std::string t = std::to_string(noOfMoves);
         if (tapsCounter->text != t) tapsCounter->text = t;
     }
+}
+
+void HexaParkingManager::keyboardShortcuts() {
+    // Open panels have had their Escape already (they close or swallow it); P also resumes.
+    const bool esc = Input::GetKeyDown(Key::Escape), p = Input::GetKeyDown(Key::P);
+    if (!esc && !p) return;
+    if (p && pausePanel && pausePanel->activeInHierarchy()) {
+        ResumeLevel();
+        return;
+    }
+    if (!started_ || completing_ || UISystem::panelOpen()) return;
+    PauseLevel();
 }
 
 void HexaParkingManager::handleTouches() {

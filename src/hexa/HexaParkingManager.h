@@ -91,6 +91,7 @@ class HexaParkingManager : public Component {
     void levelStart();
     void frameCamera();
     void handleTouches();
+    void keyboardShortcuts();
     Sequence completion();
     Sequence skipWait();
     bool completing_ = false;

@@ -17,7 +17,6 @@ struct AppOptions {
     std::string levels;
     std::string mode = "parkingjam";  // --autoplay --mode parkingjam|lot|hexa
     std::string report;
-    bool autoplayFinished = false;
     int exitCode = 0;
 
     static AppOptions& get() {

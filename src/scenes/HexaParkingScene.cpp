@@ -75,8 +75,14 @@ GameObject* modal(Transform* canvas, const std::string& name, Color backdrop = p
     Image* dim = ui::fill(canvas, name, {0, 0}, {1, 1}, backdrop);
     dim->blockTouches = true;
     dim->raycastTarget = true;
+    // Escape stops here; panels with a way back name the button it presses.
+    dim->gameObject()->AddComponent<EscapeAction>();
     dim->gameObject()->SetActive(false);
     return dim->gameObject();
+}
+
+void escapePresses(GameObject* panel, Button* b) {
+    if (auto* e = panel->GetComponent<EscapeAction>()) e->presses = b;
 }
 
 AudioSource* audioSource(Transform* parent, const std::string& name, const std::string& clip, bool loop,
@@ -205,8 +211,8 @@ void buildLevelSelect(Transform* canvas, HexaParkingManager& m, int count) {
     Image* c = ui::card(panel->transform(), "Card", {0.5f, 0.5f}, {980, 1640});
     Transform* ct = c->transform();
     ui::label(ct, "Title", "HEXA LEVELS", {0.5f, 0.955f}, {800, 100}, 70, pal::violet);
-    ui::iconButton(ct, "Close", "close", {0.93f, 0.96f}, 100, pal::stop, Color::white(),
-                   call(m, &HexaParkingManager::CloseLevelSelect));
+    escapePresses(panel, ui::iconButton(ct, "Close", "close", {0.93f, 0.96f}, 100, pal::stop, Color::white(),
+                                        call(m, &HexaParkingManager::CloseLevelSelect)));
     RectTransform* grid = ui::node(ct, "Content", {0.03f, 0.02f}, {0.97f, 0.91f});
     const int rows = std::max(1, (count + 5) / 6);
     const float rowStep = 1.0f / static_cast<float>(rows);
@@ -318,7 +324,11 @@ void buildHexaParkingScene(Scene&) {
     m->LoadingScreen = loading->gameObject();
 
     const AppOptions& opt = AppOptions::get();
-    if (opt.autoplay && opt.mode == "hexa") ctrl->AddComponent<HexaAutoplayer>();
+    if (opt.autoplay && opt.mode == "hexa") {
+        HexaAutoplayRun& run = HexaAutoplayRun::get();
+        if (!run.started) run.options = {opt.levels, opt.report, !opt.headless};
+        ctrl->AddComponent<HexaAutoplayer>();
+    }
 }
 
 }  // namespace cs

@@ -66,6 +66,7 @@ class SdlWindowBackend : public WindowBackend {
         Screen::width = w;
         Screen::height = h;
         renderer_ = std::make_unique<GlRenderer>();
+        renderer_->setFontPath(o.fontPath);
         renderer_->resize(w, h);
         if (!renderer_->init(error)) {
             renderer_.reset();
@@ -213,7 +214,8 @@ class SdlWindowBackend : public WindowBackend {
                                                         {SDLK_UP, Key::Up},
                                                         {SDLK_DOWN, Key::Down},
                                                         {SDLK_PAGEUP, Key::PageUp},
-                                                        {SDLK_PAGEDOWN, Key::PageDown}};
+                                                        {SDLK_PAGEDOWN, Key::PageDown},
+                                                        {SDLK_p, Key::P}};
         if (auto it = keys.find(k); it != keys.end()) Input::keyDown(it->second);
     }
 
