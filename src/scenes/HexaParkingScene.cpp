@@ -227,8 +227,9 @@ void buildLevelSelect(Transform* canvas, HexaParkingManager& m, int count) {
         for (int s = 0; s < 3; ++s)
             ui::icon(stars->transform(), "Star", "star", {0.26f + 0.24f * static_cast<float>(s), 0.2f},
                      {34, 34}, pal::accentDark);
-        Image* lock = ui::box(bt, "Lock", {0.5f, 0.5f}, {140, 118}, Color(0.1f, 0.12f, 0.16f, 0.55f), 36);
-        ui::icon(lock->transform(), "LockIcon", "lock", {0.5f, 0.5f}, {64, 64});
+        // The number stays readable through the lock; the padlock sits where the stars would be.
+        Image* lock = ui::box(bt, "Lock", {0.5f, 0.5f}, {140, 118}, Color(0.1f, 0.12f, 0.16f, 0.38f), 36);
+        ui::icon(lock->transform(), "LockIcon", "lock", {0.5f, 0.2f}, {40, 40});
         b->gameObject()->AddComponent<HPLevelInformation>()->levelNum = i + 1;
     }
     panel->AddComponent<LevelsLocking>()->contentContainer = grid->gameObject();
