@@ -220,6 +220,7 @@ Sequence HexaParkingManager::completion() {
 
     if (movesText) movesText->text = "COMPLETED IN " + std::to_string(noOfMoves) + " MOVES";
     show(completePanel, true);
+    ShowAdaptiveBanner();
     const int count = levelCount();
     if (levelNum < count) {
         show(levelCompleteBtns, true);
