@@ -62,7 +62,8 @@ int openLargestLevel(const char* tag) {
     const auto pack = hexa::loadLevelPack(Resources::path("hexa/levels.json"));
     int best = 0;
     for (int i = 0; i < static_cast<int>(pack.size()); ++i)
-        if (pack[static_cast<size_t>(i)].nodes.size() >= pack[static_cast<size_t>(best)].nodes.size()) best = i;
+        if (pack[static_cast<size_t>(i)].nodes.size() >= pack[static_cast<size_t>(best)].nodes.size())
+            best = i;
     PlayerPrefHandler::CurrentLevelIndex(best + 1);
     SceneManager::LoadSceneNow("HPGamePlay");
     for (int i = 0; i < 30; ++i) Engine::frame(kDt);
@@ -73,7 +74,8 @@ void BM_HexaFrameLargestLevelAtRest(benchmark::State& state) {
     const int level = openLargestLevel("rest");
     for (auto _ : state) Engine::frame(kDt);
     state.counters["level"] = level;
-    state.counters["nodes"] = HexaParkingManager::Instance ? static_cast<double>(HexaParkingManager::Instance->nodes.size()) : 0;
+    state.counters["nodes"] =
+        HexaParkingManager::Instance ? static_cast<double>(HexaParkingManager::Instance->nodes.size()) : 0;
     Engine::reset();
 }
 BENCHMARK(BM_HexaFrameLargestLevelAtRest)->Unit(benchmark::kMicrosecond);

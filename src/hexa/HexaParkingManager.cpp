@@ -208,6 +208,11 @@ Sequence HexaParkingManager::completion() {
     if (WinSound) WinSound->Play();
     show(confettiParticles, true);
     show(tutorialBanner, false);
+    if (GameObject* banner = solvedBanner.get()) {
+        banner->SetActive(true);
+        banner->transform()->localScale = glm::vec3(0.3f);
+        Tweens::Scale(banner->transform(), glm::vec3(1.0f), 0.45f)->SetEase(Ease::OutBack);
+    }
     // The solved moment: every car bounces on its spot, one after another.
     float delay = 0.0f;
     for (Ref<Node>& n : nodes)
@@ -218,6 +223,7 @@ Sequence HexaParkingManager::completion() {
         }
     co_await Wait(1.5);
 
+    show(solvedBanner, false);
     if (movesText) movesText->text = "COMPLETED IN " + std::to_string(noOfMoves) + " MOVES";
     show(completePanel, true);
     ShowAdaptiveBanner();

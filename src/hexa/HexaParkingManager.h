@@ -50,6 +50,8 @@ class HexaParkingManager : public Component {
     Ref<Button> doubleRewardButton;
     Ref<Camera> levelCam;
     Ref<GameObject> tutorialBanner;
+    // "ALL PARKED!": pops up over the board at the solving move, before the panel.
+    Ref<GameObject> solvedBanner;
     Ref<GameObject> levelSelectPanel;
     // Taps that did nothing are ignored; this only counts them (tests, the autoplayer).
     int ignoredTaps = 0;

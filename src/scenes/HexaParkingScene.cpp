@@ -135,6 +135,14 @@ void buildHud(Transform* canvas, HexaParkingManager& m) {
               {880, 140}, 42, pal::ink);
     hint->gameObject()->SetActive(false);
     m.tutorialBanner = hint->gameObject();
+
+    Text* solved =
+        ui::label(h, "SolvedBanner", "ALL PARKED!", {0.5f, 0.86f}, {1000, 170}, 120, Color::white());
+    solved->outlineColor = pal::violet;
+    solved->outlineWidth = 8;
+    solved->gameObject()->AddComponent<ui::ScaleFollower>();
+    solved->gameObject()->SetActive(false);
+    m.solvedBanner = solved->gameObject();
 }
 
 void buildCompletePanel(Transform* canvas, HexaParkingManager& m) {
