@@ -81,6 +81,10 @@ void HexaParkingManager::levelStart() {
     root->SetActive(true);
     nodes.clear();
     for (Node* n : FindObjectsOfType<Node>()) nodes.emplace_back(n);
+    if (nodes.empty()) {
+        Debug::LogError("Hexa parking: level " + std::to_string(levelNum) + " has no playable graph");
+        tappingEnabled = false;
+    }
     if (Bg) Bg->Play();
     frameCamera();
     show(tutorialBanner, static_cast<bool>(HPTutorial::instance));
@@ -158,12 +162,7 @@ void HexaParkingManager::handleTouches() {
             !hit.collider) {
             continue;
         }
-        if (Node* node = hit.collider->gameObject()->GetComponentInParent<Node>()) {
-            const int before = noOfMoves;
-            const bool couldMove = tappingEnabled && node->availableNode.node && node->vehicle;
-            node->OnTap();
-            if (!couldMove || (!node->driving() && noOfMoves == before)) ++ignoredTaps;
-        }
+        if (Node* node = hit.collider->gameObject()->GetComponentInParent<Node>()) node->OnTap();
     }
 }
 

@@ -53,8 +53,6 @@ class HexaParkingManager : public Component {
     // "ALL PARKED!": pops up over the board at the solving move, before the panel.
     Ref<GameObject> solvedBanner;
     Ref<GameObject> levelSelectPanel;
-    // Taps that did nothing are ignored; this only counts them (tests, the autoplayer).
-    int ignoredTaps = 0;
 
     void Awake() override;
     void Start() override;

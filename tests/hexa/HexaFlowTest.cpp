@@ -12,6 +12,7 @@
 #include "core/SaveData.h"
 #include "engine/Physics.h"
 #include "engine/Render.h"
+#include "engine/Resources.h"
 #include "engine/UI.h"
 #include "hexa/HPTutorial.h"
 #include "hexa/HexaFixtures.h"
@@ -274,10 +275,27 @@ TEST_F(HexaFlow, LevelSelectOpensTheUnlockedEntriesOnly) {
     EXPECT_EQ(mgr()->levelNum, 3);
 }
 
-TEST_F(HexaFlow, BrokenPackOpensTheSceneWithoutLevels) {
-    start({});
-    EXPECT_FALSE(mgr()->tappingEnabled);
+TEST_F(HexaFlow, BrokenPackFileOpensTheSceneWithoutLevels) {
+    const std::string root = Resources::contentRoot();
+    std::filesystem::create_directories(dataDir + "/content/hexa");
+    std::ofstream(dataDir + "/content/hexa/levels.json") << "{\"levels\": [ {\"level\": 1,";
+    Resources::setContentRoot(dataDir + "/content");
+    resetHexaContent();
+    SceneManager::LoadSceneNow("HPGamePlay");
+    frames(10);
+    Resources::setContentRoot(root);
+    ASSERT_TRUE(mgr());
     EXPECT_EQ(mgr()->levelCount(), 0);
+    EXPECT_FALSE(mgr()->tappingEnabled);
+    EXPECT_TRUE(GameObject::Find("NoLevels"));
+}
+
+TEST_F(HexaFlow, UnsoundRecordIsNotBuiltAndTakesNoTaps) {
+    hexa::LevelRecord broken = test::chainLevel();
+    broken.nodes[2].links.push_back({9, 0});
+    start({broken});
+    EXPECT_TRUE(mgr()->nodes.empty());
+    EXPECT_FALSE(mgr()->tappingEnabled);
     frames(10);
 }
 
