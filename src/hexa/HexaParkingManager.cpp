@@ -85,6 +85,7 @@ void HexaParkingManager::levelStart() {
         Debug::LogError("Hexa parking: level " + std::to_string(levelNum) + " has no playable graph");
         tappingEnabled = false;
     }
+    if (targetText) targetText->text = optimalTaps() > 0 ? std::to_string(optimalTaps()) : "-";
     if (Bg) Bg->Play();
     frameCamera();
     show(tutorialBanner, static_cast<bool>(HPTutorial::instance));

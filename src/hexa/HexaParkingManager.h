@@ -45,6 +45,7 @@ class HexaParkingManager : public Component {
     // Beyond the basic flow: the taps counter of the HUD, the three stars and the solver's best on
     // the completion panel, the double-reward button, the camera that frames the level.
     Ref<Text> tapsCounter;
+    Ref<Text> targetText;
     std::vector<Ref<GameObject>> stars;
     Ref<Text> bestText;
     Ref<Button> doubleRewardButton;

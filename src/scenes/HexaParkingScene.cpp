@@ -119,6 +119,10 @@ void buildHud(Transform* canvas, HexaParkingManager& m) {
         ui::card(h, "TapsCard", {0.87f, 0.955f}, {200, 118}, Color::rgb255(0xEF, 0xEA, 0xFF), 40, 8);
     ui::label(taps->transform(), "Caption", "TAPS", {0.5f, 0.76f}, {180, 40}, 32, pal::violet);
     m.tapsCounter = ui::label(taps->transform(), "Count", "0", {0.5f, 0.36f}, {180, 70}, 60, pal::ink);
+    // The solver's best under it: three stars for matching it.
+    Image* target = ui::card(h, "TargetChip", {0.87f, 0.895f}, {200, 56}, Color(1, 1, 1, 0.92f), 28, 4);
+    ui::icon(target->transform(), "Star", "star", {0.2f, 0.5f}, {40, 40}, pal::accentDark);
+    m.targetText = ui::label(target->transform(), "Best", "", {0.6f, 0.5f}, {140, 50}, 34, pal::ink);
 
     ui::button(h, "RestartButton", "RETRY", {0.14f, 0.06f}, {240, 124}, kPlain,
                call(m, &HexaParkingManager::RestartLevel));
@@ -131,8 +135,8 @@ void buildHud(Transform* canvas, HexaParkingManager& m) {
 
     Image* hint = ui::card(h, "TutorialHint", {0.5f, 0.84f}, {940, 170}, Color::white(), 40, 8);
     ui::label(hint->transform(), "Text",
-              "Tap a car: it drives to the first free spot.\nPark every car on its own colour!", {0.5f, 0.5f},
-              {880, 140}, 42, pal::ink);
+              "Tap a car: it drives to the free spot it faces.\nPark every car on its own colour!",
+              {0.5f, 0.5f}, {880, 140}, 42, pal::ink);
     hint->gameObject()->SetActive(false);
     m.tutorialBanner = hint->gameObject();
 
