@@ -11,8 +11,10 @@
 #include "core/PlayerPrefHandler.h"
 #include "core/SaveData.h"
 #include "engine/Physics.h"
+#include "engine/Platform.h"
 #include "engine/Render.h"
 #include "engine/Resources.h"
+#include "engine/Time.h"
 #include "engine/UI.h"
 #include "hexa/HPTutorial.h"
 #include "hexa/HexaFixtures.h"
@@ -257,6 +259,48 @@ TEST_F(HexaFlow, SkipRewardThroughTheFacadeMovesOnAndUnlocks) {
     GSF_AdsManager::EarnExtraCoins("success", "gained", kRewardHexaSkip);
     runSeconds(0.2);
     EXPECT_EQ(PlayerPrefHandler::CurrentLevelIndex(), 4);
+}
+
+TEST_F(HexaFlow, PauseFreezesAMoveAndResumeFinishesIt) {
+    start({test::chainLevel()});
+    tapNode(1);
+    runSeconds(0.2);
+    mgr()->PauseLevel();
+    EXPECT_TRUE(mgr()->pausePanel->activeSelf());
+    EXPECT_EQ(Time::timeScale, 0.0f);
+    const glm::vec3 frozen = node(1)->vehicle->transform()->position();
+    runSeconds(2.0);
+    EXPECT_EQ(node(1)->vehicle->transform()->position(), frozen);
+    EXPECT_EQ(mgr()->noOfMoves, 0);
+    mgr()->ResumeLevel();
+    EXPECT_FALSE(mgr()->pausePanel->activeSelf());
+    ASSERT_GT(framesUntil([] { return mgr()->noOfMoves == 1; }, 120), 0);
+    EXPECT_EQ(vehicleOn(2), "blue");
+}
+
+TEST_F(HexaFlow, SkipWithoutNetworkDoesNothingAndAnUnwatchedVideoGivesTheLevelBack) {
+    start({test::chainLevel(1), test::chainLevel(2)});
+    Platform::setOffline(true);
+    mgr()->SkipLevel();
+    EXPECT_TRUE(mgr()->tappingEnabled);
+    EXPECT_FALSE(mgr()->LoadingScreen->activeSelf());
+    Platform::setOffline(false);
+    mgr()->SkipLevel();
+    EXPECT_FALSE(mgr()->tappingEnabled);
+    EXPECT_TRUE(mgr()->LoadingScreen->activeSelf());
+    runSeconds(2.1);  // no reward came back
+    EXPECT_TRUE(mgr()->tappingEnabled);
+    EXPECT_FALSE(mgr()->LoadingScreen->activeSelf());
+    EXPECT_EQ(PlayerPrefHandler::CurrentLevelIndex(), 1);
+}
+
+TEST_F(HexaFlow, HomeGoesToTheMenuWithTimeRunning) {
+    start({test::chainLevel()});
+    mgr()->PauseLevel();
+    mgr()->HomeBtn();
+    frames(2);
+    EXPECT_EQ(SceneManager::activeSceneName(), "MainMenu");
+    EXPECT_EQ(Time::timeScale, 1.0f);
 }
 
 TEST_F(HexaFlow, LevelSelectOpensTheUnlockedEntriesOnly) {
