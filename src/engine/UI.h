@@ -140,6 +140,15 @@ class EscapeAction : public Component {
   public:
     Ref<Button> presses;
     std::function<void()> onEscape;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    // The ones on open panels, in the order they opened.
+    static std::vector<EscapeAction*> open();
+
+  private:
+    static std::vector<Ref<EscapeAction>>& openList();
 };
 
 class ToggleGroup;

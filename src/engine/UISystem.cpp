@@ -117,13 +117,13 @@ bool UISystem::isOverUI(glm::vec2 px) {
 }
 
 bool UISystem::panelOpen() {
-    for (EscapeAction* e : FindObjectsOfType<EscapeAction>())
+    for (EscapeAction* e : EscapeAction::open())
         if (e->isActiveAndEnabled()) return true;
     return false;
 }
 
 bool UISystem::routeEscape() {
-    if (!Input::GetKeyDown(Key::Escape)) return false;
+    if (!Input::GetKeyDown(Key::Escape) || !panelOpen()) return false;
     auto order = graphicsInDrawOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         EscapeAction* e = (*it)->gameObject()->GetComponentInParent<EscapeAction>();

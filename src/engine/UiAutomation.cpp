@@ -287,8 +287,14 @@ std::optional<glm::dvec2> tapPointOf(GameObject* go) {
 
 bool isReady(GameObject* go) {
     if (!go || !go->activeInHierarchy() || go->destroyPending()) return false;
-    if (auto* sel = go->GetComponent<Selectable>()) return sel->isActiveAndEnabled() && sel->isInteractable();
-    return true;
+    auto* sel = go->GetComponent<Selectable>();
+    if (!sel) return true;
+    if (!sel->isActiveAndEnabled() || !sel->isInteractable()) return false;
+    // Not covered: a tap at its centre would reach it (no fade, pop-up or panel in the way).
+    auto* rt = go->GetComponent<RectTransform>();
+    if (!rt) return true;
+    const Rect r = UISystem::drawnRect(rt);
+    return UISystem::hitTest({r.x + r.width * 0.5f, r.y + r.height * 0.5f}) == sel;
 }
 
 std::string dumpJson(double t) {

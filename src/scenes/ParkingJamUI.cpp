@@ -10,6 +10,7 @@
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "frontend/AdSafeArea.h"
+#include "frontend/ChallengeGrid.h"
 #include "frontend/MenuWidgets.h"
 #include "parkingjam/DelayedCounter.h"
 #include "parkingjam/ParkingJamLevel.h"
@@ -316,42 +317,12 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
         escapePresses(chPanel, ui::iconButton(ct, "Close", "close", {0.93f, 0.95f}, 100, pal::stop, Color::white(), [self] {
             if (self) self->SetActive(false);
         }));
-        for (int k = 0; k < 20; ++k) {
-            const float x = 0.14f + 0.24f * static_cast<float>(k % 4), y = 0.74f - 0.15f * static_cast<float>(k / 4);
-            Button* b = ui::button(ct, "Challenge " + std::to_string(k + 1), "", {x, y}, {200, 190}, kPlain);
-            Transform* bt = b->transform();
-            // Child layout the unlocking reads: 0 price, 1 cleared mark, 2 number, 3 lock.
-            Image* price = ui::box(bt, "Price", {0.5f, 0.18f}, {170, 50}, Color::clear());
-            ui::label(price->transform(), "Label", "", {0.5f, 0.5f}, {170, 50}, 34, pal::accentDark);
-            Image* cleared = ui::box(bt, "Cleared", {0.5f, 0.18f}, {170, 50}, pal::go, 25);
-            ui::label(cleared->transform(), "Label", "", {0.5f, 0.5f}, {170, 50}, 34, Color::white());
-            cleared->gameObject()->SetActive(false);
-            ui::label(bt, "Number", std::to_string(k + 1), {0.5f, 0.6f}, {170, 90}, 70, pal::ink);
-            ui::box(bt, "Lock", {0.5f, 0.5f}, {200, 190}, Color(0.1f, 0.12f, 0.16f, 0.55f), 40);
-            ui::icon(bt->GetChild(3), "LockIcon", "lock", {0.5f, 0.55f}, {90, 90});
-            b->interactable = false;
-            const int num = k + 1;
-            Ref<SwipeManager> ref = &sm;
-            b->AddListener([ref, num] {
-                SwipeManager* s = ref.get();
-                if (!s || !s->_saveData) return;
-                const int cost = 200 * num + 200;
-                if (s->_saveData->Coins >= cost) {
-                    s->_saveData->Coins -= cost;
-                    GSF_SaveLoad::SaveProgress();
-                    s->UpdateCoins();
-                    GameManager::Instance().CurrentChallangeLevel = num;
-                    GameManager::Instance().isChallangeLevel = true;
-                    GSF_AdsManager::HideBanner();
-                    s->Invoke([ref] { if (ref) ref->RestartLevel(); }, 0.1);
-                } else if (s->challangeModeToast) {
-                    s->ShowToast(s->challangeModeToast.get(), "Not enough coins to play this challange level", Color::black(), 2.0f);
-                }
-            });
-            sm.challangeLevelsArr.emplace_back(b);
-        }
-        sm.challangeModeToast = ui::label(ct, "Toast", "", {0.5f, 0.04f}, {900, 70}, 38, pal::ink);
-        sm.challangeModeToast->gameObject()->SetActive(false);
+        Ref<SwipeManager> ref = &sm;
+        for (const ui::ChallengeTile& t : ui::buildChallengeGrid(ct, 0.81f, 0.07f, [ref](int num) {
+                 if (ref) ref->PlayChallangeLevel(num);
+             }))
+            sm.challangeLevelsArr.emplace_back(t.button);
+        sm.challangeModeToast = ui::toast(ct, "Toast", {0.5f, 0.04f}, {900, 70}, 38);
     }
     sm.challangeModePanel = chPanel;
     {
