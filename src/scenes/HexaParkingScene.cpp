@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/Audio.h"
+#include "engine/KeepScreenAwake.h"
 #include "engine/Log.h"
 #include "engine/Particles.h"
 #include "engine/Render.h"
@@ -295,6 +296,7 @@ void buildHexaParkingScene(Scene&) {
 
     GameObject* ctrl = GameObject::Create("HexaParkingManager");
     auto* m = ctrl->AddComponent<HexaParkingManager>();
+    ctrl->AddComponent<KeepScreenAwake>();
     m->levelCam = cam;
     m->confettiParticles = confetti;
     Transform* at = GameObject::Create("Audio", ctrl->transform())->transform();
