@@ -37,8 +37,11 @@ void show(const Ref<GameObject>& o, bool on) {
 void countUp(const Ref<Text>& label, int from, int to) {
     Text* t = label.get();
     if (!t) return;
-    if (auto* c = t->gameObject()->GetComponent<DelayedCounter>()) c->StartCounting(from, to);
-    t->text = std::to_string(to);
+    // The counter ends on the new total itself; setting it first would flash the end value.
+    if (auto* c = t->gameObject()->GetComponent<DelayedCounter>())
+        c->StartCounting(from, to);
+    else
+        t->text = std::to_string(to);
 }
 }  // namespace
 
