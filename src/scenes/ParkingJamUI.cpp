@@ -210,24 +210,25 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
     GameObject* fail = modal(canvas, "FailPanel");
     {
         Transform* p = fail->transform();
-        sm.failTotalCoins = coinChip(p, "FailTotalCoins", {0.78f, 0.955f});
-        Image* c = ui::card(p, "Card", {0.5f, 0.54f}, {900, 1000});
+        Image* c = ui::card(p, "Card", {0.5f, 0.52f}, {900, 1120});
         Transform* ct = c->transform();
-        ui::label(ct, "Title", "LEVEL FAILED", {0.5f, 0.9f}, {840, 120}, 80, pal::stop);
-        sm.failEmojiesArr = emojis(ct, {"angry", "sweat", "shock"}, {0.5f, 0.68f});
-        sm.failCommentText = ui::label(ct, "Comment", "", {0.5f, 0.5f}, {820, 90}, 58, pal::ink);
+        ui::label(ct, "Title", "LEVEL FAILED", {0.5f, 0.915f}, {840, 120}, 80, pal::stop);
+        // Inside the card, so it never sits on the board's title or its moves badge.
+        sm.failTotalCoins = coinChip(ct, "FailTotalCoins", {0.5f, 0.81f});
+        sm.failEmojiesArr = emojis(ct, {"angry", "sweat", "shock"}, {0.5f, 0.665f});
+        sm.failCommentText = ui::label(ct, "Comment", "", {0.5f, 0.525f}, {820, 90}, 58, pal::ink);
         GameObject* lvl = group(ct, "LevelFailButtons");
-        ui::button(lvl->transform(), "RetryButton", "RETRY", {0.5f, 0.3f}, {620, 150}, kGo, call(sm, &SwipeManager::RestartLevel));
-        ui::button(lvl->transform(), "HomeButton", "HOME", {0.5f, 0.08f}, {420, 110}, kPlain, call(sm, &SwipeManager::Home));
+        ui::button(lvl->transform(), "RetryButton", "RETRY", {0.5f, 0.385f}, {620, 150}, kGo, call(sm, &SwipeManager::RestartLevel));
+        ui::button(lvl->transform(), "HomeButton", "HOME", {0.5f, 0.095f}, {420, 110}, kPlain, call(sm, &SwipeManager::Home));
         sm.levelFailButtons = lvl;
         lvl->SetActive(false);
-        Button* skipFail = ui::button(ct, "SkipLevelButton", "SKIP LEVEL", {0.5f, 0.185f}, {420, 100}, kAccent,
+        Button* skipFail = ui::button(ct, "SkipLevelButton", "SKIP LEVEL", {0.5f, 0.24f}, {420, 100}, kAccent,
                                       [] { watchVideoPlaceholder(kRewardSkipLevel); });
         skipFail->gameObject()->SetActive(false);
         sm.onfailScreenSkipLevelButton = skipFail->gameObject();
         GameObject* ch = group(ct, "ChallangeFailBtns");
-        ui::button(ch->transform(), "RetryButton", "RETRY", {0.5f, 0.3f}, {620, 150}, kGo, call(sm, &SwipeManager::RestartLevel));
-        ui::button(ch->transform(), "HomeButton", "HOME", {0.5f, 0.12f}, {420, 110}, kPlain, call(sm, &SwipeManager::Home));
+        ui::button(ch->transform(), "RetryButton", "RETRY", {0.5f, 0.385f}, {620, 150}, kGo, call(sm, &SwipeManager::RestartLevel));
+        ui::button(ch->transform(), "HomeButton", "HOME", {0.5f, 0.2f}, {420, 110}, kPlain, call(sm, &SwipeManager::Home));
         sm.challangeFailBtns = ch;
         ch->SetActive(false);
         Image* banner = ui::fill(p, "FailNativeBanner", {0, 0}, {1, 0.078f}, Color::rgb255(0xE6, 0xEA, 0xEF));
