@@ -370,6 +370,7 @@ HexaReport validateHexaPack(const std::vector<LevelRecord>& levels) {
             rep.problems.push_back(at + "already solved at the start");
         } else {
             s.optimal = r.taps;
+            s.detours = r.taps - heuristic(g, start);
             s.valid = true;
             if (rec.optimal != r.taps)
                 rep.problems.push_back(at + "records " + std::to_string(rec.optimal) +
@@ -389,14 +390,14 @@ HexaReport validateHexaPack(const std::vector<LevelRecord>& levels) {
 }
 
 std::string hexaStatsText(const HexaReport& rep) {
-    std::string out = "level nodes roads vehicles empty misplaced optimal planned expanded\n";
+    std::string out = "level nodes roads vehicles empty misplaced optimal detours planned expanded\n";
     char line[256];
     int relief = 0;
     double lastTen = 0;
     int lastTenN = 0;
     for (const HexaSummary& s : rep.levels) {
-        std::snprintf(line, sizeof line, "%5d %5d %5d %8d %5d %9d %7d %7d %8llu\n", s.level, s.nodes, s.roads,
-                      s.vehicles, s.empties, s.misplaced, s.optimal, plannedTaps(s.level),
+        std::snprintf(line, sizeof line, "%5d %5d %5d %8d %5d %9d %7d %7d %7d %8llu\n", s.level, s.nodes, s.roads,
+                      s.vehicles, s.empties, s.misplaced, s.optimal, s.detours, plannedTaps(s.level),
                       static_cast<unsigned long long>(s.expanded));
         out += line;
         relief += s.level > 5 && s.level <= 50 && s.level % 7 == 0;

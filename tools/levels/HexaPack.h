@@ -30,6 +30,7 @@ struct HexaSummary {
     int optimal = -1;   // proven now
     int recorded = -1;  // what the pack says
     int misplaced = 0;  // vehicles not on their own node at the start
+    int detours = -1;   // taps beyond the sum of road distances home: cars that must give way
     std::uint64_t expanded = 0;
 };
 
