@@ -17,6 +17,7 @@
 #include "engine/Time.h"
 #include "scenes/AppOptions.h"
 #include "scenes/GameScenes.h"
+#include "services/AnalyticsModules.h"
 #include "services/LMDebugConsole.h"
 #ifdef CURBSIDE_HAS_BACKENDS
 #include "engine/backends/WindowBackend.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
         Debug::LogWarning("--screenshot needs a window (use xvfb-run without --headless); no picture written");
 
     SceneManager::LoadSceneNow(first);
+    createAnalyticsModules();  // persistent from the first scene on
     LMDebugConsole::Instance();  // hidden until F1
     double simulated = 0.0;
     const double limit = opt.seconds > 0 ? opt.seconds : INFINITY;

@@ -32,8 +32,8 @@ std::string AnalyticsDevice::advertisingIdentifier() {
     std::random_device rd;
     std::mt19937_64 rng((static_cast<uint64_t>(rd()) << 32) ^ rd());
     uint64_t hi = rng(), lo = rng();
-    hi = (hi & ~0xF000ull) | 0x4000ull;                           // version 4
-    lo = (lo & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;   // RFC 4122 variant
+    hi = (hi & ~0xF000ull) | 0x4000ull;                         // version 4
+    lo = (lo & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;  // RFC 4122 variant
     char buf[40];
     std::snprintf(buf, sizeof buf, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(hi >> 32),
                   static_cast<unsigned>((hi >> 16) & 0xFFFF), static_cast<unsigned>(hi & 0xFFFF),
@@ -52,7 +52,9 @@ std::string AnalyticsDevice::sessionId() {
     return id;
 }
 
-std::string AnalyticsDevice::bundleId() { return Settings::getString("bundleId", "com.curbside.parking"); }
+std::string AnalyticsDevice::bundleId() {
+    return Settings::getString("bundleId", "com.curbside.parking");
+}
 
 std::string AnalyticsDevice::osDescription() {
     utsname u{};
@@ -78,6 +80,8 @@ int64_t AnalyticsDevice::unixSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(now().time_since_epoch()).count();
 }
 
-void AnalyticsDevice::setClock(Clock c) { clock() = std::move(c); }
+void AnalyticsDevice::setClock(Clock c) {
+    clock() = std::move(c);
+}
 
 }  // namespace cs

@@ -10,7 +10,7 @@
 namespace cs {
 
 class AnalyticsDevice {
-public:
+  public:
     static constexpr const char* kAdvertisingIdKey = "AdvertisingIdentifier";
     static constexpr const char* kAppVersion = "1.0.0";
 

@@ -22,14 +22,18 @@ AnalyticsLogWriter::~AnalyticsLogWriter() {
     if (thread_.joinable()) thread_.join();
 }
 
-std::string AnalyticsLogWriter::logPath(const std::string& dataDir, const std::string& service, int generation) {
-    std::string name = generation == 0 ? service + ".jsonl" : service + "." + std::to_string(generation) + ".jsonl";
+std::string AnalyticsLogWriter::logPath(const std::string& dataDir, const std::string& service,
+                                        int generation) {
+    std::string name =
+        generation == 0 ? service + ".jsonl" : service + "." + std::to_string(generation) + ".jsonl";
     return (fs::path(dataDir) / "analytics" / name).string();
 }
 
 void AnalyticsLogWriter::append(const std::string& dataDir, const std::string& service,
                                 std::function<std::string()> makeLine) {
-    post([this, dataDir, service, makeLine = std::move(makeLine)] { writeLine(dataDir, service, makeLine()); });
+    post([this, dataDir, service, makeLine = std::move(makeLine)] {
+        writeLine(dataDir, service, makeLine());
+    });
 }
 
 void AnalyticsLogWriter::post(std::function<void()> job) {
@@ -68,7 +72,8 @@ void AnalyticsLogWriter::run() {
     }
 }
 
-void AnalyticsLogWriter::writeLine(const std::string& dataDir, const std::string& service, const std::string& line) {
+void AnalyticsLogWriter::writeLine(const std::string& dataDir, const std::string& service,
+                                   const std::string& line) {
     std::error_code ec;
     fs::create_directories(fs::path(dataDir) / "analytics", ec);
     const std::string current = logPath(dataDir, service);
@@ -76,7 +81,8 @@ void AnalyticsLogWriter::writeLine(const std::string& dataDir, const std::string
     if (!ec && size > 0 && size + line.size() + 1 > maxBytes_) {
         // Oldest generation goes; the others move up by one.
         fs::remove(logPath(dataDir, service, kMaxFiles - 1), ec);
-        for (int g = kMaxFiles - 2; g >= 0; --g) fs::rename(logPath(dataDir, service, g), logPath(dataDir, service, g + 1), ec);
+        for (int g = kMaxFiles - 2; g >= 0; --g)
+            fs::rename(logPath(dataDir, service, g), logPath(dataDir, service, g + 1), ec);
     }
     std::FILE* f = std::fopen(current.c_str(), "ab");
     bool ok = f != nullptr;

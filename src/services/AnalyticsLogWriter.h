@@ -14,7 +14,7 @@
 namespace cs {
 
 class AnalyticsLogWriter {
-public:
+  public:
     static constexpr std::uintmax_t kMaxFileBytes = 5u * 1024u * 1024u;
     static constexpr int kMaxFiles = 3;
 
@@ -22,7 +22,8 @@ public:
 
     // Queues one line for analytics/<service>.jsonl under dataDir. `makeLine` runs on the writer
     // thread and returns the line without its newline; it must only touch what it captured.
-    void append(const std::string& dataDir, const std::string& service, std::function<std::string()> makeLine);
+    void append(const std::string& dataDir, const std::string& service,
+                std::function<std::string()> makeLine);
     // Queues any file work that must run in order with the appends (the tracking queue's rewrites).
     void post(std::function<void()> job);
     // Blocks until everything queued so far is on disk.
@@ -34,7 +35,7 @@ public:
 
     ~AnalyticsLogWriter();
 
-private:
+  private:
     AnalyticsLogWriter() = default;
     void run();
     void writeLine(const std::string& dataDir, const std::string& service, const std::string& line);

@@ -7,7 +7,7 @@
 namespace cs {
 
 class LMAPIHelpers {
-public:
+  public:
     // Base64 of HMAC-SHA256(key, message) with the final character (its one '=' pad) removed: 43 characters.
     static std::string CreateToken(const std::string& message, const std::string& key);
     // MD5 of the key as 32 lowercase hexadecimal digits.

@@ -19,35 +19,52 @@ void record(AnalyticsEvent e) {
 
 std::string toString(LevelStatus s) {
     switch (s) {
-        case LevelStatus::Start: return "Start";
-        case LevelStatus::Complete: return "Complete";
-        case LevelStatus::Fail: return "Fail";
+        case LevelStatus::Start:
+            return "Start";
+        case LevelStatus::Complete:
+            return "Complete";
+        case LevelStatus::Fail:
+            return "Fail";
     }
     return std::to_string(static_cast<int>(s));
 }
 
 std::string toString(AdAction a) {
     switch (a) {
-        case AdAction::Clicked: return "Clicked";
-        case AdAction::FailedShow: return "FailedShow";
-        case AdAction::Loaded: return "Loaded";
-        case AdAction::Request: return "Request";
-        case AdAction::RewardReceived: return "RewardReceived";
-        case AdAction::Show: return "Show";
-        case AdAction::Undefined: return "Undefined";
+        case AdAction::Clicked:
+            return "Clicked";
+        case AdAction::FailedShow:
+            return "FailedShow";
+        case AdAction::Loaded:
+            return "Loaded";
+        case AdAction::Request:
+            return "Request";
+        case AdAction::RewardReceived:
+            return "RewardReceived";
+        case AdAction::Show:
+            return "Show";
+        case AdAction::Undefined:
+            return "Undefined";
     }
     return std::to_string(static_cast<int>(a));
 }
 
-std::string toString(AdType t) {
+std::string toString(analytics::AdType t) {
     switch (t) {
-        case AdType::Banner: return "Banner";
-        case AdType::Interstitial: return "Interstitial";
-        case AdType::OfferWall: return "OfferWall";
-        case AdType::Playable: return "Playable";
-        case AdType::RewardedVideo: return "RewardedVideo";
-        case AdType::Video: return "Video";
-        case AdType::Undefined: return "Undefined";
+        case analytics::AdType::Banner:
+            return "Banner";
+        case analytics::AdType::Interstitial:
+            return "Interstitial";
+        case analytics::AdType::OfferWall:
+            return "OfferWall";
+        case analytics::AdType::Playable:
+            return "Playable";
+        case analytics::AdType::RewardedVideo:
+            return "RewardedVideo";
+        case analytics::AdType::Video:
+            return "Video";
+        case analytics::AdType::Undefined:
+            return "Undefined";
     }
     return std::to_string(static_cast<int>(t));
 }
@@ -72,8 +89,8 @@ void LMAnalytics::Init() {
     if (Initialisation.hasSubscribers()) Initialisation.Raise();
 }
 
-void LMAnalytics::NewProgressionEvent(LevelStatus status, const std::string& level, const std::string& subLevel,
-                                      int score) {
+void LMAnalytics::NewProgressionEvent(LevelStatus status, const std::string& level,
+                                      const std::string& subLevel, int score) {
     record({"progression", static_cast<int>(status), level, subLevel, static_cast<float>(score)});
     if (ProgressionEvent.hasSubscribers()) ProgressionEvent.Raise(status, level, subLevel, score);
 }
@@ -83,19 +100,24 @@ void LMAnalytics::NewDesignEvent(const std::string& eventId, float eventValue) {
     if (DesignEventSimple.hasSubscribers()) DesignEventSimple.Raise(eventId, eventValue);
 }
 
-void LMAnalytics::NewDesignEvent(const std::string& eventId, const AnalyticsFields& customFields, float eventValue) {
+void LMAnalytics::NewDesignEvent(const std::string& eventId, const AnalyticsFields& customFields,
+                                 float eventValue) {
     record({"design", 0, eventId, "", eventValue});
     if (DesignEventDictio.hasSubscribers()) DesignEventDictio.Raise(eventId, customFields, eventValue);
 }
 
-void LMAnalytics::NewAdEvent(AdAction adAction, AdType adType, const std::string& adSdkName,
+void LMAnalytics::NewAdEvent(AdAction adAction, analytics::AdType adType, const std::string& adSdkName,
                              const std::string& adPlacement) {
     record({"ad", static_cast<int>(adAction), adPlacement, toString(adType), 0.0f});
     if (AdEvent.hasSubscribers()) AdEvent.Raise(adAction, adType, adSdkName, adPlacement);
 }
 
-const std::vector<AnalyticsEvent>& LMAnalytics::recorded() { return events(); }
-void LMAnalytics::clearRecorded() { events().clear(); }
+const std::vector<AnalyticsEvent>& LMAnalytics::recorded() {
+    return events();
+}
+void LMAnalytics::clearRecorded() {
+    events().clear();
+}
 
 void LMAnalytics::resetForTests() {
     Initialisation.Clear();

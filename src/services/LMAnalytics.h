@@ -11,12 +11,32 @@
 namespace cs {
 
 enum class LevelStatus : int { Start = 1, Complete = 2, Fail = 3 };
-enum class AdAction : int { Clicked = 1, FailedShow = 2, Loaded = 3, Request = 4, RewardReceived = 5, Show = 6, Undefined = 7 };
-enum class AdType : int { Banner = 1, Interstitial = 2, OfferWall = 3, Playable = 4, RewardedVideo = 5, Video = 6, Undefined = 7 };
+// The menu has an AdType of its own (test or live ads); the analytics one lives in its own namespace.
+namespace analytics {
+enum class AdAction : int {
+    Clicked = 1,
+    FailedShow = 2,
+    Loaded = 3,
+    Request = 4,
+    RewardReceived = 5,
+    Show = 6,
+    Undefined = 7
+};
+enum class AdType : int {
+    Banner = 1,
+    Interstitial = 2,
+    OfferWall = 3,
+    Playable = 4,
+    RewardedVideo = 5,
+    Video = 6,
+    Undefined = 7
+};
+}  // namespace analytics
+using analytics::AdAction;
 
 std::string toString(LevelStatus s);
 std::string toString(AdAction a);
-std::string toString(AdType t);
+std::string toString(analytics::AdType t);
 
 using AnalyticsFields = std::map<std::string, std::string>;
 // "key:value" pairs joined by ",", in key order.
@@ -33,19 +53,20 @@ struct AnalyticsEvent {
 };
 
 class LMAnalytics {
-public:
+  public:
     static inline LMEvent<> Initialisation;
     static inline LMEvent<LevelStatus, const std::string&, const std::string&, int> ProgressionEvent;
     static inline LMEvent<const std::string&, float> DesignEventSimple;
     static inline LMEvent<const std::string&, const AnalyticsFields&, float> DesignEventDictio;
-    static inline LMEvent<AdAction, AdType, const std::string&, const std::string&> AdEvent;
+    static inline LMEvent<AdAction, analytics::AdType, const std::string&, const std::string&> AdEvent;
 
     static void Init();
     static void NewProgressionEvent(LevelStatus status, const std::string& level, const std::string& subLevel,
                                     int score);
     static void NewDesignEvent(const std::string& eventId, float eventValue);
-    static void NewDesignEvent(const std::string& eventId, const AnalyticsFields& customFields, float eventValue);
-    static void NewAdEvent(AdAction adAction, AdType adType, const std::string& adSdkName,
+    static void NewDesignEvent(const std::string& eventId, const AnalyticsFields& customFields,
+                               float eventValue);
+    static void NewAdEvent(AdAction adAction, analytics::AdType adType, const std::string& adSdkName,
                            const std::string& adPlacement);
 
     static const std::vector<AnalyticsEvent>& recorded();

@@ -12,12 +12,13 @@ namespace cs {
 
 template <class T>
 class LMAnalyticsAbstract : public LMModuleChild<T> {
-public:
+  public:
     virtual void ProgressionEvent(LevelStatus status, const std::string& level, const std::string& subLevel,
                                   int score) = 0;
     virtual void DesignEventSimple(const std::string& eventId, float eventValue) = 0;
-    virtual void DesignEventDictio(const std::string& eventId, const AnalyticsFields& fields, float eventValue) = 0;
-    virtual void AdEvent(AdAction action, AdType type, const std::string& adSdkName,
+    virtual void DesignEventDictio(const std::string& eventId, const AnalyticsFields& fields,
+                                   float eventValue) = 0;
+    virtual void AdEvent(AdAction action, analytics::AdType type, const std::string& adSdkName,
                          const std::string& adPlacement) = 0;
 
     void InitializeCallbacks() override {
@@ -25,13 +26,14 @@ public:
         keep(hub, hub.Subscribe([this] { this->Log("Initialization started"); }));
         keep(hub, hub.Subscribe([this] { this->Initialize(); }));
         auto& progression = LMAnalytics::ProgressionEvent;
-        keep(progression, progression.Subscribe([this](LevelStatus s, const std::string& l, const std::string& sub,
-                                                       int score) {
-            this->Log("Progression Event triggered : { " + toString(s) + " ; " + l + " ; " + sub + " ; " +
-                      std::to_string(score) + "}");
-        }));
-        keep(progression, progression.Subscribe([this](LevelStatus s, const std::string& l, const std::string& sub,
-                                                       int score) { ProgressionEvent(s, l, sub, score); }));
+        keep(progression, progression.Subscribe(
+                              [this](LevelStatus s, const std::string& l, const std::string& sub, int score) {
+                                  this->Log("Progression Event triggered : { " + toString(s) + " ; " + l +
+                                            " ; " + sub + " ; " + std::to_string(score) + "}");
+                              }));
+        keep(progression,
+             progression.Subscribe([this](LevelStatus s, const std::string& l, const std::string& sub,
+                                          int score) { ProgressionEvent(s, l, sub, score); }));
         auto& design = LMAnalytics::DesignEventSimple;
         keep(design, design.Subscribe([this](const std::string& id, float v) {
             this->Log("Design Event triggered : {" + id + " ; " + floatText(v) + "}");
@@ -41,12 +43,12 @@ public:
         keep(dictio, dictio.Subscribe([this](const std::string& id, const AnalyticsFields& f, float v) {
             this->Log("Design Event triggered : {" + id + " ; " + fieldsText(f) + " ; " + floatText(v) + "}");
         }));
-        keep(dictio, dictio.Subscribe(
-                         [this](const std::string& id, const AnalyticsFields& f, float v) { DesignEventDictio(id, f, v); }));
-        auto& ad = LMAnalytics::AdEvent;
-        keep(ad, ad.Subscribe([this](AdAction a, AdType t, const std::string& sdk, const std::string& placement) {
-            AdEvent(a, t, sdk, placement);
+        keep(dictio, dictio.Subscribe([this](const std::string& id, const AnalyticsFields& f, float v) {
+            DesignEventDictio(id, f, v);
         }));
+        auto& ad = LMAnalytics::AdEvent;
+        keep(ad, ad.Subscribe([this](AdAction a, analytics::AdType t, const std::string& sdk,
+                                     const std::string& placement) { AdEvent(a, t, sdk, placement); }));
     }
 
     void OnDestroy() override {
@@ -54,13 +56,13 @@ public:
         unsubscribe_.clear();
     }
 
-protected:
+  protected:
     template <class Event>
     void keep(Event& event, int id) {
         unsubscribe_.push_back([&event, id] { event.Unsubscribe(id); });
     }
 
-private:
+  private:
     std::vector<std::function<void()>> unsubscribe_;
 };
 

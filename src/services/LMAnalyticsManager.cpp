@@ -9,7 +9,9 @@ void LMAnalyticsManager::InitializeCallbacks() {
     subscription_ = LMAnalytics::Initialisation.Subscribe([this] { Log("Initialization started !"); });
 }
 
-void LMAnalyticsManager::Initialize() { LMAnalytics::Init(); }
+void LMAnalyticsManager::Initialize() {
+    LMAnalytics::Init();
+}
 
 void LMAnalyticsManager::OnDestroy() {
     if (subscription_) LMAnalytics::Initialisation.Unsubscribe(subscription_);

@@ -6,7 +6,7 @@
 namespace cs {
 
 class LMAnalyticsManager : public LMModuleMain<LMAnalyticsManager> {
-public:
+  public:
     std::string ModuleVersion() const override { return "3.1"; }
     std::string ModuleName() const override { return "Analytics"; }
     Color LogColor() const override { return LMDebugSettings::Get().colorFor("analytics"); }
@@ -16,7 +16,7 @@ public:
     void Initialize() override;
     void OnDestroy() override;
 
-private:
+  private:
     int subscription_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "services/LMCloudAnalytics.h"
 
 #include "core/Settings.h"
+#include "services/RevenueEvents.h"
 
 namespace cs {
 
@@ -10,11 +11,29 @@ std::string LMCloudAnalytics::ModuleName() const {
 
 void LMCloudAnalytics::InitializeCallbacks() {
     LMAnalyticsAbstract::InitializeCallbacks();
+    live_ = state_;
     if (_subscribed) {
         Log("Revenue events already subscribed; duplicate subscription ignored");
         return;
     }
+    for (auto [event, label] : revenueEvents())
+        event->Subscribe([format = std::string(label)](const std::string&, const LMadInfo& info) {
+            revenue(format, info.NetworkName, info.AdUnitIdentifier, info.Revenue);
+        });
     _subscribed = true;
+}
+
+void LMCloudAnalytics::revenue(const std::string& format, const std::string& network, const std::string& unit,
+                               double value) {
+    if (auto s = live_.lock()) {
+        s->service.LogEvent(LocalCloudAnalytics::EventAdImpression,
+                            {{"ad_platform", Settings::getString("mediationPlatformName", "HouseAds")},
+                             {"ad_source", network},
+                             {"ad_unit_name", unit},
+                             {"ad_format", format},
+                             {"currency", std::string("USD")},
+                             {"value", value}});
+    }
 }
 
 void LMCloudAnalytics::Initialize() {
@@ -42,8 +61,8 @@ bool LMCloudAnalytics::ready(const char* what) {
     return false;
 }
 
-void LMCloudAnalytics::ProgressionEvent(LevelStatus status, const std::string& level, const std::string& subLevel,
-                                        int score) {
+void LMCloudAnalytics::ProgressionEvent(LevelStatus status, const std::string& level,
+                                        const std::string& subLevel, int score) {
     if (!ready("Progression event")) return;
     state_->service.LogEvent(toString(status), LocalCloudAnalytics::ParameterLevelName,
                              level + ";" + subLevel + ";" + std::to_string(score));
@@ -55,27 +74,17 @@ void LMCloudAnalytics::DesignEventSimple(const std::string& eventId, float event
                              static_cast<double>(eventValue));
 }
 
-void LMCloudAnalytics::DesignEventDictio(const std::string& eventId, const AnalyticsFields&, float eventValue) {
+void LMCloudAnalytics::DesignEventDictio(const std::string& eventId, const AnalyticsFields&,
+                                         float eventValue) {
     DesignEventSimple(eventId, eventValue);
 }
 
-void LMCloudAnalytics::AdEvent(AdAction action, AdType type, const std::string& adSdkName,
+void LMCloudAnalytics::AdEvent(AdAction action, analytics::AdType type, const std::string& adSdkName,
                                const std::string& adPlacement) {
     if (!ready("Ad event")) return;
     std::string name = toString(action) + "-" + toString(type);
     state_->service.LogEvent(name, {{"ad_Placement", adPlacement}, {"ad_Network", adSdkName}});
     Log(name);
-}
-
-void LMCloudAnalytics::Revenue(const std::string& format, const std::string& networkName,
-                               const std::string& adUnitIdentifier, double revenue) {
-    state_->service.LogEvent(LocalCloudAnalytics::EventAdImpression,
-                             {{"ad_platform", Settings::getString("mediationPlatformName", "HouseAds")},
-                              {"ad_source", networkName},
-                              {"ad_unit_name", adUnitIdentifier},
-                              {"ad_format", format},
-                              {"currency", std::string("USD")},
-                              {"value", revenue}});
 }
 
 }  // namespace cs

@@ -11,7 +11,7 @@
 namespace cs {
 
 class LMCloudAnalytics : public LMAnalyticsAbstract<LMCloudAnalytics> {
-public:
+  public:
     std::string ModuleVersion() const override { return "3.1"; }
     std::string ModuleName() const override;
     Color LogColor() const override { return LMDebugSettings::Get().colorFor("analyticsService"); }
@@ -23,16 +23,16 @@ public:
     void ProgressionEvent(LevelStatus status, const std::string& level, const std::string& subLevel,
                           int score) override;
     void DesignEventSimple(const std::string& eventId, float eventValue) override;
-    void DesignEventDictio(const std::string& eventId, const AnalyticsFields& fields, float eventValue) override;
-    void AdEvent(AdAction action, AdType type, const std::string& adSdkName, const std::string& adPlacement) override;
-    // One ad impression's revenue, with its format label ("INTER", "BANNER", ...).
-    void Revenue(const std::string& format, const std::string& networkName, const std::string& adUnitIdentifier,
-                 double revenue);
+    void DesignEventDictio(const std::string& eventId, const AnalyticsFields& fields,
+                           float eventValue) override;
+    void AdEvent(AdAction action, analytics::AdType type, const std::string& adSdkName,
+                 const std::string& adPlacement) override;
 
-    // Revenue subscriptions are made once per process, whatever happens to module instances.
+    // Revenue subscriptions are made once per process and reach whichever instance is alive.
     static inline bool _subscribed = false;
+    static void resetForTests() { _subscribed = false; }
 
-private:
+  private:
     // Shared with the dependency check, which may complete after this component is gone.
     struct State {
         LocalCloudAnalytics service;
@@ -40,7 +40,10 @@ private:
         std::atomic<bool> checking{false};
     };
     bool ready(const char* what);
+    static void revenue(const std::string& format, const std::string& network, const std::string& unit,
+                        double value);
     std::shared_ptr<State> state_ = std::make_shared<State>();
+    static inline std::weak_ptr<State> live_;
 };
 
 }  // namespace cs

@@ -2,10 +2,13 @@
 
 #include "core/Settings.h"
 #include "services/AnalyticsDevice.h"
+#include "services/RevenueEvents.h"
 
 namespace cs {
 
-std::string LMGameStats::ModuleName() const { return Settings::getString("gameStatsModuleName", "GameStats"); }
+std::string LMGameStats::ModuleName() const {
+    return Settings::getString("gameStatsModuleName", "GameStats");
+}
 
 void LMGameStats::Initialize() {
     if (initialized_) {
@@ -24,6 +27,11 @@ void LMGameStats::Initialize() {
     service->verboseLog = false;
     service->manualSessionHandling = true;
     service->nativeErrorReporting = true;
+    for (auto [event, label] : revenueEvents())
+        keep(*event,
+             event->Subscribe([this, format = std::string(label)](const std::string&, const LMadInfo& info) {
+                 Revenue(format, info.NetworkName, info.AdUnitIdentifier, info.Revenue);
+             }));
     service->Initialize();
     service_ = service;
     initialized_ = true;
@@ -50,12 +58,13 @@ void LMGameStats::DesignEventSimple(const std::string& eventId, float eventValue
     service_->AddDesignEvent(eventId, static_cast<double>(eventValue));
 }
 
-void LMGameStats::DesignEventDictio(const std::string& eventId, const AnalyticsFields& fields, float eventValue) {
+void LMGameStats::DesignEventDictio(const std::string& eventId, const AnalyticsFields& fields,
+                                    float eventValue) {
     if (!ready("Design event")) return;
     service_->AddDesignEvent(eventId, static_cast<double>(eventValue), fieldsText(fields));
 }
 
-void LMGameStats::AdEvent(AdAction action, AdType type, const std::string& adSdkName,
+void LMGameStats::AdEvent(AdAction action, analytics::AdType type, const std::string& adSdkName,
                           const std::string& adPlacement) {
     if (!ready("Ad event")) return;
     // The service has enumerations of its own; they match the hub's by name.
@@ -71,7 +80,8 @@ void LMGameStats::AdEvent(AdAction action, AdType type, const std::string& adSdk
 
 void LMGameStats::Revenue(const std::string& format, const std::string& networkName,
                           const std::string& adUnitIdentifier, double revenue) {
-    if (service_ && service_->initialized()) service_->OnImpressionRevenue(format, networkName, adUnitIdentifier, revenue);
+    if (service_ && service_->initialized())
+        service_->OnImpressionRevenue(format, networkName, adUnitIdentifier, revenue);
 }
 
 }  // namespace cs

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "core/Settings.h"
 #include "engine/Platform.h"
@@ -17,11 +18,21 @@ std::string jsonQuote(const std::string& s) {
     out += '"';
     for (unsigned char c : s) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     char buf[8];
@@ -54,9 +65,9 @@ LocalServiceLog::LocalServiceLog(std::string service)
 void LocalServiceLog::write(std::string fields) const {
     std::string head = "{\"ts\":" + std::to_string(AnalyticsDevice::unixSeconds()) + ",\"user\":" + user_ +
                        ",\"session\":" + session_ + ",";
-    AnalyticsLogWriter::instance().append(dataDir_, service_, [head = std::move(head), fields = std::move(fields)] {
-        return head + fields + "}";
-    });
+    AnalyticsLogWriter::instance().append(
+        dataDir_, service_,
+        [head = std::move(head), fields = std::move(fields)] { return head + fields + "}"; });
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -64,15 +75,20 @@ void LocalServiceLog::write(std::string fields) const {
 LocalCloudAnalytics::LocalCloudAnalytics(std::string service) : log_(std::move(service)) {}
 
 void LocalCloudAnalytics::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
-    const bool available = Settings::getBool("cloudAnalyticsAvailable", true);
-    AnalyticsLogWriter::instance().post([done = std::move(done), available] {
-        done(available ? DependencyStatus::Available : DependencyStatus::UnavailableOther);
-    });
+    // What this backend depends on is a writable log folder, which is quick to check; answering at once
+    // also means a level started in the very first frame is not lost.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(log_.dataDir()) / "analytics", ec);
+    const bool available = Settings::getBool("cloudAnalyticsAvailable", true) && !ec;
+    done(available ? DependencyStatus::Available : DependencyStatus::UnavailableOther);
 }
 
-void LocalCloudAnalytics::LogEvent(const std::string& name) { LogEvent(name, std::vector<AnalyticsParameter>{}); }
+void LocalCloudAnalytics::LogEvent(const std::string& name) {
+    LogEvent(name, std::vector<AnalyticsParameter>{});
+}
 
-void LocalCloudAnalytics::LogEvent(const std::string& name, const std::string& parameter, const std::string& value) {
+void LocalCloudAnalytics::LogEvent(const std::string& name, const std::string& parameter,
+                                   const std::string& value) {
     LogEvent(name, std::vector<AnalyticsParameter>{{parameter, value}});
 }
 
@@ -80,7 +96,8 @@ void LocalCloudAnalytics::LogEvent(const std::string& name, const std::string& p
     LogEvent(name, std::vector<AnalyticsParameter>{{parameter, value}});
 }
 
-void LocalCloudAnalytics::LogEvent(const std::string& name, const std::vector<AnalyticsParameter>& parameters) {
+void LocalCloudAnalytics::LogEvent(const std::string& name,
+                                   const std::vector<AnalyticsParameter>& parameters) {
     if (!collecting_) return;
     std::string params;
     for (const auto& p : parameters) {
@@ -108,27 +125,32 @@ void GameStatsService::Initialize() {
     log_ = std::make_unique<LocalServiceLog>(service);
     initialized_ = true;
     // The keys identify the game to the service; the secret never goes into a record.
-    write("\"category\":\"session_start\",\"platform\":" + jsonQuote(platform_) + ",\"build\":" + jsonQuote(build_) +
-          ",\"gameKey\":" + jsonQuote(gameKey_));
+    write("\"category\":\"session_start\",\"platform\":" + jsonQuote(platform_) +
+          ",\"build\":" + jsonQuote(build_) + ",\"gameKey\":" + jsonQuote(gameKey_));
 }
 
 std::string GameStatsService::name(ProgressionStatus s) {
     switch (s) {
-        case ProgressionStatus::Start: return "Start";
-        case ProgressionStatus::Complete: return "Complete";
-        case ProgressionStatus::Fail: return "Fail";
+        case ProgressionStatus::Start:
+            return "Start";
+        case ProgressionStatus::Complete:
+            return "Complete";
+        case ProgressionStatus::Fail:
+            return "Fail";
     }
     return "Undefined";
 }
 
 std::string GameStatsService::name(AdAction a) {
-    static const char* n[] = {"Clicked", "FailedShow", "Loaded", "Request", "RewardReceived", "Show", "Undefined"};
+    static const char* n[] = {"Clicked",        "FailedShow", "Loaded",   "Request",
+                              "RewardReceived", "Show",       "Undefined"};
     int i = static_cast<int>(a) - 1;
     return i >= 0 && i < 7 ? n[i] : "Undefined";
 }
 
 std::string GameStatsService::name(AdType t) {
-    static const char* n[] = {"Banner", "Interstitial", "OfferWall", "Playable", "RewardedVideo", "Video", "Undefined"};
+    static const char* n[] = {"Banner",        "Interstitial", "OfferWall", "Playable",
+                              "RewardedVideo", "Video",        "Undefined"};
     int i = static_cast<int>(t) - 1;
     return i >= 0 && i < 7 ? n[i] : "Undefined";
 }
@@ -145,9 +167,9 @@ void GameStatsService::AddProgressionEvent(ProgressionStatus status, const std::
 
 void GameStatsService::AddProgressionEvent(ProgressionStatus status, const std::string& progression01,
                                            const std::string& progression02, int score) {
-    write("\"category\":\"progression\",\"status\":\"" + name(status) + "\",\"progression01\":" +
-          jsonQuote(progression01) + ",\"progression02\":" + jsonQuote(progression02) +
-          ",\"score\":" + std::to_string(score));
+    write("\"category\":\"progression\",\"status\":\"" + name(status) +
+          "\",\"progression01\":" + jsonQuote(progression01) +
+          ",\"progression02\":" + jsonQuote(progression02) + ",\"score\":" + std::to_string(score));
 }
 
 void GameStatsService::AddDesignEvent(const std::string& eventId, double value) {
@@ -167,8 +189,9 @@ void GameStatsService::AddAdEvent(AdAction action, AdType type, const std::strin
 
 void GameStatsService::OnImpressionRevenue(const std::string& format, const std::string& network,
                                            const std::string& unit, double revenue) {
-    write("\"category\":\"impression\",\"format\":" + jsonQuote(format) + ",\"network\":" + jsonQuote(network) +
-          ",\"unit\":" + jsonQuote(unit) + ",\"revenue\":" + number(revenue) + ",\"currency\":\"USD\"");
+    write("\"category\":\"impression\",\"format\":" + jsonQuote(format) +
+          ",\"network\":" + jsonQuote(network) + ",\"unit\":" + jsonQuote(unit) +
+          ",\"revenue\":" + number(revenue) + ",\"currency\":\"USD\"");
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -204,9 +227,10 @@ void LocalAttribution::TrackAdRevenue(const std::string& source, double amount, 
                                       const std::string& network, const std::string& unit,
                                       const std::string& placement) {
     if (started_)
-        log_.write("\"event\":\"ad_revenue\",\"source\":" + jsonQuote(source) + ",\"amount\":" + number(amount) +
-                   ",\"currency\":" + jsonQuote(currency) + ",\"network\":" + jsonQuote(network) +
-                   ",\"unit\":" + jsonQuote(unit) + ",\"placement\":" + jsonQuote(placement));
+        log_.write("\"event\":\"ad_revenue\",\"source\":" + jsonQuote(source) +
+                   ",\"amount\":" + number(amount) + ",\"currency\":" + jsonQuote(currency) +
+                   ",\"network\":" + jsonQuote(network) + ",\"unit\":" + jsonQuote(unit) +
+                   ",\"placement\":" + jsonQuote(placement));
 }
 
 }  // namespace cs

@@ -21,7 +21,7 @@ struct AnalyticsParameter {
 
 // Common part: where the lines go and who they are about.
 class LocalServiceLog {
-public:
+  public:
     explicit LocalServiceLog(std::string service);
     // The data folder is taken when the log is made, so the frame never asks the file system.
     const std::string& service() const { return service_; }
@@ -29,21 +29,21 @@ public:
     // `fields` is a JSON object text without braces, e.g. "\"event\":\"Start\"".
     void write(std::string fields) const;
 
-private:
+  private:
     std::string service_, dataDir_, user_, session_;
 };
 
 // The cloud analytics service. Setting "cloudAnalyticsAvailable" (default true) decides what its
 // dependency check reports.
 class LocalCloudAnalytics {
-public:
+  public:
     enum class DependencyStatus { Available, UnavailableOther };
     static constexpr const char* EventAdImpression = "ad_impression";
     static constexpr const char* ParameterLevelName = "level_name";
     static constexpr const char* ParameterValue = "value";
 
     explicit LocalCloudAnalytics(std::string service = "cloudanalytics");
-    // Completes on the writer thread, as the platform's check does on its own.
+    // The platform's check may complete on any thread; this one completes before it returns.
     void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done);
     void SetAnalyticsCollectionEnabled(bool enabled) { collecting_ = enabled; }
     bool collectionEnabled() const { return collecting_; }
@@ -55,7 +55,7 @@ public:
 
     const LocalServiceLog& log() const { return log_; }
 
-private:
+  private:
     LocalServiceLog log_;
     std::atomic<bool> collecting_{true};  // the platform collects unless told not to
 };
@@ -63,7 +63,7 @@ private:
 // The second analytics service: its own scene object, keys, four configuration flags and the
 // progression / design / ad vocabulary it records.
 class GameStatsService : public Component {
-public:
+  public:
     enum class ProgressionStatus { Start = 1, Complete = 2, Fail = 3 };
     // Same names and order as the hub's AdAction and AdType.
     enum class AdAction { Clicked = 1, FailedShow, Loaded, Request, RewardReceived, Show, Undefined };
@@ -72,7 +72,8 @@ public:
     std::string service = "gamestats";
     bool infoLog = true, verboseLog = true, manualSessionHandling = false, nativeErrorReporting = false;
 
-    void ConfigureGameKeys(const std::string& platform, const std::string& gameKey, const std::string& secretKey);
+    void ConfigureGameKeys(const std::string& platform, const std::string& gameKey,
+                           const std::string& secretKey);
     void ConfigureBuild(const std::string& build) { build_ = build; }
     void Initialize();
     bool initialized() const { return initialized_; }
@@ -93,7 +94,7 @@ public:
     static std::string name(AdAction a);
     static std::string name(AdType t);
 
-private:
+  private:
     void write(std::string fields);
     std::string platform_, gameKey_, secretKey_, build_;
     bool initialized_ = false;
@@ -102,7 +103,7 @@ private:
 
 // The attribution service.
 class LocalAttribution {
-public:
+  public:
     struct Config {
         std::string appToken, environment = "sandbox";
         int logLevel = 3;
@@ -123,7 +124,7 @@ public:
 
     const LocalServiceLog& log() const { return log_; }
 
-private:
+  private:
     LocalServiceLog log_;
     Config config_;
     bool started_ = false;
