@@ -129,7 +129,7 @@ void LMAPIManager::post(const std::string& body, bool fromQueue) {
     req.url = url_;
     req.method = "POST";
     req.body = body;
-    req.timeoutMs = kTimeoutMs;
+    req.timeoutMs = timeoutMs;
     req.maxBodyBytes = 64 * 1024;
     req.headers = {"Content-Type: application/json",
                    "Authorization: hmac " + keyId_ + " " + LMAPIHelpers::CreateToken(body, key_),

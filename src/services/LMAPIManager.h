@@ -44,6 +44,7 @@ class LMAPIManager : public LMAnalyticsAbstract<LMAPIManager> {
     bool enabled() const { return !url_.empty(); }
     const TrackingQueue& queue() const { return queue_; }
     static constexpr long kTimeoutMs = 5000;
+    long timeoutMs = kTimeoutMs;
     static constexpr double kMaxBackoffSeconds = 300.0;
 
   private:
