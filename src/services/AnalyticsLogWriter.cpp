@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "engine/Log.h"
 
@@ -29,24 +30,38 @@ std::string AnalyticsLogWriter::logPath(const std::string& dataDir, const std::s
     return (fs::path(dataDir) / "analytics" / name).string();
 }
 
-void AnalyticsLogWriter::append(const std::string& dataDir, const std::string& service,
-                                std::function<std::string()> makeLine) {
-    post([this, dataDir, service, makeLine = std::move(makeLine)] {
-        writeLine(dataDir, service, makeLine());
-    });
+int AnalyticsLogWriter::logId(const std::string& dataDir, const std::string& service) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t i = 0; i < logs_.size(); ++i)
+        if (logs_[i].dataDir == dataDir && logs_[i].service == service) return static_cast<int>(i);
+    logs_.push_back({dataDir, service});
+    return static_cast<int>(logs_.size() - 1);
+}
+
+void AnalyticsLogWriter::append(int logId, std::string line) {
+    push(Job{logId, std::move(line), {}});
 }
 
 void AnalyticsLogWriter::post(std::function<void()> job) {
+    push(Job{-1, {}, std::move(job)});
+}
+
+void AnalyticsLogWriter::push(Job job) {
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         jobs_.push_back(std::move(job));
         if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        // Only a sleeping writer needs the (system-call) wake-up; a busy one picks the job up anyway.
+        wake = sleeping_;
     }
-    wake_.notify_one();
+    if (wake) wake_.notify_one();
 }
 
 void AnalyticsLogWriter::flush() {
     std::unique_lock<std::mutex> lock(mutex_);
+    if (!thread_.joinable()) return;
+    wake_.notify_one();
     idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
 }
 
@@ -58,44 +73,82 @@ void AnalyticsLogWriter::setMaxFileBytes(std::uintmax_t bytes) {
 
 void AnalyticsLogWriter::run() {
     std::unique_lock<std::mutex> lock(mutex_);
+    std::vector<Job> batch;
     for (;;) {
-        wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;  // stopping with nothing left to write
-        auto job = std::move(jobs_.front());
-        jobs_.pop_front();
+        if (jobs_.empty()) {
+            if (stop_) return;
+            idle_.notify_all();
+            sleeping_ = true;
+            // A short nap rather than a wake-up per event: lines written a few milliseconds late cost
+            // nothing.
+            wake_.wait_for(lock, std::chrono::milliseconds(50), [this] { return stop_ || !jobs_.empty(); });
+            sleeping_ = false;
+            continue;
+        }
+        batch.swap(jobs_);
         busy_ = true;
         lock.unlock();
-        job();
+        writeBatch(batch);
+        batch.clear();
         lock.lock();
         busy_ = false;
-        if (jobs_.empty()) idle_.notify_all();
     }
 }
 
-void AnalyticsLogWriter::writeLine(const std::string& dataDir, const std::string& service,
-                                   const std::string& line) {
-    std::error_code ec;
-    fs::create_directories(fs::path(dataDir) / "analytics", ec);
-    const std::string current = logPath(dataDir, service);
-    auto size = fs::file_size(current, ec);
-    if (!ec && size > 0 && size + line.size() + 1 > maxBytes_) {
-        // Oldest generation goes; the others move up by one.
-        fs::remove(logPath(dataDir, service, kMaxFiles - 1), ec);
-        for (int g = kMaxFiles - 2; g >= 0; --g)
-            fs::rename(logPath(dataDir, service, g), logPath(dataDir, service, g + 1), ec);
+void AnalyticsLogWriter::writeBatch(std::vector<Job>& batch) {
+    struct Open {
+        std::FILE* f = nullptr;
+        std::uintmax_t size = 0;
+    };
+    std::map<int, Open> open;
+    auto closeAll = [&] {
+        for (auto& [id, o] : open)
+            if (o.f) std::fclose(o.f);
+        open.clear();
+    };
+    std::uintmax_t maxBytes;
+    std::vector<LogFile> logs;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        maxBytes = maxBytes_;
+        logs = logs_;
     }
-    std::FILE* f = std::fopen(current.c_str(), "ab");
-    bool ok = f != nullptr;
-    if (f) {
-        ok = std::fwrite(line.data(), 1, line.size(), f) == line.size() && std::fputc('\n', f) != EOF;
-        ok = std::fclose(f) == 0 && ok;
+    for (Job& job : batch) {
+        if (job.log < 0) {
+            closeAll();  // a task may read or replace files: everything before it is on disk
+            if (job.task) job.task();
+            continue;
+        }
+        const LogFile& lf = logs[static_cast<size_t>(job.log)];
+        const std::string current = logPath(lf.dataDir, lf.service);
+        Open& o = open[job.log];
+        std::error_code ec;
+        if (!o.f) {
+            fs::create_directories(fs::path(lf.dataDir) / "analytics", ec);
+            auto sz = fs::file_size(current, ec);
+            o.size = ec ? 0 : sz;
+        }
+        if (o.size > 0 && o.size + job.line.size() + 1 > maxBytes) {
+            if (o.f) std::fclose(o.f);
+            o.f = nullptr;
+            // Oldest generation goes; the others move up by one.
+            fs::remove(logPath(lf.dataDir, lf.service, kMaxFiles - 1), ec);
+            for (int g = kMaxFiles - 2; g >= 0; --g)
+                fs::rename(logPath(lf.dataDir, lf.service, g), logPath(lf.dataDir, lf.service, g + 1), ec);
+            o.size = 0;
+        }
+        if (!o.f) o.f = std::fopen(current.c_str(), "ab");
+        bool ok = o.f && std::fwrite(job.line.data(), 1, job.line.size(), o.f) == job.line.size() &&
+                  std::fputc('\n', o.f) != EOF;
+        if (ok) {
+            o.size += job.line.size() + 1;
+            warned_ = false;
+        } else if (!warned_) {
+            warned_ = true;  // once: a full disk would otherwise flood the log
+            Debug::LogWarning("Analytics log " + current + " cannot be written; events are not kept locally");
+        }
     }
-    if (!ok && !warned_) {
-        warned_ = true;  // once: a full disk would otherwise flood the log
-        Debug::LogWarning("Analytics log " + current + " cannot be written; events are not kept locally");
-    } else if (ok) {
-        warned_ = false;
-    }
+    closeAll();
 }
 
 }  // namespace cs

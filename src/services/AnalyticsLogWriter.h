@@ -1,15 +1,15 @@
 // The local analytics logs: one JSON object per line in analytics/<service>.jsonl of the data folder.
-// Lines are built and written on one background thread, so an event costs the frame a queue push;
-// a file that would grow past its size limit is rotated (<service>.1.jsonl, .2.jsonl), keeping at
-// most three files per service.
+// Lines are written on one background thread, in batches, so an event costs the frame a string and a
+// queue push; a file that would grow past its size limit is rotated (<service>.1.jsonl, .2.jsonl),
+// keeping at most three files per service.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace cs {
 
@@ -20,10 +20,10 @@ class AnalyticsLogWriter {
 
     static AnalyticsLogWriter& instance();
 
-    // Queues one line for analytics/<service>.jsonl under dataDir. `makeLine` runs on the writer
-    // thread and returns the line without its newline; it must only touch what it captured.
-    void append(const std::string& dataDir, const std::string& service,
-                std::function<std::string()> makeLine);
+    // A handle for analytics/<service>.jsonl under dataDir; the same pair gives the same handle.
+    int logId(const std::string& dataDir, const std::string& service);
+    // Queues one line (without its newline) for that log.
+    void append(int logId, std::string line);
     // Queues any file work that must run in order with the appends (the tracking queue's rewrites).
     void post(std::function<void()> job);
     // Blocks until everything queued so far is on disk.
@@ -36,13 +36,24 @@ class AnalyticsLogWriter {
     ~AnalyticsLogWriter();
 
   private:
+    struct Job {
+        int log = -1;  // >= 0: a line for that log; otherwise `task` runs
+        std::string line;
+        std::function<void()> task;
+    };
+    struct LogFile {
+        std::string dataDir, service;
+    };
     AnalyticsLogWriter() = default;
+    void push(Job job);
     void run();
-    void writeLine(const std::string& dataDir, const std::string& service, const std::string& line);
+    void writeBatch(std::vector<Job>& batch);
 
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
-    std::deque<std::function<void()>> jobs_;
+    std::vector<Job> jobs_;
+    std::vector<LogFile> logs_;  // index = log id; only ever grows
+    bool sleeping_ = false;
     bool busy_ = false;
     bool stop_ = false;
     bool warned_ = false;

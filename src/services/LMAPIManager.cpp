@@ -1,7 +1,9 @@
 #include "services/LMAPIManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "core/Settings.h"
 #include "engine/Platform.h"
@@ -161,7 +163,6 @@ void LMAPIManager::answered(const std::string& body, bool fromQueue, const HttpR
         Log("API POST");
         if (fromQueue) {
             queue_.popFront();
-            queue_.persist();
             failures_ = 0;
             sendNextQueued();
         }
@@ -172,7 +173,6 @@ void LMAPIManager::answered(const std::string& body, bool fromQueue, const HttpR
         LogError("API POST refused (" + why + "); record dropped");
         if (fromQueue) {
             queue_.popFront();
-            queue_.persist();
             sendNextQueued();
         }
         return;
@@ -188,11 +188,10 @@ void LMAPIManager::answered(const std::string& body, bool fromQueue, const HttpR
 void LMAPIManager::enqueue(std::string body) {
     if (int dropped = queue_.push(std::move(body)))
         LogWarning("Tracking queue full: " + std::to_string(dropped) + " oldest record(s) dropped");
-    queue_.persist();
 }
 
 void LMAPIManager::sendNextQueued() {
-    if (!enabled() || queueBusy_ || queue_.empty() || !Platform::isNetworkReachable()) return;
+    if (!enabled() || closing_ || queueBusy_ || queue_.empty() || !Platform::isNetworkReachable()) return;
     retryAt_ = -1.0;
     post(queue_.front(), true);
 }
@@ -203,11 +202,18 @@ void LMAPIManager::Update() {
 
 void LMAPIManager::OnDestroy() {
     LMAnalyticsAbstract::OnDestroy();
+    // The last level's records are usually still travelling when the game closes: give them a moment
+    // (this is the exit, not a frame), and start nothing new meanwhile.
+    closing_ = true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(exitGraceMs);
+    while (client && (!inFlight_.empty() || queueBusy_) && std::chrono::steady_clock::now() < until) {
+        client->poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     // Records still on their way are kept for the next start rather than lost with the process.
     if (!inFlight_.empty()) {
         for (auto& [id, body] : inFlight_) queue_.push(std::move(body));
         inFlight_.clear();
-        queue_.persist();
     }
     AnalyticsLogWriter::instance().flush();
 }

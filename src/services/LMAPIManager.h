@@ -45,6 +45,8 @@ class LMAPIManager : public LMAnalyticsAbstract<LMAPIManager> {
     const TrackingQueue& queue() const { return queue_; }
     static constexpr long kTimeoutMs = 5000;
     long timeoutMs = kTimeoutMs;
+    // At exit, how long answers to records still on their way are awaited before they are queued.
+    int exitGraceMs = 1500;
     static constexpr double kMaxBackoffSeconds = 300.0;
 
   private:
@@ -58,6 +60,7 @@ class LMAPIManager : public LMAnalyticsAbstract<LMAPIManager> {
     std::map<int, std::string> inFlight_;  // fresh records not yet answered
     int nextFlight_ = 1;
     bool queueBusy_ = false;
+    bool closing_ = false;
     int failures_ = 0;
     double retryAt_ = -1.0;  // real time of the next queue attempt; < 0: none planned
 };

@@ -60,14 +60,22 @@ LocalServiceLog::LocalServiceLog(std::string service)
     : service_(std::move(service)),
       dataDir_(Platform::dataPath()),
       user_(jsonQuote(AnalyticsDevice::advertisingIdentifier())),
-      session_(jsonQuote(AnalyticsDevice::sessionId())) {}
+      session_(jsonQuote(AnalyticsDevice::sessionId())),
+      logId_(AnalyticsLogWriter::instance().logId(dataDir_, service_)) {}
 
 void LocalServiceLog::write(std::string fields) const {
-    std::string head = "{\"ts\":" + std::to_string(AnalyticsDevice::unixSeconds()) + ",\"user\":" + user_ +
-                       ",\"session\":" + session_ + ",";
-    AnalyticsLogWriter::instance().append(
-        dataDir_, service_,
-        [head = std::move(head), fields = std::move(fields)] { return head + fields + "}"; });
+    std::string line;
+    line.reserve(fields.size() + user_.size() + session_.size() + 48);
+    line += "{\"ts\":";
+    line += std::to_string(AnalyticsDevice::unixSeconds());
+    line += ",\"user\":";
+    line += user_;
+    line += ",\"session\":";
+    line += session_;
+    line += ',';
+    line += fields;
+    line += '}';
+    AnalyticsLogWriter::instance().append(logId_, std::move(line));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -31,6 +31,7 @@ class LocalServiceLog {
 
   private:
     std::string service_, dataDir_, user_, session_;
+    int logId_ = -1;
 };
 
 // The cloud analytics service. Setting "cloudAnalyticsAvailable" (default true) decides what its

@@ -1,5 +1,7 @@
 #include "services/TrackingQueue.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -9,20 +11,36 @@
 #include "services/AnalyticsLogWriter.h"
 
 namespace cs {
+namespace fs = std::filesystem;
 
 std::string TrackingQueue::path(const std::string& dataDir) {
-    return (std::filesystem::path(dataDir) / "analytics" / "tracking-queue.jsonl").string();
+    return (fs::path(dataDir) / "analytics" / "tracking-queue.jsonl").string();
+}
+
+std::string TrackingQueue::sentPath(const std::string& dataDir) {
+    return (fs::path(dataDir) / "analytics" / "tracking-queue.sent").string();
 }
 
 void TrackingQueue::load(const std::string& dataDir) {
     dataDir_ = dataDir;
     records_.clear();
+    sent_ = 0;
+    // Whatever is still being written for this folder lands before it is read.
+    AnalyticsLogWriter::instance().flush();
     auto text = readTextFile(path(dataDir));
     if (!text) return;
+    long delivered = 0;
+    if (auto s = readTextFile(sentPath(dataDir))) {
+        char* end = nullptr;
+        delivered = std::strtol(s->c_str(), &end, 10);
+        if (end == s->c_str() || delivered < 0) delivered = 0;
+    }
     std::istringstream in(*text);
     std::string line;
     int skipped = 0;
+    long index = 0;
     while (std::getline(in, line)) {
+        if (index++ < delivered) continue;
         if (line.empty()) continue;
         auto j = nlohmann::json::parse(line, nullptr, false);
         if (!j.is_object() || !j.contains("metrics") || !j["metrics"].is_array()) {
@@ -35,6 +53,7 @@ void TrackingQueue::load(const std::string& dataDir) {
     if (skipped)
         Debug::LogWarning("Tracking queue " + path(dataDir) + ": " + std::to_string(skipped) +
                           " unreadable line(s) skipped");
+    compact();  // start from a clean file: no delivered or broken lines ahead of the real ones
 }
 
 int TrackingQueue::push(std::string body) {
@@ -43,28 +62,59 @@ int TrackingQueue::push(std::string body) {
         records_.pop_front();
         ++dropped;
     }
-    records_.push_back(std::move(body));
+    records_.push_back(body);
+    if (!dataDir_.empty()) {
+        AnalyticsLogWriter::instance().post([file = path(dataDir_), line = std::move(body)] {
+            std::error_code ec;
+            fs::create_directories(fs::path(file).parent_path(), ec);
+            std::FILE* f = std::fopen(file.c_str(), "ab");
+            bool ok =
+                f && std::fwrite(line.data(), 1, line.size(), f) == line.size() && std::fputc('\n', f) != EOF;
+            if (f) ok = std::fclose(f) == 0 && ok;
+            if (!ok) Debug::LogWarning("Tracking queue " + file + " cannot be written");
+        });
+    }
+    // Records pushed out at the front count as gone from the file just like delivered ones.
+    if (dropped) skipHead(dropped);
     return dropped;
 }
 
 void TrackingQueue::popFront() {
-    if (!records_.empty()) records_.pop_front();
+    if (records_.empty()) return;
+    records_.pop_front();
+    skipHead(1);
 }
 
-void TrackingQueue::persist() const {
+void TrackingQueue::skipHead(long n) {
+    sent_ += n;
+    // Compacting costs a rewrite of the whole queue, so it waits until there is something to win.
+    if (records_.empty() || sent_ >= static_cast<long>(kMaxRecords)) return compact();
+    if (dataDir_.empty()) return;
+    AnalyticsLogWriter::instance().post([file = sentPath(dataDir_), count = std::to_string(sent_)] {
+        std::string error;
+        if (!writeFileAtomic(file, count + "\n", &error))
+            Debug::LogWarning("Tracking queue counter " + file + " cannot be written: " + error);
+    });
+}
+
+void TrackingQueue::compact() {
+    sent_ = 0;
     if (dataDir_.empty()) return;
     std::string contents;
     for (const auto& r : records_) contents += r + "\n";
-    AnalyticsLogWriter::instance().post([file = path(dataDir_), contents = std::move(contents)] {
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-        std::string error;
-        if (contents.empty()) {
-            std::filesystem::remove(file, ec);
-        } else if (!writeFileAtomic(file, contents, &error)) {
-            Debug::LogWarning("Tracking queue " + file + " cannot be written: " + error);
-        }
-    });
+    AnalyticsLogWriter::instance().post(
+        [file = path(dataDir_), counter = sentPath(dataDir_), contents = std::move(contents)] {
+            std::error_code ec;
+            fs::create_directories(fs::path(file).parent_path(), ec);
+            std::string error;
+            if (contents.empty()) {
+                fs::remove(file, ec);
+            } else if (!writeFileAtomic(file, contents, &error)) {
+                Debug::LogWarning("Tracking queue " + file + " cannot be written: " + error);
+                return;  // the old file and its counter still describe the queue
+            }
+            fs::remove(counter, ec);
+        });
 }
 
 }  // namespace cs

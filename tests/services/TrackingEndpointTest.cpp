@@ -292,12 +292,22 @@ TEST_F(TrackingEndpoint, AServerThatNeverAnswersCostsNoFrameAndLosesNoRecord) {
 TEST_F(TrackingEndpoint, RecordsStillOnTheirWayAtExitAreKeptForTheNextStart) {
     test::SilentServer silent;
     Settings::setString("trackingHost", silent.url(""));
-    startTracking();
+    startTracking()->exitGraceMs = 20;
     LMAnalytics::NewDesignEvent("menu_started", 0.0f);
     newProcess();  // the process ends before any answer
     TrackingQueue q;
     q.load(dataDir);
     EXPECT_EQ(q.size(), 2u);
+}
+
+TEST_F(TrackingEndpoint, AtExitAnswersOnTheirWayAreAwaitedSoNothingIsSentTwice) {
+    startTracking();
+    LMAnalytics::NewProgressionEvent(LevelStatus::Complete, "pj_level_20", "", -1);
+    newProcess();  // closes straight after the last level, before the frame loop saw any answer
+    EXPECT_EQ(got().size(), 2u);
+    TrackingQueue q;
+    q.load(dataDir);
+    EXPECT_TRUE(q.empty());
 }
 
 TEST_F(TrackingEndpoint, OfflineSessionsQueueWithoutTrying) {
@@ -309,23 +319,29 @@ TEST_F(TrackingEndpoint, OfflineSessionsQueueWithoutTrying) {
     Platform::setOffline(false);
 }
 
-TEST_F(TrackingEndpoint, TheQueueKeepsTheNewestThousandAndSkipsBrokenLines) {
+TEST_F(TrackingEndpoint, TheQueueKeepsTheNewestThousandAcrossRestartsAndSkipsBrokenLines) {
+    auto record = [](int i) { return R"({"metrics":[{"evt":"e)" + std::to_string(i) + R"("}]})"; };
     TrackingQueue q;
     q.load(dataDir);
-    for (int i = 0; i < 1005; ++i) q.push(R"({"metrics":[{"evt":"e)" + std::to_string(i) + R"("}]})");
+    for (int i = 0; i < 1005; ++i) q.push(record(i));
     EXPECT_EQ(q.size(), TrackingQueue::kMaxRecords);
-    EXPECT_NE(q.front().find("\"e5\""), std::string::npos);
-    q.persist();
+    EXPECT_EQ(q.front(), record(5));
+    q.popFront();  // e5 delivered
     AnalyticsLogWriter::instance().flush();
     {
         std::ofstream out(TrackingQueue::path(dataDir), std::ios::app);
         out << "not json\n{\"metrics\":3}\n\n";
     }
     LogCapture logs;
-    TrackingQueue back;
+    TrackingQueue back;  // as the next start reads it
     back.load(dataDir);
-    EXPECT_EQ(back.size(), TrackingQueue::kMaxRecords);
+    EXPECT_EQ(back.size(), TrackingQueue::kMaxRecords - 1);
+    EXPECT_EQ(back.front(), record(6));
     EXPECT_TRUE(logs.contains("2 unreadable line(s) skipped"));
+    while (!back.empty()) back.popFront();
+    AnalyticsLogWriter::instance().flush();
+    EXPECT_FALSE(std::filesystem::exists(TrackingQueue::path(dataDir)));
+    EXPECT_FALSE(std::filesystem::exists(TrackingQueue::sentPath(dataDir)));
 }
 
 }  // namespace
