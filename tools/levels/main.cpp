@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "levels/Funnel.h"
 #include "levels/Generator.h"
 #include "levels/Stats.h"
 #include "levels/Validator.h"
@@ -64,9 +65,26 @@ int main(int argc, char** argv) {
     pl->add_option("FILE", pack, "level pack")->required();
     pl->add_option("--out", png, "PNG file to write")->required();
 
+    std::vector<std::string> logs;
+    std::string prefix = "pj_level_";
+    auto* fun = app.add_subcommand("funnel", "per level starts, wins, fails and the share of players reaching it");
+    fun->add_option("FILES", logs, "local analytics logs (analytics/<service>.jsonl and its rotated files)")
+        ->required();
+    fun->add_option("--out", png, "PNG file to write");
+    fun->add_option("--prefix", prefix, "progression name before the level number")->capture_default_str();
+
     CLI11_PARSE(app, argc, argv);
 
     try {
+        if (*fun) {
+            const levels::Funnel f = levels::readFunnel(std::vector<fs::path>(logs.begin(), logs.end()), prefix);
+            std::cout << levels::funnelText(f);
+            if (!png.empty()) {
+                levels::writeFunnelPlot(f, png);
+                std::cout << "wrote " << png << "\n";
+            }
+            return f.levels.empty() ? 1 : 0;
+        }
         if (*gen) {
             const fs::path outPath(out);
             const fs::path tp = templatesPath.empty() ? outPath.parent_path() / "templates.json" : fs::path(templatesPath);
