@@ -191,7 +191,7 @@ void LMAPIManager::enqueue(std::string body) {
 }
 
 void LMAPIManager::sendNextQueued() {
-    if (!enabled() || closing_ || queueBusy_ || queue_.empty() || !Platform::isNetworkReachable()) return;
+    if (!enabled() || queueBusy_ || queue_.empty() || !Platform::isNetworkReachable()) return;
     retryAt_ = -1.0;
     post(queue_.front(), true);
 }
@@ -202,9 +202,8 @@ void LMAPIManager::Update() {
 
 void LMAPIManager::OnDestroy() {
     LMAnalyticsAbstract::OnDestroy();
-    // The last level's records are usually still travelling when the game closes: give them a moment
-    // (this is the exit, not a frame), and start nothing new meanwhile.
-    closing_ = true;
+    // The last level's records are usually still travelling when the game closes, and a short session
+    // may not have emptied the queue: give both a moment (this is the exit, not a frame).
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(exitGraceMs);
     while (client && (!inFlight_.empty() || queueBusy_) && std::chrono::steady_clock::now() < until) {
         client->poll();
