@@ -18,6 +18,7 @@
 #include "scenes/AppOptions.h"
 #include "scenes/GameScenes.h"
 #include "services/LMDebugConsole.h"
+#include "services/ServiceModules.h"
 #ifdef CURBSIDE_HAS_BACKENDS
 #include "engine/backends/WindowBackend.h"
 #endif
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
         Debug::LogWarning("--screenshot needs a window (use xvfb-run without --headless); no picture written");
 
     SceneManager::LoadSceneNow(first);
+    installServiceModules();  // with the first scene; they persist from there
     LMDebugConsole::Instance();  // hidden until F1
     double simulated = 0.0;
     const double limit = opt.seconds > 0 ? opt.seconds : INFINITY;

@@ -23,6 +23,8 @@
 #include "parkingjam/board/Board.h"
 #include "parkingjam/board/Solver.h"
 #include "scenes/AppOptions.h"
+#include "services/AdService.h"
+#include "services/HouseAdService.h"
 
 namespace cs {
 
@@ -126,6 +128,10 @@ std::string AutoplayRun::reportJson() const {
         p99 = s[std::min(s.size() - 1, static_cast<size_t>(static_cast<double>(s.size()) * 0.99))];
         mx = s.back();
     }
+    const AdStats& ads = AdStats::get();
+    j["ads"] = {{"interstitialsShown", ads.interstitialsShown},
+                {"rewardedShown", ads.rewardedShown},
+                {"bannerShown", ads.bannerShown}};
     j["frameUs"] = {{"mean", std::round(mean * 10) / 10}, {"p99", std::round(p99 * 10) / 10}, {"max", std::round(mx * 10) / 10}};
     return j.dump(2);
 }
@@ -186,6 +192,7 @@ Sequence Autoplayer::play() {
             if (auto* m = o ? o->GetComponent<MovementScript>() : nullptr; m && !m->isVehicleReady) return false;
         return true;
     });
+    co_await dismissAds();
     if (sm->bossLevelPopup && sm->bossLevelPopup->activeSelf()) sm->CheckOnPopUpClosed(sm->bossLevelPopup.get());
 
     pj::Board initial;
@@ -248,6 +255,7 @@ Sequence Autoplayer::play() {
         // By reference: a by-value capture in an awaited temporary is destroyed twice by g++ 12.
         co_await WaitUntil([&sm] { return !sm || (sm->completePanel && sm->completePanel->activeSelf()); });
         co_await WaitRealtime(0.5 + watchDelay * 2);
+        co_await dismissAds();
     }
     finishLevel(!lost);
 }
@@ -285,6 +293,27 @@ Sequence Autoplayer::swipe(MovementScript* v, bool forward) {
     co_await NextFrame();
     Input::pointerUp(0, at + dir * 40.0f);
     co_await NextFrame();
+}
+
+Sequence Autoplayer::dismissAds() {
+    for (;;) {
+        HouseAdService* ads = HouseAdService::current();
+        if (!ads || !ads->cardShowing()) co_return;
+        Button* close = ads->closeButton();
+        RectTransform* rt = close ? close->GetComponent<RectTransform>() : nullptr;
+        // A rewarded clip is watched to its end before it is closed.
+        if (!rt || !close->isInteractable() || ads->rewardPending()) {
+            co_await NextFrame();
+            continue;
+        }
+        const Rect r = rt->screenRect();
+        const glm::vec2 at{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+        if (watchDelay > 0) co_await WaitRealtime(watchDelay);
+        Input::pointerDown(0, at);
+        co_await NextFrame();
+        Input::pointerUp(0, at);
+        co_await NextFrame();
+    }
 }
 
 void Autoplayer::finishLevel(bool won) {

@@ -50,6 +50,8 @@ public:
 private:
     Sequence play();
     Sequence swipe(MovementScript* v, bool forward);
+    // An ad card covers the board: wait for its close button and tap it, as a player would.
+    Sequence dismissAds();
     void finishLevel(bool won);
     void endRun();
     double startSim_ = 0.0;
