@@ -92,8 +92,8 @@ void HouseAdService::buildBanner() {
         Transform* t = strip->transform();
         ui::box(t, "Tag", {0.07f, 0.5f}, {84, 56}, pal::accent, 14);
         ui::label(t, "TagText", "AD", {0.07f, 0.5f}, {84, 56}, 34, pal::ink);
-        ui::box(t, "Car", {0.19f, 0.5f}, {96, 58}, pal::go, 16);
-        ui::label(t, "Text", "Lot Management is waiting in the menu", {0.58f, 0.5f}, {760, 100}, 40,
+        ui::box(t, "Car", {0.18f, 0.5f}, {96, 58}, pal::go, 16);
+        ui::label(t, "Text", "Lot Management is waiting in the menu", {0.61f, 0.5f}, {700, 100}, 40,
                   Color::white());
         bannerRoot_ = strip->gameObject();
     }

@@ -6,7 +6,9 @@
 
 #include "core/Settings.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
 #include "engine/UI.h"
+#include "frontend/AdSafeArea.h"
 
 namespace cs {
 namespace {
@@ -166,6 +168,12 @@ void HouseAdService::ShowBanner(const std::string& unit) {
     Unit& u = unitFor(Format::Banner, unit);
     if (!u.loaded || bannerVisible_) return;
     bannerVisible_ = true;
+    // The strip must never cover a button: a scene opened without the menu before it has not
+    // reserved the banner area yet, so reserve it now and let the panels step up.
+    if (AdSafeArea::Sim == SimDevice::None) {
+        AdSafeArea::Sim = SimDevice::AdSpace_Bottom;
+        for (AdSafeArea* a : FindObjectsOfType<AdSafeArea>()) a->Refresh();
+    }
     buildBanner();
     OnBannerAdRevenuePaidEvent.Raise(unit, infoFor(Format::Banner, u));
 }
