@@ -175,7 +175,7 @@ void HouseAdService::updateCard() {
         close_->transform()->Find("Cross") ? close_->transform()->Find("Cross")->gameObject() : nullptr;
     if (!rewarded) {
         const float left = kInterstitialCloseDelay - card_.elapsed;
-        const bool open = left <= 0.0f;
+        const bool open = left <= 1e-4f;
         close_->interactable = open;
         if (closeLabel_) closeLabel_->text = open ? "" : std::to_string(static_cast<int>(std::ceil(left)));
         if (cross) cross->SetActive(open);

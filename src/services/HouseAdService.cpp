@@ -196,14 +196,14 @@ void HouseAdService::Tick(float dt) {
             Unit& u = (*list)[i];
             if (!u.loading) continue;
             u.wait -= dt;
-            if (u.wait <= 0.0f) finishLoad(f, u);
+            if (u.wait <= 1e-4f) finishLoad(f, u);  // float steps must not cost a frame
         }
     }
     // A scene change in a test may have swept the overlay away; the banner comes back with it.
     if (bannerVisible_ && !bannerRoot_) buildBanner();
     if (!card_.active) return;
     card_.elapsed += dt;
-    if (card_.format == Format::Rewarded && !card_.rewarded && card_.elapsed >= kRewardedDuration) {
+    if (card_.format == Format::Rewarded && !card_.rewarded && card_.elapsed + 1e-4f >= kRewardedDuration) {
         card_.rewarded = true;
         OnRewardedAdReceivedRewardEvent.Raise(card_.unit, card_.info);
     }

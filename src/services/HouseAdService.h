@@ -4,6 +4,7 @@
 // countdown, a rewarded ad runs 5 s with a progress ring and pays only when watched to the end, and
 // the banner is a strip along the bottom. Impression revenue comes from a settings table.
 #pragma once
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -110,7 +111,7 @@ class HouseAdService : public AdService {
     bool consent_ = false;
     bool sdkInitPending_ = false;
     std::string sdkKey_, userId_;
-    std::vector<Unit> inter_, rewarded_, banners_;
+    std::deque<Unit> inter_, rewarded_, banners_;  // stable references: handlers may add units
     unsigned bannerRgb_ = 0x000000;
     bool bannerVisible_ = false;
     int creativeCounter_ = 0;
