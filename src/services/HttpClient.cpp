@@ -168,6 +168,11 @@ void HttpClient::workerLoop() {
         curl_easy_cleanup(t->easy);
         curl_slist_free_all(t->headers);
         std::erase_if(running, [t](const auto& p) { return p.get() == t; });
+        if (job->request.completeOnWorker) {
+            if (job->done) job->done(job->response);
+            --pending_;
+            return;
+        }
         std::lock_guard lock(mutex_);
         finished_.push_back(std::move(job));
     };

@@ -26,6 +26,9 @@ struct HttpRequest {
     std::vector<std::string> headers;  // "Name: value"
     long timeoutMs = 3000;             // whole transfer
     size_t maxBodyBytes = 1 << 20;     // a larger answer is cut off as an error
+    // The callback runs on the worker thread, as soon as the transfer ends, instead of in poll():
+    // for callers that only set an atomic flag.
+    bool completeOnWorker = false;
 
     static HttpRequest get(std::string url, long timeoutMs = 3000) {
         HttpRequest r;

@@ -130,11 +130,12 @@ TEST_F(AnalyticsRun, WithTheServerDownTheEventsArriveOnTheNextStart) {
             EXPECT_EQ((got[{status, "pj_level_" + std::to_string(level) + "-1"}]), 1) << status << level;
     EXPECT_EQ(signedOk, static_cast<int>(bodies.size()));
     // A third start sends only its own records: nothing from the queue comes twice.
-    const size_t before = bodies.size();
     ASSERT_EQ(play("5-5", server.url("")), 0);
     got = onServer();
-    EXPECT_EQ((got[{"Start", "pj_level_1-1"}]), 1);
-    EXPECT_EQ(bodies.size(), before + 3);  // ga_user, Start and Complete of level 5
+    for (int level = 1; level <= 5; ++level)
+        for (const char* status : {"Start", "Complete"})
+            EXPECT_EQ((got[{status, "pj_level_" + std::to_string(level) + "-1"}]), 1) << status << level;
+    EXPECT_FALSE(fs::exists(fs::path(dir) / "data" / "analytics" / "tracking-queue.jsonl"));
 }
 
 }  // namespace

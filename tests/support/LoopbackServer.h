@@ -21,6 +21,8 @@ class LoopbackServer {
 
     // Call after adding the routes.
     void start() {
+        // One request per connection: a kept-alive socket would hold stop() for the read time-out.
+        server.set_keep_alive_max_count(1);
         port_ = server.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server.listen_after_bind(); });
         while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
