@@ -69,6 +69,18 @@ std::string toString(analytics::AdType t) {
     return std::to_string(static_cast<int>(t));
 }
 
+AdAction adActionFromName(const std::string& name) {
+    for (int i = 1; i <= 7; ++i)
+        if (toString(static_cast<AdAction>(i)) == name) return static_cast<AdAction>(i);
+    return AdAction::Undefined;
+}
+
+analytics::AdType adTypeFromName(const std::string& name) {
+    for (int i = 1; i <= 7; ++i)
+        if (toString(static_cast<analytics::AdType>(i)) == name) return static_cast<analytics::AdType>(i);
+    return analytics::AdType::Undefined;
+}
+
 std::string fieldsText(const AnalyticsFields& fields) {
     std::string out;
     for (const auto& [k, v] : fields) {

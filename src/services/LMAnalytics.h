@@ -37,6 +37,9 @@ using analytics::AdAction;
 std::string toString(LevelStatus s);
 std::string toString(AdAction a);
 std::string toString(analytics::AdType t);
+// The enumeration value a name stands for; Undefined for any other text.
+AdAction adActionFromName(const std::string& name);
+analytics::AdType adTypeFromName(const std::string& name);
 
 using AnalyticsFields = std::map<std::string, std::string>;
 // "key:value" pairs joined by ",", in key order.

@@ -18,6 +18,7 @@ class LMAnalyticsManager : public LMModuleMain<LMAnalyticsManager> {
 
   private:
     int subscription_ = 0;
+    int adEvents_ = 0;
 };
 
 }  // namespace cs

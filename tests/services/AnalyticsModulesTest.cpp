@@ -5,6 +5,7 @@
 #include "services/AnalyticsFixture.h"
 #include "services/LMAPIManager.h"
 #include "services/LMGameStats.h"
+#include "services/LMMax.h"
 
 namespace cs {
 namespace {
@@ -58,6 +59,18 @@ TEST_F(AnalyticsModules, EachServiceRecordsTheEventInItsOwnVocabulary) {
     EXPECT_EQ(stats[4]["type"], "Interstitial");
 
     for (const auto& l : cloud) EXPECT_EQ(l["user"], stats[0]["user"]);
+}
+
+TEST_F(AnalyticsModules, TheAdNetworkModulesEventsReachTheHubByName) {
+    start();
+    LMMax::OnAdEvent.Raise("RewardReceived", "RewardedVideo", "HouseNet", "Store");
+    LMMax::OnAdEvent.Raise("Expanded?", "Banner", "HouseNet", "default");
+    ASSERT_EQ(LMAnalytics::recorded().size(), 2u);
+    auto cloud = lines("cloudanalytics");
+    ASSERT_EQ(cloud.size(), 2u);
+    EXPECT_EQ(cloud[0]["event"], "RewardReceived-RewardedVideo");
+    EXPECT_EQ(cloud[0]["params"]["ad_Network"], "HouseNet");
+    EXPECT_EQ(cloud[1]["event"], "Undefined-Banner");
 }
 
 TEST_F(AnalyticsModules, LogLinesNameTheEventAsRaised) {
