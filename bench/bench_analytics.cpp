@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "core/Settings.h"
 #include "engine/Engine.h"
@@ -18,6 +19,7 @@
 #include "services/AnalyticsLogWriter.h"
 #include "services/AnalyticsModules.h"
 #include "services/HttpClient.h"
+#include "services/LMAPIHelpers.h"
 #include "services/LMAPIManager.h"
 #include "services/LMAnalytics.h"
 #include "services/LMDebug.h"
@@ -63,7 +65,13 @@ void BM_EventThroughHub(benchmark::State& state) {
     cs::Engine::frame(1.0f / 60.0f);
 
     int level = 0;
+    const bool sparse = state.range(2) != 0;
     for (auto _ : state) {
+        if (sparse) {  // events a few milliseconds apart, as in play: the writer is asleep each time
+            state.PauseTiming();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            state.ResumeTiming();
+        }
         cs::LMAnalytics::NewProgressionEvent(cs::LevelStatus::Complete,
                                              "pj_level_" + std::to_string(++level % 300), "", -1);
     }
@@ -75,14 +83,28 @@ void BM_EventThroughHub(benchmark::State& state) {
     cs::Debug::setEchoToStderr(true);
 }
 BENCHMARK(BM_EventThroughHub)
-    ->ArgNames({"log", "tracking"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({1, 1})
-    ->Args({0, 2})
+    ->ArgNames({"log", "tracking", "sparse"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({1, 1, 0})
+    ->Args({0, 2, 0})
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(20000);
+BENCHMARK(BM_EventThroughHub)
+    ->ArgNames({"log", "tracking", "sparse"})
+    ->Args({0, 0, 1})
+    ->Args({0, 1, 1})
+    ->Args({0, 2, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1000);
+
+// The request signature alone: HMAC-SHA256 and Base64 of a typical 250-byte record.
+void BM_SignRecord(benchmark::State& state) {
+    const std::string body(250, 'x');
+    for (auto _ : state) benchmark::DoNotOptimize(cs::LMAPIHelpers::CreateToken(body, "bench-key-16chrs"));
+}
+BENCHMARK(BM_SignRecord)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -122,8 +122,9 @@ int main(int argc, char** argv) {
         Debug::LogWarning("--screenshot needs a window (use xvfb-run without --headless); no picture written");
 
     SceneManager::LoadSceneNow(first);
-    installServiceModules();  // with the first scene; they persist from there
+    // Analytics first: they start at once, so even an immediately settled consent is reported.
     createAnalyticsModules();
+    installServiceModules();  // with the first scene; they persist from there
     LMDebugConsole::Instance();  // hidden until F1
     double simulated = 0.0;
     const bool timeGiven = opt.seconds > 0 || scriptSeconds >= 0;

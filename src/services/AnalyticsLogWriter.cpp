@@ -47,20 +47,17 @@ void AnalyticsLogWriter::post(std::function<void()> job) {
 }
 
 void AnalyticsLogWriter::push(Job job) {
-    bool wake = false;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        jobs_.push_back(std::move(job));
-        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
-        // Only a sleeping writer needs the (system-call) wake-up; a busy one picks the job up anyway.
-        wake = sleeping_;
-    }
-    if (wake) wake_.notify_one();
+    std::lock_guard<std::mutex> lock(mutex_);
+    jobs_.push_back(std::move(job));
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    // No wake-up call: that would be a system call on the frame for every event. The writer looks
+    // for work every few milliseconds on its own.
 }
 
 void AnalyticsLogWriter::flush() {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!thread_.joinable()) return;
+    wakeNow_ = true;
     wake_.notify_one();
     idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
 }
@@ -78,11 +75,9 @@ void AnalyticsLogWriter::run() {
         if (jobs_.empty()) {
             if (stop_) return;
             idle_.notify_all();
-            sleeping_ = true;
-            // A short nap rather than a wake-up per event: lines written a few milliseconds late cost
-            // nothing.
-            wake_.wait_for(lock, std::chrono::milliseconds(50), [this] { return stop_ || !jobs_.empty(); });
-            sleeping_ = false;
+            // Lines written a few milliseconds late cost nothing; flush() and the exit wake it at once.
+            wake_.wait_for(lock, std::chrono::milliseconds(kNapMs), [this] { return stop_ || wakeNow_; });
+            wakeNow_ = false;
             continue;
         }
         batch.swap(jobs_);

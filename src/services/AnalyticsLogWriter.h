@@ -17,6 +17,7 @@ class AnalyticsLogWriter {
   public:
     static constexpr std::uintmax_t kMaxFileBytes = 5u * 1024u * 1024u;
     static constexpr int kMaxFiles = 3;
+    static constexpr int kNapMs = 20;
 
     static AnalyticsLogWriter& instance();
 
@@ -53,7 +54,7 @@ class AnalyticsLogWriter {
     std::condition_variable wake_, idle_;
     std::vector<Job> jobs_;
     std::vector<LogFile> logs_;  // index = log id; only ever grows
-    bool sleeping_ = false;
+    bool wakeNow_ = false;
     bool busy_ = false;
     bool stop_ = false;
     bool warned_ = false;

@@ -1,5 +1,6 @@
 #include "services/LocalAnalyticsServices.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -51,8 +52,8 @@ namespace {
 std::string number(double v) {
     if (!std::isfinite(v)) return "null";  // JSON has no NaN or infinity
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
+    auto r = std::to_chars(buf, buf + sizeof buf, v);  // shortest text that reads back as v
+    return std::string(buf, r.ptr);
 }
 }  // namespace
 
