@@ -139,6 +139,7 @@ void LMAPIManager::post(const std::string& body, bool fromQueue) {
     int flight = 0;
     if (fromQueue) {
         queueBusy_ = true;
+        queueFlight_ = body;
     } else {
         flight = nextFlight_++;
         inFlight_[flight] = body;
@@ -159,10 +160,15 @@ void LMAPIManager::post(const std::string& body, bool fromQueue) {
 
 void LMAPIManager::answered(const std::string& body, bool fromQueue, const HttpResponse& r) {
     if (fromQueue) queueBusy_ = false;
+    // A full queue may have pushed the record out while it travelled; then the front is another one.
+    auto popSent = [this] {
+        if (!queue_.empty() && queue_.front() == queueFlight_) queue_.popFront();
+        queueFlight_.clear();
+    };
     if (r.ok()) {
         Log("API POST");
         if (fromQueue) {
-            queue_.popFront();
+            popSent();
             failures_ = 0;
             sendNextQueued();
         }
@@ -172,7 +178,7 @@ void LMAPIManager::answered(const std::string& body, bool fromQueue, const HttpR
     if (!worthRetrying(r)) {
         LogError("API POST refused (" + why + "); record dropped");
         if (fromQueue) {
-            queue_.popFront();
+            popSent();
             sendNextQueued();
         }
         return;

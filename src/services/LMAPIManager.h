@@ -60,6 +60,7 @@ class LMAPIManager : public LMAnalyticsAbstract<LMAPIManager> {
     std::map<int, std::string> inFlight_;  // fresh records not yet answered
     int nextFlight_ = 1;
     bool queueBusy_ = false;
+    std::string queueFlight_;  // the queued record on its way
     int failures_ = 0;
     double retryAt_ = -1.0;  // real time of the next queue attempt; < 0: none planned
 };
