@@ -28,20 +28,23 @@ class LMAnalyticsAbstract : public LMModuleChild<T> {
         auto& progression = LMAnalytics::ProgressionEvent;
         keep(progression, progression.Subscribe(
                               [this](LevelStatus s, const std::string& l, const std::string& sub, int score) {
-                                  this->Log("Progression Event triggered : { " + toString(s) + " ; " + l +
-                                            " ; " + sub + " ; " + std::to_string(score) + "}");
+                                  if (logging())
+                                      this->Log("Progression Event triggered : { " + toString(s) + " ; " + l +
+                                                " ; " + sub + " ; " + std::to_string(score) + "}");
                               }));
         keep(progression,
              progression.Subscribe([this](LevelStatus s, const std::string& l, const std::string& sub,
                                           int score) { ProgressionEvent(s, l, sub, score); }));
         auto& design = LMAnalytics::DesignEventSimple;
         keep(design, design.Subscribe([this](const std::string& id, float v) {
-            this->Log("Design Event triggered : {" + id + " ; " + floatText(v) + "}");
+            if (logging()) this->Log("Design Event triggered : {" + id + " ; " + floatText(v) + "}");
         }));
         keep(design, design.Subscribe([this](const std::string& id, float v) { DesignEventSimple(id, v); }));
         auto& dictio = LMAnalytics::DesignEventDictio;
         keep(dictio, dictio.Subscribe([this](const std::string& id, const AnalyticsFields& f, float v) {
-            this->Log("Design Event triggered : {" + id + " ; " + fieldsText(f) + " ; " + floatText(v) + "}");
+            if (logging())
+                this->Log("Design Event triggered : {" + id + " ; " + fieldsText(f) + " ; " + floatText(v) +
+                          "}");
         }));
         keep(dictio, dictio.Subscribe([this](const std::string& id, const AnalyticsFields& f, float v) {
             DesignEventDictio(id, f, v);
@@ -57,6 +60,8 @@ class LMAnalyticsAbstract : public LMModuleChild<T> {
     }
 
   protected:
+    // The lines are built only when someone will read them: events are frequent.
+    static bool logging() { return LMDebugSettings::Get().logEnabled; }
     template <class Event>
     void keep(Event& event, int id) {
         unsubscribe_.push_back([&event, id] { event.Unsubscribe(id); });

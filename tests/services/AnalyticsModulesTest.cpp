@@ -2,6 +2,8 @@
 // revenue events, the log lines, readiness and the dropping of early events.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "services/AnalyticsFixture.h"
 #include "services/LMAPIManager.h"
 #include "services/LMGameStats.h"
@@ -71,6 +73,19 @@ TEST_F(AnalyticsModules, TheAdNetworkModulesEventsReachTheHubByName) {
     EXPECT_EQ(cloud[0]["event"], "RewardReceived-RewardedVideo");
     EXPECT_EQ(cloud[0]["params"]["ad_Network"], "HouseNet");
     EXPECT_EQ(cloud[1]["event"], "Undefined-Banner");
+}
+
+TEST_F(AnalyticsModules, AnyTextInAnEventStaysOneReadableLine) {
+    start();
+    const std::string odd = "say \"hi\"\n\tback\\slash \x01 caf\xc3\xa9";
+    LMAnalytics::NewDesignEvent(odd, std::numeric_limits<float>::quiet_NaN());
+    LMAnalytics::NewAdEvent(AdAction::Clicked, analytics::AdType::Banner, odd, odd);
+    auto cloud = lines("cloudanalytics");  // parse() throws on a broken line
+    ASSERT_EQ(cloud.size(), 2u);
+    EXPECT_EQ(cloud[0]["event"], "DesignEvent:" + odd);
+    EXPECT_TRUE(cloud[0]["params"]["value"].is_null());
+    EXPECT_EQ(cloud[1]["params"]["ad_Network"], odd);
+    EXPECT_EQ(lines("gamestats").back()["sdk"], odd);
 }
 
 TEST_F(AnalyticsModules, LogLinesNameTheEventAsRaised) {
