@@ -81,6 +81,18 @@ class AdsRemoteConfigManager : public Component {
     // The default spacing when no manager is alive.
     static int jumpValueOrDefault() { return Instance ? Instance->JumpValue() : 1; }
 
+    // The fallback when an offer's value was never received: 3, 5 or 7 by the offer's rank, else 1.
+    static int offerFallback(const std::string& offerID) {
+        if (offerID == "CoinOfferOne" || offerID == "CashOfferOne") return 3;
+        if (offerID == "CoinOfferTwo" || offerID == "CashOfferTwo") return 5;
+        if (offerID == "CoinOfferThree" || offerID == "CashOfferThree") return 7;
+        return 1;
+    }
+    // As RewardedInAppOffer with nothing received when no manager is alive.
+    static int rewardedInAppOfferOrDefault(const std::string& offerID) {
+        return Instance ? Instance->RewardedInAppOffer(offerID) : offerFallback(offerID);
+    }
+
   private:
     bool duplicate_ = false;
     int subscription_ = 0;
