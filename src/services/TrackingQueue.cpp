@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "engine/Files.h"
@@ -27,10 +29,28 @@ void TrackingQueue::load(const std::string& dataDir) {
     sent_ = 0;
     // Whatever is still being written for this folder lands before it is read.
     AnalyticsLogWriter::instance().flush();
-    auto text = readTextFile(path(dataDir));
+    std::optional<std::string> text;
+    std::error_code ec;
+    const auto bytes = fs::file_size(path(dataDir), ec);
+    bool cut = false;
+    if (!ec && bytes > kMaxFileBytes) {
+        // A thousand records never come near this; whatever grew the file, only its tail is read.
+        Debug::LogWarning("Tracking queue " + path(dataDir) + " is " + std::to_string(bytes) +
+                          " bytes; only its newest records are kept");
+        std::ifstream in(path(dataDir), std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(bytes - kMaxFileBytes));
+        std::string tail(kMaxFileBytes, '\0');
+        in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+        tail.resize(static_cast<size_t>(in.gcount()));
+        const size_t nl = tail.find('\n');
+        text = nl == std::string::npos ? std::string() : tail.substr(nl + 1);
+        cut = true;
+    } else {
+        text = readTextFile(path(dataDir));
+    }
     if (!text) return;
     long delivered = 0;
-    if (auto s = readTextFile(sentPath(dataDir))) {
+    if (auto s = cut ? std::nullopt : readTextFile(sentPath(dataDir))) {
         char* end = nullptr;
         delivered = std::strtol(s->c_str(), &end, 10);
         if (end == s->c_str() || delivered < 0) delivered = 0;

@@ -5,6 +5,7 @@
 // the queue grows; the file is compacted when it empties or after a queue's worth of deliveries.
 // Bounded: past kMaxRecords the oldest go first. All file work runs on the analytics writer thread, in order.
 #pragma once
+#include <cstdint>
 #include <deque>
 #include <string>
 
@@ -13,6 +14,7 @@ namespace cs {
 class TrackingQueue {
   public:
     static constexpr size_t kMaxRecords = 1000;
+    static constexpr std::uintmax_t kMaxFileBytes = 4u * 1024u * 1024u;
 
     // Reads the queue of dataDir; lines that are not a tracking record are skipped with a warning.
     void load(const std::string& dataDir);

@@ -344,5 +344,24 @@ TEST_F(TrackingEndpoint, TheQueueKeepsTheNewestThousandAcrossRestartsAndSkipsBro
     EXPECT_FALSE(std::filesystem::exists(TrackingQueue::sentPath(dataDir)));
 }
 
+TEST_F(TrackingEndpoint, AnOversizedQueueFileIsReadOnlyFromItsTail) {
+    const std::string record = R"({"metrics":[{"evt":"old","value":")" + std::string(900, 'x') + R"("}]})";
+    std::filesystem::create_directories(std::filesystem::path(dataDir) / "analytics");
+    {
+        std::ofstream out(TrackingQueue::path(dataDir), std::ios::binary);
+        for (int i = 0; i < 5000; ++i) out << record << "\n";  // ~4.6 MB
+        out << R"({"metrics":[{"evt":"newest"}]})"
+            << "\n";
+    }
+    LogCapture logs;
+    TrackingQueue q;
+    q.load(dataDir);
+    EXPECT_TRUE(logs.contains("only its newest records are kept"));
+    EXPECT_EQ(q.size(), TrackingQueue::kMaxRecords);
+    q.push(R"({"metrics":[{"evt":"next"}]})");
+    AnalyticsLogWriter::instance().flush();
+    EXPECT_LT(std::filesystem::file_size(TrackingQueue::path(dataDir)), TrackingQueue::kMaxFileBytes);
+}
+
 }  // namespace
 }  // namespace cs
