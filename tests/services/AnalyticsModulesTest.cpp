@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <regex>
 
 #include "services/AnalyticsFixture.h"
 #include "services/LMAPIManager.h"
@@ -86,6 +87,18 @@ TEST_F(AnalyticsModules, AnyTextInAnEventStaysOneReadableLine) {
     EXPECT_TRUE(cloud[0]["params"]["value"].is_null());
     EXPECT_EQ(cloud[1]["params"]["ad_Network"], odd);
     EXPECT_EQ(lines("gamestats").back()["sdk"], odd);
+}
+
+TEST_F(AnalyticsModules, TheAdvertisingIdentifierIsOnePerInstallationAndReplacesGarbage) {
+    const std::regex uuid4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+    const std::string first = AnalyticsDevice::advertisingIdentifier();
+    EXPECT_TRUE(std::regex_match(first, uuid4)) << first;
+    PlayerPrefs::Reload();  // a later start reads it back
+    EXPECT_EQ(AnalyticsDevice::advertisingIdentifier(), first);
+    PlayerPrefs::SetString(AnalyticsDevice::kAdvertisingIdKey, "not-an-id\r\nX-Injected: 1");
+    const std::string fresh = AnalyticsDevice::advertisingIdentifier();
+    EXPECT_TRUE(std::regex_match(fresh, uuid4)) << fresh;
+    EXPECT_NE(fresh, first);
 }
 
 TEST_F(AnalyticsModules, LogLinesNameTheEventAsRaised) {
