@@ -106,6 +106,23 @@ void BM_SignRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_SignRecord)->Unit(benchmark::kMicrosecond);
 
+// The HTTP client's share: one POST handed to its worker, events 2 ms apart as in play.
+void BM_HandOffPostSparse(benchmark::State& state) {
+    cs::HttpClient client;
+    cs::HttpRequest req;
+    req.url = "http://127.0.0.1:9/v1/tracking";
+    req.method = "POST";
+    req.body = std::string(250, 'x');
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        client.poll();
+        state.ResumeTiming();
+        client.send(req, nullptr);
+    }
+}
+BENCHMARK(BM_HandOffPostSparse)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+
 }  // namespace
 
 BENCHMARK_MAIN();
