@@ -109,5 +109,30 @@ TEST_F(AdsRun, SkipButtonBringsTheRewardedCardAndItsCloseButtonTakesItAway) {
     EXPECT_TRUE(bannerUp);
 }
 
+TEST_F(AdsRun, PlayerInAGdprCountryConfirmsThreeSwitchesThenPlay) {
+    std::ofstream(dir + "/geo.json") << R"({"countryCode": "DE", "region": "BY"})";
+    const std::string settings = "{\"geolocationUrl\": \"file://" + dir + "/geo.json\"}";
+    const std::string script = dir + "/gdpr.json";
+    std::ofstream(script) << R"({"steps": [
+        {"waitFor": "GDPRDialog/Card/Consent0", "timeout": 5},
+        {"at": 0.3, "tap": "GDPRDialog/Card/Consent0"},
+        {"at": 0.3, "tap": "GDPRDialog/Card/Consent1"},
+        {"at": 0.3, "tap": "GDPRDialog/Card/Consent2"},
+        {"waitFor": "GDPRDialog/Card/PlayButton", "timeout": 2},
+        {"at": 0.3, "tap": "GDPRDialog/Card/PlayButton"}]})";
+    const std::string log = dir + "/run.log";
+    ASSERT_EQ(run(settings, "--input-script '" + script + "' --log '" + log + "'"), 0)
+        << readAll(dir + "/out.log");
+    const std::string first = readAll(log);
+    EXPECT_NE(first.find("[LM TrackingAuthorization] Localisation found : {DE ; BY}"), std::string::npos);
+    EXPECT_NE(first.find("[LM TrackingAuthorization] Initialization succeded !"), std::string::npos);
+    EXPECT_NE(first.find("Initialize Ads"), std::string::npos);
+
+    // The next start does not ask again.
+    ASSERT_EQ(run(settings, "--seconds 2 --log '" + log + "'"), 0);
+    const std::string second = readAll(log);
+    EXPECT_NE(second.find("GDPR already responded - Accepted : True"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace cs
