@@ -10,6 +10,7 @@
 
 #include "core/Settings.h"
 #include "engine/Engine.h"
+#include "engine/FramePacer.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
@@ -129,6 +130,8 @@ int main(int argc, char** argv) {
     double nextDump = uiDumpEvery;
 #ifdef CURBSIDE_HAS_BACKENDS
     double last = window ? window->now() : 0.0;
+    FramePacer pacer([&window] { return window ? window->now() : 0.0; },
+                     [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); });
 #endif
     while (simulated + 1e-9 < limit && !Platform::quitRequested()) {
         float dt = static_cast<float>(opt.fixedDt);
@@ -162,7 +165,10 @@ int main(int argc, char** argv) {
         // enough for what that step started to show.
         if (runner && runner->finished() && !timeGiven && opt.headless && simulated >= runner->endedAt() + 1.0) break;
 #ifdef CURBSIDE_HAS_BACKENDS
-        if (window) window->present();
+        if (window) {
+            window->present();
+            pacer.pace(Platform::targetFrameRate);
+        }
 #endif
         if (opt.autoplay && AutoplayRun::get().finished) {
             if (opt.exitCode == 0) opt.exitCode = AutoplayRun::get().exitCode;

@@ -106,6 +106,7 @@ Modal buildModal(Transform* canvas, const std::string& name, glm::vec2 cardSize,
     heading->gameObject()->GetComponent<RectTransform>()->place({0.5f, 1}, {cardSize.x - 200, 110}, {0, -75});
     Button* close = iconButton(ct, "Close", "close", {1, 1}, 96, palette::stop, Color::white(), hide(root));
     close->gameObject()->GetComponent<RectTransform>()->place({1, 1}, {96, 96}, {-20, -20});
+    root->AddComponent<EscapeAction>()->presses = close;
     root->SetActive(false);
     return {root, ct};
 }
@@ -140,6 +141,7 @@ GameObject* buildSettingsPanel(Transform* canvas, GSF_MainMenu* menu) {
            onMenu(menu, [](GSF_MainMenu& mm) { mm.MoreFunBtn(); }));
     button(c, "Privacy", "Privacy", {0.8f, 0.34f}, {250, 96}, kLink,
            onMenu(menu, [](GSF_MainMenu& mm) { mm.privacyBtn(); }));
+    menu->linkToast = toast(c, "LinkToast", {0.5f, 0.275f}, {840, 64}, 34);
 
     // Starting over needs three ticks, so it never happens by accident.
     Modal reset = buildModal(canvas, "ResetDialog", {860, 860}, "START OVER?");
@@ -215,9 +217,7 @@ GameObject* buildChallangePanel(Transform* canvas, GSF_MainMenu* menu) {
         menu->challangeLevelsArr.push_back(
             {b, lock->gameObject(), priceLabel, cleared->gameObject(), clearedPrice});
     }
-    Text* toast = label(c, "Toast", "", {0.5f, 0.05f}, {880, 70}, 38, Color::black());
-    toast->gameObject()->SetActive(false);
-    menu->challangeModeToast = toast;
+    menu->challangeModeToast = toast(c, "Toast", {0.5f, 0.05f}, {880, 70}, 38);
     return m.root;
 }
 
@@ -255,9 +255,7 @@ GameObject* buildStorePanel(Transform* canvas, GSF_MainMenu* menu) {
         panel->gameObject()->SetActive(false);
         menu->panelsArr.push_back(panel->gameObject());
     }
-    Text* toast = label(c, "Toast", "", {0.5f, 0.05f}, {880, 70}, 38, Color::black());
-    toast->gameObject()->SetActive(false);
-    menu->toastMsg = toast;
+    menu->toastMsg = toast(c, "Toast", {0.5f, 0.05f}, {880, 70}, 38);
     return m.root;
 }
 

@@ -144,6 +144,8 @@ public:
     void Home();
     void PauseLevel();
     void ResumeLevel();
+    // Escape or P pauses a board in play; P on the pause panel resumes.
+    void KeyboardShortcuts();
 
 private:
     Sequence startUp();
