@@ -95,6 +95,9 @@ void HouseAdService::buildBanner() {
         ui::box(t, "Car", {0.18f, 0.5f}, {96, 58}, pal::go, 16);
         ui::label(t, "Text", "Lot Management is waiting in the menu", {0.61f, 0.5f}, {700, 100}, 40,
                   Color::white());
+        // Dimmed with the rest of the screen while a panel is open, like the menu's own strip.
+        Image* shade = ui::fill(t, "PanelShade", {0, 0}, {1, 1}, pal::dim.withAlpha(0.0f));
+        strip->gameObject()->AddComponent<ui::DimWhilePanelOpen>()->shade = shade;
         bannerRoot_ = strip->gameObject();
     }
     bannerRoot_->SetActive(true);
@@ -165,6 +168,8 @@ void HouseAdService::buildCard() {
     closeLabel_ = ui::label(close->transform(), "Count", "", {0.5f, 0.5f}, {90, 90}, 50, Color::white());
     ui::icon(close->transform(), "Cross", "close", {0.5f, 0.5f}, {56, 56}, Color::white());
     if (!rewarded) countdown_ = closeLabel_;
+    // Escape on a desktop is the close button (and does nothing while the countdown runs).
+    dim->gameObject()->AddComponent<EscapeAction>()->presses = close;
     updateCard();
 }
 
