@@ -20,7 +20,7 @@ struct Promo {
     Color tint;
 };
 const Promo kPromos[] = {
-    {"Lot Management", "Run your own parking lot:\nbuy stands, park cars, earn cash", pal::go},
+    {"Lot Manager", "Run a busy car park:\nbuy stands, park cars, earn cash", pal::go},
     {"Hexa Parking", "Slide every car home\nacross the hexagon roads", pal::violet},
     {"Challenge Levels", "Twenty hand-picked boards\nfor real parking pros", pal::stop},
 };
@@ -92,8 +92,9 @@ void HouseAdService::buildBanner() {
         Transform* t = strip->transform();
         ui::box(t, "Tag", {0.07f, 0.5f}, {84, 56}, pal::accent, 14);
         ui::label(t, "TagText", "AD", {0.07f, 0.5f}, {84, 56}, 34, pal::ink);
-        ui::box(t, "Car", {0.18f, 0.5f}, {96, 58}, pal::go, 16);
-        ui::label(t, "Text", "Lot Management is waiting in the menu", {0.61f, 0.5f}, {700, 100}, 40,
+        ui::box(t, "Sign", {0.18f, 0.5f}, {84, 84}, pal::go, 18);
+        ui::label(t, "SignText", "P", {0.18f, 0.5f}, {84, 84}, 60, Color::white());
+        ui::label(t, "Text", "LOT MANAGER: run a busy car park", {0.61f, 0.5f}, {700, 100}, 42,
                   Color::white());
         // Dimmed with the rest of the screen while a panel is open, like the menu's own strip.
         Image* shade = ui::fill(t, "PanelShade", {0, 0}, {1, 1}, pal::dim.withAlpha(0.0f));
