@@ -48,6 +48,7 @@ void LMGDPR::buildDialog() {
     PlayButton = ui::button(c, "PlayButton", "PLAY", {0.5f, 0.1f}, {520, 150}, play, [self] {
         if (self) self->ValidateGDPR();
     });
+    PlayButton->gameObject()->AddComponent<CanvasGroup>();
 }
 
 }  // namespace cs

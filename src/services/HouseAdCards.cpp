@@ -20,8 +20,8 @@ struct Promo {
     Color tint;
 };
 const Promo kPromos[] = {
-    {"Lot Management", "Run your own parking lot:\nbuy stands, park cars, earn cash", pal::go},
-    {"Hexa Parking", "Slide every car home\nacross the hexagon roads", pal::violet},
+    {"Lot Manager", "Run a busy car park:\nbuy stands, park cars, earn cash", pal::go},
+    {"Hexa Parking", "Slide every car to its own spot\nalong the roads between the nodes", pal::violet},
     {"Challenge Levels", "Twenty hand-picked boards\nfor real parking pros", pal::stop},
 };
 
@@ -38,8 +38,16 @@ void artLot(Transform* art) {
     const Color cars[] = {pal::accent, pal::stop, pal::skyDeep, pal::go};
     for (int i = 0; i < 4; ++i) {
         const float x = 0.23f + 0.18f * static_cast<float>(i);
-        if (i != 2) ui::box(art, "CarTop" + std::to_string(i), {x, 0.76f}, {92, 150}, cars[i], 22);
-        if (i != 1) ui::box(art, "CarBottom" + std::to_string(i), {x, 0.24f}, {92, 150}, cars[3 - i], 22);
+        // Parked nose to the lane: the windscreen faces the middle.
+        const Color glass(0.12f, 0.17f, 0.24f, 0.6f);
+        if (i != 2) {
+            ui::box(art, "CarTop" + std::to_string(i), {x, 0.76f}, {92, 150}, cars[i], 22);
+            ui::box(art, "GlassTop" + std::to_string(i), {x, 0.69f}, {70, 30}, glass, 10);
+        }
+        if (i != 1) {
+            ui::box(art, "CarBottom" + std::to_string(i), {x, 0.24f}, {92, 150}, cars[3 - i], 22);
+            ui::box(art, "GlassBottom" + std::to_string(i), {x, 0.31f}, {70, 30}, glass, 10);
+        }
     }
     ui::box(art, "Lane", {0.5f, 0.5f}, {620, 10}, pal::accent);
     ui::icon(art, "Cash", "cash", {0.86f, 0.5f}, {96, 96}, pal::go);
@@ -47,17 +55,25 @@ void artLot(Transform* art) {
 
 void artHexa(Transform* art) {
     ui::fill(art, "Grass", {0, 0}, {1, 1}, pal::grass, 36);
-    const glm::vec2 nodes[] = {{0.2f, 0.3f}, {0.4f, 0.7f}, {0.6f, 0.3f}, {0.8f, 0.7f}, {0.5f, 0.5f}};
-    for (int i = 0; i < 4; ++i) {
-        const glm::vec2 a = nodes[i], b = nodes[4];
+    // Roads between the nodes, axis-aligned; the art area is about 790 x 590 reference pixels.
+    const float w = 790.0f, h = 590.0f, road = 40.0f;
+    auto lane = [&](const std::string& name, glm::vec2 a, glm::vec2 b) {
         const glm::vec2 mid = (a + b) * 0.5f;
-        ui::box(art, "Road" + std::to_string(i), mid,
-                {std::abs(a.x - b.x) * 700 + 40, std::abs(a.y - b.y) * 440 + 40}, pal::asphaltLight, 20);
-    }
+        const glm::vec2 size{std::max(road, std::abs(b.x - a.x) * w),
+                             std::max(road, std::abs(b.y - a.y) * h)};
+        ui::box(art, name, mid, size, pal::asphaltLight, road * 0.5f);
+    };
+    const glm::vec2 nodes[] = {{0.2f, 0.28f}, {0.5f, 0.28f}, {0.8f, 0.28f},
+                               {0.2f, 0.72f}, {0.5f, 0.72f}, {0.8f, 0.72f}};
+    lane("RoadBottom", nodes[0], nodes[2]);
+    lane("RoadTop", nodes[3], nodes[5]);
+    lane("RoadLeft", nodes[0], nodes[3]);
+    lane("RoadMiddle", nodes[1], nodes[4]);
     const Color cars[] = {pal::accent, pal::stop, pal::skyDeep, pal::violet, Color::white()};
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         ui::box(art, "Node" + std::to_string(i), nodes[i], {120, 120}, pal::asphalt, 60);
-        ui::box(art, "Car" + std::to_string(i), nodes[i], {64, 64}, cars[i], 18);
+        // One node stays free: the move the player has to find.
+        if (i != 5) ui::box(art, "Car" + std::to_string(i), nodes[i], {64, 64}, cars[i], 18);
     }
 }
 
@@ -92,9 +108,13 @@ void HouseAdService::buildBanner() {
         Transform* t = strip->transform();
         ui::box(t, "Tag", {0.07f, 0.5f}, {84, 56}, pal::accent, 14);
         ui::label(t, "TagText", "AD", {0.07f, 0.5f}, {84, 56}, 34, pal::ink);
-        ui::box(t, "Car", {0.18f, 0.5f}, {96, 58}, pal::go, 16);
-        ui::label(t, "Text", "Lot Management is waiting in the menu", {0.61f, 0.5f}, {700, 100}, 40,
+        ui::box(t, "Sign", {0.18f, 0.5f}, {84, 84}, pal::go, 18);
+        ui::label(t, "SignText", "P", {0.18f, 0.5f}, {84, 84}, 60, Color::white());
+        ui::label(t, "Text", "LOT MANAGER: run a busy car park", {0.61f, 0.5f}, {700, 100}, 42,
                   Color::white());
+        // Dimmed with the rest of the screen while a panel is open, like the menu's own strip.
+        Image* shade = ui::fill(t, "PanelShade", {0, 0}, {1, 1}, pal::dim.withAlpha(0.0f));
+        strip->gameObject()->AddComponent<ui::DimWhilePanelOpen>()->shade = shade;
         bannerRoot_ = strip->gameObject();
     }
     bannerRoot_->SetActive(true);
@@ -165,6 +185,8 @@ void HouseAdService::buildCard() {
     closeLabel_ = ui::label(close->transform(), "Count", "", {0.5f, 0.5f}, {90, 90}, 50, Color::white());
     ui::icon(close->transform(), "Cross", "close", {0.5f, 0.5f}, {56, 56}, Color::white());
     if (!rewarded) countdown_ = closeLabel_;
+    // Escape on a desktop is the close button (and does nothing while the countdown runs).
+    dim->gameObject()->AddComponent<EscapeAction>()->presses = close;
     updateCard();
 }
 

@@ -208,12 +208,20 @@ void LMGDPR::Initialize() {
 void LMGDPR::ShowGDPR() {
     activeButton = 0;
     buildDialog();
-    if (PlayButton) PlayButton->interactable = false;
+    refreshPlayButton();
 }
 
 void LMGDPR::CheckToggle(bool value) {
     activeButton += value ? 1 : -1;
-    if (PlayButton) PlayButton->interactable = activeButton == kTogglesNeeded;
+    refreshPlayButton();
+}
+
+void LMGDPR::refreshPlayButton() {
+    Button* b = PlayButton.get();
+    if (!b) return;
+    b->interactable = activeButton == kTogglesNeeded;
+    // Faded until it can be pressed, so the player sees what is still missing.
+    if (auto* g = b->GetComponent<CanvasGroup>()) g->alpha = b->interactable ? 1.0f : 0.4f;
 }
 
 void LMGDPR::ValidateGDPR() {

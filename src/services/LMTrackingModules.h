@@ -95,6 +95,7 @@ class LMGDPR : public LMModuleChild<LMGDPR>, public LMGdprAbstract {
 
   private:
     void buildDialog();  // GdprDialog.cpp
+    void refreshPlayButton();
     std::vector<int> subscriptions_;
 };
 

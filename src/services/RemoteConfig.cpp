@@ -15,26 +15,28 @@
 namespace cs {
 namespace {
 
+// The thirteen remote values, in the order they are read and written. Each is a switch or a count.
 struct Entry {
     const char* key;
-    bool isBool;
-    int storedDefault;  // first run, nothing stored
+    bool AdsRemoteConfigManager::*flag;  // a switch, or
+    int AdsRemoteConfigManager::*count;  // a count
+    int storedDefault;                   // first run, nothing stored
 };
-// In the order the values are read and written.
+using M = AdsRemoteConfigManager;
 const Entry kEntries[] = {
-    {"BannerShow", true, 1},
-    {"HideAllAds", true, 0},
-    {"Gameplay", true, 1},
-    {"Native", true, 1},
-    {"RewardedInter", true, 1},
-    {"AdJump", false, 1},
-    {"CoinOfferOne", false, 3},
-    {"CoinOfferTwo", false, 5},
-    {"CoinOfferThree", false, 7},
-    {"CashOfferOne", false, 3},
-    {"CashOfferTwo", false, 5},
-    {"CashOfferThree", false, 7},
-    {"currentGameVersion", false, 1},
+    {"BannerShow", &M::BannerShow, nullptr, 1},
+    {"HideAllAds", &M::HideAllAds, nullptr, 0},
+    {"Gameplay", &M::Gameplay, nullptr, 1},
+    {"Native", &M::Native, nullptr, 1},
+    {"RewardedInter", &M::RewardedInter, nullptr, 1},
+    {"AdJump", nullptr, &M::AdJump, 1},
+    {"CoinOfferOne", nullptr, &M::CoinOfferOne, 3},
+    {"CoinOfferTwo", nullptr, &M::CoinOfferTwo, 5},
+    {"CoinOfferThree", nullptr, &M::CoinOfferThree, 7},
+    {"CashOfferOne", nullptr, &M::CashOfferOne, 3},
+    {"CashOfferTwo", nullptr, &M::CashOfferTwo, 5},
+    {"CashOfferThree", nullptr, &M::CashOfferThree, 7},
+    {"currentGameVersion", nullptr, &M::currentGameVersion, 1},
 };
 
 std::string utcNow(long plusSeconds = 0) {
@@ -139,41 +141,26 @@ void AdsRemoteConfigManager::FetchConfiguration() {
 }
 
 void AdsRemoteConfigManager::LoadStored() {
-    auto b = [](const Entry& e) { return PlayerPrefs::GetInt(e.key, e.storedDefault) != 0; };
-    auto i = [](const Entry& e) { return PlayerPrefs::GetInt(e.key, e.storedDefault); };
-    BannerShow = b(kEntries[0]);
-    HideAllAds = b(kEntries[1]);
-    Gameplay = b(kEntries[2]);
-    Native = b(kEntries[3]);
-    RewardedInter = b(kEntries[4]);
-    AdJump = i(kEntries[5]);
-    CoinOfferOne = i(kEntries[6]);
-    CoinOfferTwo = i(kEntries[7]);
-    CoinOfferThree = i(kEntries[8]);
-    CashOfferOne = i(kEntries[9]);
-    CashOfferTwo = i(kEntries[10]);
-    CashOfferThree = i(kEntries[11]);
-    currentGameVersion = i(kEntries[12]);
+    for (const Entry& e : kEntries) {
+        const int v = PlayerPrefs::GetInt(e.key, e.storedDefault);
+        if (e.flag)
+            this->*e.flag = v != 0;
+        else
+            this->*e.count = v;
+    }
 }
 
 void AdsRemoteConfigManager::ApplyConfig(const RemoteConfigResponse& r) {
-    BannerShow = r.GetBool("BannerShow", false);
-    HideAllAds = r.GetBool("HideAllAds", false);
-    Gameplay = r.GetBool("Gameplay", false);
-    Native = r.GetBool("Native", false);
-    RewardedInter = r.GetBool("RewardedInter", false);
-    AdJump = r.GetInt("AdJump", 0);
-    CoinOfferOne = r.GetInt("CoinOfferOne", 0);
-    CoinOfferTwo = r.GetInt("CoinOfferTwo", 0);
-    CoinOfferThree = r.GetInt("CoinOfferThree", 0);
-    CashOfferOne = r.GetInt("CashOfferOne", 0);
-    CashOfferTwo = r.GetInt("CashOfferTwo", 0);
-    CashOfferThree = r.GetInt("CashOfferThree", 0);
-    currentGameVersion = r.GetInt("currentGameVersion", 0);
-    const int values[] = {BannerShow,   HideAllAds,     Gameplay,          Native,         RewardedInter,
-                          AdJump,       CoinOfferOne,   CoinOfferTwo,      CoinOfferThree, CashOfferOne,
-                          CashOfferTwo, CashOfferThree, currentGameVersion};
-    for (size_t k = 0; k < std::size(kEntries); ++k) PlayerPrefs::SetInt(kEntries[k].key, values[k]);
+    // A key the answer lacks switches its feature off or sets its count to 0.
+    for (const Entry& e : kEntries) {
+        if (e.flag) {
+            this->*e.flag = r.GetBool(e.key, false);
+            PlayerPrefs::SetInt(e.key, this->*e.flag ? 1 : 0);
+        } else {
+            this->*e.count = r.GetInt(e.key, 0);
+            PlayerPrefs::SetInt(e.key, this->*e.count);
+        }
+    }
     PlayerPrefs::Save();
     Debug::Log("Remote settings applied: AdJump " + std::to_string(AdJump) + ", HideAllAds " +
                (HideAllAds ? "true" : "false"));

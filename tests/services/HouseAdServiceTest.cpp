@@ -115,6 +115,23 @@ TEST_F(HouseAds, InterstitialCloseButtonWakesAfterThreeSeconds) {
     EXPECT_EQ(r.seen.back(), "inter-hidden");
 }
 
+TEST_F(HouseAds, EscapeIsTheCloseButton) {
+    HouseAdSettings st;
+    st.latencyMs = 0;
+    HouseAdService s(st);
+    s.LoadInterstitial("i");
+    tick(s, 0.1f);
+    s.ShowInterstitial("i");
+    frames(1);
+    Input::keyDown(Key::Escape);
+    frames(1);
+    EXPECT_TRUE(s.cardShowing());  // still counting down
+    tick(s, 3.0f);
+    Input::keyDown(Key::Escape);
+    frames(1);
+    EXPECT_FALSE(s.cardShowing());
+}
+
 TEST_F(HouseAds, RewardedClipClosedBeforeItsEndPaysNothing) {
     struct Case {
         float watch;
