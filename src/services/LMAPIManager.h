@@ -46,7 +46,7 @@ class LMAPIManager : public LMAnalyticsAbstract<LMAPIManager> {
     static constexpr long kTimeoutMs = 5000;
     long timeoutMs = kTimeoutMs;
     // At exit, how long answers to records still on their way are awaited before they are queued.
-    int exitGraceMs = 1500;
+    int exitGraceMs = 1000;
     static constexpr double kMaxBackoffSeconds = 300.0;
 
   private:
