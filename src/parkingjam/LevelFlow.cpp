@@ -156,6 +156,7 @@ void SwipeManager::completionPanelStep() {
     show(completePanel, true);
     ParkingJamLevel* level = _parkingJamLevel ? _parkingJamLevel.get() : ParkingJamLevel::instance.get();
     const int vehicles = level ? level->totalVehicles : 0;
+    completedVehicles = vehicles;
     if (level) {
         if (level->envGO) level->envGO->Destroy();
         level->gameObject()->Destroy();

@@ -49,6 +49,7 @@ Sequence SwipeManager::startUp() {
     AudioListener::pause = false;
     _saveData = SaveData::Instance;
     if (!instance) instance = this;
+    RegisterRewardHandlers();
     if (ScreenFader::Instance) ScreenFader::Instance->FadeOut(2.0f, {}, true);
     if (PlayerPrefs::HasKey("MASTER_VOLUME")) AudioListener::volume = PlayerPrefs::GetFloat("MASTER_VOLUME");
     ChallangeModeUnlockingMethod();
@@ -106,9 +107,7 @@ Sequence SwipeManager::afterFirstFrame() {
     if (GameManager::Instance().isChallangeLevel) co_return;
     co_await WaitRealtime(1.0);
     for (;;) {
-        // The skip offer needs a rewarded video, hence the network.
-        if (Platform::isNetworkReachable() && inGameSkipLevelButton && levelNum != 300)
-            inGameSkipLevelButton->SetActive(true);
+        checkRewaredVideoAvailable();
         co_await WaitRealtime(3.0);
     }
 }

@@ -96,6 +96,13 @@ public:
     std::vector<std::string> grannyTextArr;
     std::vector<Ref<GameObject>> grannySpritesArr;
 
+    // ---- rewarded videos (Rewards.cpp) ----
+    Ref<Button> complete2xBtn1, complete2xBtn2;
+    Ref<GameObject> CountdownForRewardedInterAd;
+    Ref<Text> CountdownText;
+    Ref<GameObject> rewardedInterSuccessPopUp;
+    std::int32_t completedVehicles = 0;  // the won board's vehicles, for the double-coins offer
+
     // ---- sounds shared by the vehicles: pools taken in rotation ----
     std::vector<Ref<AudioSource>> audioSrcArr;
     std::int32_t oneShotClipCounter = 0;
@@ -130,6 +137,27 @@ public:
     void UpdateCoins();
     void ShowToast(Text* messageUi, const std::string& msg, Color textClr, float stayDuration);
 
+    // ---- rewarded videos (Rewards.cpp) ----
+    // Registers this board's handlers for reward indices 0 to 3 with the ad facade.
+    void RegisterRewardHandlers();
+    void onSkipLevelShowClick();
+    void onDoubleRewardBtn();
+    void onReviveForExtraMovesBtn();
+    void onRewardForPowerUpsBtn();
+    void onRewardedVideoComplete();
+    void onDoubleRewardComplete();
+    void onExtraMovesComplete();
+    void onRewardedPowerUpsComplete();
+    void RewardMethodForSkipLevel();
+    void RewardMethodForDoubleCoins();
+    void RewardMethodForExtraMoves();
+    void RewardMethodForPowerUpsViaRewarded();
+    void checkRewaredVideoAvailable();
+    void StartCountdownPanel();
+    void SkipDoubleReward();
+    void ContinueRegular();
+    void OnRewardedInterFailedToShow();
+
     // ---- input (per frame) ----
     void MobileInputs();
     void MagnitudeCalculation();
@@ -162,6 +190,9 @@ private:
     Sequence movesCheckLater();
     void movesCheck();
     void completionPanelStep();
+    Sequence countdown();
+    bool requestVideo(int rewardIndex, Ref<GameObject> button);
+    bool countdownRunning_ = false;
     void grant(int reward, int vehicles);
     void showEmoji(std::vector<Ref<GameObject>>& list);
     bool regularLevel() const;

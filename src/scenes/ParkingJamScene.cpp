@@ -189,6 +189,7 @@ void buildParkingJamScene(Scene&) {
     sm->gameplayScene = levelGo;
 
     buildParkingJamUI(*sm, *level);
+    buildParkingJamRewardsUI(*sm);
 
     if (const AppOptions& opt = AppOptions::get(); opt.autoplay) {
         AutoplayRun& run = AutoplayRun::get();

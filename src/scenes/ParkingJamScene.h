@@ -17,6 +17,8 @@ void registerParkingJamScene();
 void buildParkingJamScene(Scene& scene);
 // The panels, HUD and popups on the scene's canvas, wired to the controller's fields.
 void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level);
+// The rewarded-video buttons' spinners, the double-coins buttons and the revive panel's controller.
+void buildParkingJamRewardsUI(SwipeManager& sm);
 
 // Later builds use these templates and records instead of content/parkingjam (tests, tools).
 void setParkingJamContent(Templates templates, std::vector<LevelData> levels);

@@ -81,11 +81,6 @@ Text* coinChip(Transform* parent, const std::string& name, glm::vec2 at) {
     return ui::label(chip->transform(), "Amount", "0", {0.6f, 0.5f}, {220, 80}, 50, pal::ink);
 }
 
-void watchVideoPlaceholder(int rewardIndex) {
-    // The reward itself arrives with the rewards work; the request already goes to the ad facade.
-    if (Platform::isNetworkReachable()) GSF_AdsManager::ShowRewardedVideo(rewardIndex);
-}
-
 }  // namespace
 
 void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
@@ -118,7 +113,7 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
     sm.movesText = ui::label(movesCard->transform(), "MovesText", "0", {0.5f, 0.35f}, {170, 80}, 70, pal::stop);
     movesCard->gameObject()->SetActive(false);
     Button* skip = ui::button(h, "SkipLevelButton", "SKIP", {0.87f, 0.06f}, {220, 120}, kAccent,
-                              [] { watchVideoPlaceholder(kRewardSkipLevel); });
+                              call(sm, &SwipeManager::onSkipLevelShowClick));
     skip->gameObject()->SetActive(false);
     sm.inGameSkipLevelButton = skip->gameObject();
     // Power-up buttons: built hidden, they open with the power-ups.
@@ -223,7 +218,7 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
         sm.levelFailButtons = lvl;
         lvl->SetActive(false);
         Button* skipFail = ui::button(ct, "SkipLevelButton", "SKIP LEVEL", {0.5f, 0.24f}, {420, 100}, kAccent,
-                                      [] { watchVideoPlaceholder(kRewardSkipLevel); });
+                                      call(sm, &SwipeManager::onSkipLevelShowClick));
         skipFail->gameObject()->SetActive(false);
         sm.onfailScreenSkipLevelButton = skipFail->gameObject();
         GameObject* ch = group(ct, "ChallangeFailBtns");
@@ -250,21 +245,13 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
         Image* snap = ui::box(ct, "Snapshot", {0.5f, 0.62f}, {360, 360}, Color::rgb255(0xDD, 0xE6, 0xEE), 30);
         snap->gameObject()->SetActive(false);
         sm.snapshotOnHit = snap->gameObject();
-        Button* reset = ui::button(ct, "ReviveToResetBtn", "REVIVE", {0.5f, 0.3f}, {600, 150}, kGo,
-                                   [] { watchVideoPlaceholder(kRewardRevive); });
+        // The panel's own controller (ParkingJamRewardsUI.cpp) takes the revive and the decline.
+        Button* reset = ui::button(ct, "ReviveToResetBtn", "REVIVE", {0.5f, 0.3f}, {600, 150}, kGo);
         sm.reviveToResetBtn = reset->gameObject();
-        Ref<GameObject> movesBtn;
-        Button* moves = ui::button(ct, "ReviveForMovesBtn", "+5 MOVES", {0.5f, 0.3f}, {600, 150}, kAccent);
-        movesBtn = moves->gameObject();
-        moves->AddListener([movesBtn] {
-            if (movesBtn) movesBtn->SetActive(false);
-            watchVideoPlaceholder(kRewardExtraMoves);
-        });
+        Button* moves = ui::button(ct, "ReviveForMovesBtn", "+5 MOVES", {0.5f, 0.3f}, {600, 150}, kAccent,
+                                   call(sm, &SwipeManager::onReviveForExtraMovesBtn));
         sm.reviveForMovesBtn = moves->gameObject();
-        Ref<SwipeManager> ref = &sm;
-        ui::button(ct, "NoThanksButton", "NO THANKS", {0.5f, 0.1f}, {420, 100}, kPlain, [ref] {
-            if (ref) ref->LevelFail(true);
-        });
+        ui::button(ct, "NoThanksButton", "NO THANKS", {0.5f, 0.1f}, {420, 100}, kPlain);
     }
     sm.revivePenal = revive;
 

@@ -19,6 +19,11 @@ struct RewardHandler {
     std::function<void()> fn;
 };
 std::array<RewardHandler, kRewardIndexCount> handlers;
+struct OutcomeHandler {
+    std::weak_ptr<char> owner;
+    std::function<void(const std::string&)> fn;
+};
+std::array<OutcomeHandler, kRewardIndexCount> outcomeHandlers;
 }  // namespace
 
 void GSF_AdsManager::SetRewardHandler(int rewardIndex, const Trackable* owner,
@@ -29,11 +34,22 @@ void GSF_AdsManager::SetRewardHandler(int rewardIndex, const Trackable* owner,
 
 void GSF_AdsManager::ClearRewardHandlers() {
     handlers = {};
+    outcomeHandlers = {};
+}
+
+void GSF_AdsManager::SetRewardOutcomeHandler(int rewardIndex, const Trackable* owner,
+                                             std::function<void(const std::string&)> handler) {
+    if (rewardIndex < 0 || rewardIndex >= static_cast<int>(outcomeHandlers.size()) || !owner) return;
+    outcomeHandlers[static_cast<size_t>(rewardIndex)] = {owner->lifeToken(), std::move(handler)};
 }
 
 void GSF_AdsManager::EarnExtraCoins(const std::string& status, const std::string&, int earnedReward) {
-    if (status != "success") return;
     if (earnedReward < 0 || earnedReward >= static_cast<int>(handlers.size())) return;
+    if (OutcomeHandler& o = outcomeHandlers[static_cast<size_t>(earnedReward)]; !o.owner.expired() && o.fn) {
+        std::function<void(const std::string&)> fn = o.fn;
+        fn(status);
+    }
+    if (status != "success") return;
     RewardHandler& h = handlers[static_cast<size_t>(earnedReward)];
     if (h.owner.expired() || !h.fn) return;
     // Copy first: a handler may register a new one (a reloaded scene) while it runs.

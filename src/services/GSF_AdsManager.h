@@ -31,6 +31,11 @@ class GSF_AdsManager {
     // having no live controller and nothing happens. A later registration for the same index wins.
     static void SetRewardHandler(int rewardIndex, const Trackable* owner, std::function<void()> handler);
     static void ClearRewardHandlers();
+    // Hears every status of a rewarded request of that index ("succeeded" when the clip shows,
+    // "success" when it paid, "fail" when none was ready, it failed to show or was closed early),
+    // before the reward handler runs, so a button that waits for its video can come back.
+    static void SetRewardOutcomeHandler(int rewardIndex, const Trackable* owner,
+                                        std::function<void(const std::string& status)> handler);
     // The rewarded-video callback: only "success" grants; an index without a handler does nothing.
     static void EarnExtraCoins(const std::string& status, const std::string& strArgs, int earnedReward);
 

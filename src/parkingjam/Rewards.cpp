@@ -1,0 +1,184 @@
+// The board's offers paid with a rewarded video: skip the level, double the completion coins, five
+// more moves on a boss board and a power-up unit; the skip button's availability and the
+// countdown panel. A press asks the ad facade for the video of its reward index; the facade calls
+// back here only for a video watched to the end, and the reward follows 0.05 s later.
+#include <string>
+
+#include "core/GSF_SaveLoad.h"
+#include "core/GameManager.h"
+#include "core/SaveData.h"
+#include "engine/Platform.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "parkingjam/DelayedCounter.h"
+#include "parkingjam/ParkingJamLevel.h"
+#include "parkingjam/RewardedButton.h"
+#include "parkingjam/SwipeManager.h"
+#include "services/GSF_AdsManager.h"
+
+namespace cs {
+
+namespace {
+constexpr double kRewardDelay = 0.05;
+
+void show(const Ref<GameObject>& o, bool on) {
+    if (o) o->SetActive(on);
+}
+bool showing(const Ref<GameObject>& o) {
+    return o && o->activeSelf();
+}
+}  // namespace
+
+void SwipeManager::RegisterRewardHandlers() {
+    const std::pair<int, void (SwipeManager::*)()> routes[] = {
+        {kRewardSkipLevel, &SwipeManager::onRewardedVideoComplete},
+        {kRewardDoubleCoins, &SwipeManager::onDoubleRewardComplete},
+        {kRewardExtraMoves, &SwipeManager::onExtraMovesComplete},
+        {kRewardPowerUps, &SwipeManager::onRewardedPowerUpsComplete},
+    };
+    for (const auto& [index, fn] : routes) {
+        Ref<SwipeManager> self = this;
+        GSF_AdsManager::SetRewardHandler(index, this, [self, fn] {
+            if (self) (self.get()->*fn)();
+        });
+        GSF_AdsManager::SetRewardOutcomeHandler(
+            index, this, [i = index](const std::string& status) { RewardedButton::Outcome(i, status); });
+    }
+}
+
+bool SwipeManager::requestVideo(int rewardIndex, Ref<GameObject> button) {
+    // Offline the press does nothing: there is no video to show.
+    if (!Platform::isNetworkReachable()) return false;
+    RewardedButton* waiting = button ? button->GetComponent<RewardedButton>() : nullptr;
+    if (waiting && waiting->waiting()) return false;
+    if (waiting) waiting->BeginWaiting();
+    GSF_AdsManager::ShowRewardedVideo(rewardIndex);
+    return true;
+}
+
+void SwipeManager::onSkipLevelShowClick() {
+    // Whichever skip button is showing asks; both wait for the same answer.
+    Ref<GameObject> b = showing(failPanel) ? onfailScreenSkipLevelButton : inGameSkipLevelButton;
+    requestVideo(kRewardSkipLevel, b);
+}
+
+void SwipeManager::onDoubleRewardBtn() {
+    Ref<GameObject> b;
+    for (const Ref<Button>* c : {&complete2xBtn1, &complete2xBtn2})
+        if (*c && (*c)->gameObject()->activeInHierarchy()) b = (*c)->gameObject();
+    requestVideo(kRewardDoubleCoins, b);
+}
+
+void SwipeManager::onReviveForExtraMovesBtn() {
+    if (!Platform::isNetworkReachable()) return;
+    requestVideo(kRewardExtraMoves, reviveForMovesBtn);
+}
+
+void SwipeManager::onRewardForPowerUpsBtn() {
+    Ref<GameObject> b;
+    if (rewardedPanelForPowerUps)
+        if (Transform* t = rewardedPanelForPowerUps->transform()->Find("Card"))
+            if (Transform* v = t->Find("VideoButton")) b = v->gameObject();
+    requestVideo(kRewardPowerUps, b);
+}
+
+void SwipeManager::onRewardedVideoComplete() {
+    Invoke([this] { RewardMethodForSkipLevel(); }, kRewardDelay);
+}
+void SwipeManager::onDoubleRewardComplete() {
+    Invoke([this] { RewardMethodForDoubleCoins(); }, kRewardDelay);
+}
+void SwipeManager::onExtraMovesComplete() {
+    Invoke([this] { RewardMethodForExtraMoves(); }, kRewardDelay);
+}
+void SwipeManager::onRewardedPowerUpsComplete() {
+    Invoke([this] { RewardMethodForPowerUpsViaRewarded(); }, kRewardDelay);
+}
+
+void SwipeManager::RewardMethodForSkipLevel() {
+    if (!_saveData || !regularLevel()) return;
+    if (_saveData->ParkingLevel < totalLevels) _saveData->ParkingLevel += 1;
+    GSF_SaveLoad::SaveProgress();
+    GSF_AdsManager::HideBanner();
+    if (showing(failPanel)) show(FailNativeBanner, false);
+    NextLevel();
+}
+
+void SwipeManager::RewardMethodForDoubleCoins() {
+    if (!_saveData) return;
+    const int before = _saveData->Coins;
+    _saveData->Coins += 50 * completedVehicles;
+    if (totalCoins) {
+        if (auto* c = totalCoins->GetComponent<DelayedCounter>())
+            c->StartCounting(before, _saveData->Coins);
+        else
+            totalCoins->text = std::to_string(_saveData->Coins);
+    }
+    GSF_SaveLoad::SaveProgress();
+    // Once per win: a second video would pay the board a third time.
+    for (const Ref<Button>* c : {&complete2xBtn1, &complete2xBtn2})
+        if (*c) (*c)->interactable = false;
+}
+
+void SwipeManager::RewardMethodForExtraMoves() {
+    ParkingJamLevel* level = _parkingJamLevel ? _parkingJamLevel.get() : ParkingJamLevel::instance.get();
+    if (!level) return;
+    level->totalMoves += 5;
+    if (movesText) movesText->text = std::to_string(level->totalMoves);
+    movesRanOut = false;
+    show(revivePenal, false);
+    show(reviveForMovesBtn, false);
+}
+
+void SwipeManager::RewardMethodForPowerUpsViaRewarded() {
+    // The power-up purchase panel and its stocks come with the power-ups.
+    if (!_saveData) return;
+    GSF_SaveLoad::SaveProgress();
+    show(rewardedPanelForPowerUps, false);
+}
+
+void SwipeManager::checkRewaredVideoAvailable() {
+    if (!Platform::isNetworkReachable() || !inGameSkipLevelButton) return;
+    if (levelNum != 300) inGameSkipLevelButton->SetActive(true);
+}
+
+// ---- countdown panel ----
+
+void SwipeManager::StartCountdownPanel() {
+    if (!CountdownForRewardedInterAd) return;
+    show(CountdownForRewardedInterAd, true);
+    countdownRunning_ = true;
+    StartCoroutine(countdown());
+}
+
+Sequence SwipeManager::countdown() {
+    for (const char* n : {"03", "02", "01", "00"}) {
+        if (!countdownRunning_) co_return;
+        if (CountdownText) CountdownText->text = n;
+        co_await WaitRealtime(countDownTimerDelay);
+    }
+    if (!countdownRunning_) co_return;
+    countdownRunning_ = false;
+    show(CountdownForRewardedInterAd, false);
+}
+
+void SwipeManager::SkipDoubleReward() {
+    countdownRunning_ = false;
+    show(CountdownForRewardedInterAd, false);
+    completionPanelStep();
+}
+
+void SwipeManager::ContinueRegular() {
+    countdownRunning_ = false;
+    show(CountdownForRewardedInterAd, false);
+    show(rewardedInterSuccessPopUp, false);
+    Invoke([this] { completionPanelStep(); }, 0.5);
+}
+
+void SwipeManager::OnRewardedInterFailedToShow() {
+    countdownRunning_ = false;
+    show(CountdownForRewardedInterAd, false);
+    completionPanelStep();
+}
+
+}  // namespace cs
