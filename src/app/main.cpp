@@ -55,6 +55,10 @@ int main(int argc, char** argv) {
     cli.add_flag("--autoplay", opt.autoplay, "Play parking-jam levels with the solver's moves");
     cli.add_option("--levels", opt.levels, "Record numbers A-B for --autoplay (1-300 regular, 301-320 challenge)");
     cli.add_option("--report", opt.report, "Autoplay report file (JSON)");
+    cli.add_flag("--revive", opt.revive,
+                 "With --autoplay: crash once on each pedestrian board and revive through REVIVE");
+    cli.add_option("--skip", opt.skip, "With --autoplay: skip every N-th board through SKIP")
+        ->check(CLI::PositiveNumber);
     cli.add_option("--mode", opt.mode, "Mode for --autoplay (parkingjam, lot or hexa)")
         ->check(CLI::IsMember({"parkingjam", "lot", "hexa"}));
     std::string uiDump, inputScript, recordInput;

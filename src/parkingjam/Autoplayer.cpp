@@ -120,7 +120,8 @@ std::string AutoplayRun::reportJson() const {
     for (const auto& r : results)
         j["levels"].push_back({{"level", r.level}, {"won", r.won}, {"moves", r.moves},
                                {"simSeconds", std::round(r.simSeconds * 1000.0) / 1000.0},
-                               {"wallMs", std::round(r.wallMs * 100.0) / 100.0}});
+                               {"wallMs", std::round(r.wallMs * 100.0) / 100.0},
+                               {"revived", r.revived}, {"skipped", r.skipped}});
     double mean = 0, p99 = 0, mx = 0;
     if (!frameUs.empty()) {
         std::vector<float> s = frameUs;
@@ -202,6 +203,17 @@ Sequence Autoplayer::play() {
         co_await tapButton(close, &pressed);
         if (!pressed && sm && sm->bossLevelPopup) sm->CheckOnPopUpClosed(sm->bossLevelPopup.get());
     }
+    if (const int n = run.options.skipEvery;
+        n > 0 && run.current <= kRegularLevelCount && (run.current - run.first + 1) % n == 0) {
+        bool skipped = false;
+        co_await skipThroughButton(&skipped);
+        // The reward reloads the scene on the next board by itself.
+        if (skipped) {
+            skipped_ = true;
+            finishLevel(false);
+            co_return;
+        }
+    }
 
     pj::Board initial;
     bool readable = true;
@@ -221,7 +233,15 @@ Sequence Autoplayer::play() {
     // The car-out vehicle wins at its gate without the level's flag, so the panel ends the loop too.
     auto ended = [&] { return !level || level->flag || !sm || (sm->completePanel && sm->completePanel->activeSelf()); };
     while (!ended()) {
-        if (Time::time - startSim_ > levelTimeout || sm->isRevive || sm->levelFailed) {
+        if (sm->isRevive && run.options.revive && !sm->levelFailed) {
+            bool revived = false;
+            co_await reviveThroughButton(&revived);
+            if (revived) {
+                ++revived_;
+                continue;
+            }
+        }
+        if (Time::time - startSim_ > levelTimeout || !sm || sm->isRevive || sm->levelFailed) {
             lost = true;
             break;
         }
@@ -377,8 +397,10 @@ bool Autoplayer::finishLevel(bool won) {
     r.moves = moves_;
     r.simSeconds = Time::time - startSim_;
     r.wallMs = wallMsNow() - startWallMs_;
+    r.revived = revived_;
+    r.skipped = skipped_;
     run.results.push_back(r);
-    if (!won) Debug::LogWarning("Autoplay: record " + std::to_string(run.current) + " not won");
+    if (!won && !skipped_) Debug::LogWarning("Autoplay: record " + std::to_string(run.current) + " not won");
     if (run.current >= run.last) {
         endRun();
         return false;
@@ -394,14 +416,19 @@ void Autoplayer::endRun() {
     const AutoplayOptions& opt = run.options;
     run.finished = true;
     int won = 0;
-    for (const auto& r : run.results) won += r.won;
-    Debug::Log("Autoplay: " + std::to_string(won) + "/" + std::to_string(run.results.size()) + " boards won");
+    int skipped = 0;
+    for (const auto& r : run.results) {
+        won += r.won;
+        skipped += r.skipped;
+    }
+    Debug::Log("Autoplay: " + std::to_string(won) + "/" + std::to_string(run.results.size()) + " boards won" +
+               (skipped ? ", " + std::to_string(skipped) + " skipped" : ""));
     if (!opt.report.empty()) {
         std::ofstream f(opt.report);
         f << run.reportJson() << "\n";
         if (!f) Debug::LogError("Autoplay: cannot write " + opt.report);
     }
-    if (won != static_cast<int>(run.results.size())) run.exitCode = 1;
+    if (won + skipped != static_cast<int>(run.results.size())) run.exitCode = 1;
 }
 
 }  // namespace cs

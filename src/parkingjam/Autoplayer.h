@@ -18,6 +18,8 @@ struct AutoplayLevelResult {
     int moves = 0;
     double simSeconds = 0.0;
     double wallMs = 0.0;
+    int revived = 0;       // crashes undone through the revive panel
+    bool skipped = false;  // left through the SKIP button
 };
 
 // What the command line asked of the autoplayer; the app hands it over before the first board.
@@ -25,6 +27,8 @@ struct AutoplayOptions {
     std::string levels;  // "A-B"; empty: 1-300
     std::string report;  // report file; empty: none
     bool watched = false;  // a person watches (windowed): pause between swipes
+    bool revive = false;   // crash once on each pedestrian board, then revive through REVIVE
+    int skipEvery = 0;     // skip every N-th board of the run through SKIP; 0: never
 };
 
 // The run across scene reloads (one per process).
@@ -69,6 +73,13 @@ private:
     // The completion panel's way on, pressed through the UI so a recording of the run replays it.
     Sequence nextBoard();
     void endRun();
+    // Presses SKIP and watches its video; *skipped once the reward has moved the progress on.
+    Sequence skipThroughButton(bool* skipped);
+    // After a crash: presses REVIVE (again if no video was ready) and watches the video to its end;
+    // *revived once the board is back in play.
+    Sequence reviveThroughButton(bool* revived);
+    int revived_ = 0;
+    bool skipped_ = false;
     double startSim_ = 0.0;
     double startWallMs_ = 0.0;
     int moves_ = 0;

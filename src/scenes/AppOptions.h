@@ -17,6 +17,8 @@ struct AppOptions {
     std::string levels;
     std::string mode = "parkingjam";  // --autoplay --mode parkingjam|lot|hexa
     std::string report;
+    bool revive = false;  // the autoplayer crashes once on pedestrian boards and revives
+    int skip = 0;         // the autoplayer skips every N-th board through SKIP
     int exitCode = 0;
 
     static AppOptions& get() {

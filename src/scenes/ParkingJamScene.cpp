@@ -193,7 +193,11 @@ void buildParkingJamScene(Scene&) {
 
     if (const AppOptions& opt = AppOptions::get(); opt.autoplay) {
         AutoplayRun& run = AutoplayRun::get();
-        if (!run.started) run.options = {opt.levels, opt.report, !opt.headless};
+        if (!run.started) {
+            run.options = {opt.levels, opt.report, !opt.headless};
+            run.options.revive = opt.revive;
+            run.options.skipEvery = opt.skip;
+        }
         ctrl->AddComponent<Autoplayer>();
     }
 }
