@@ -54,6 +54,9 @@ void ReviveController::OnEnable() {
 void ReviveController::setInteractable(const Ref<GameObject>& o, bool on) {
     if (!o) return;
     if (auto* b = o->GetComponent<Button>()) b->interactable = on;
+    // Faded, so the player sees at once that the button cannot be used.
+    if (Transform* face = o->transform()->Find("Face"))
+        if (auto* img = face->gameObject()->GetComponent<Image>()) img->color.a = on ? 1.0f : 0.45f;
 }
 
 void ReviveController::noNetwork() {
