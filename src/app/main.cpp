@@ -9,6 +9,7 @@
 
 #include "core/Settings.h"
 #include "engine/Engine.h"
+#include "engine/FrameStats.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     cli.add_flag("--autoplay", opt.autoplay, "Play parking-jam levels with the solver's moves");
     cli.add_option("--levels", opt.levels, "Record numbers A-B for --autoplay (1-300 regular, 301-320 challenge)");
     cli.add_option("--report", opt.report, "Autoplay report file (JSON)");
+    cli.add_option("--frame-stats", opt.frameStats, "Write frame-time statistics (JSON) at exit");
     CLI11_PARSE(cli, argc, argv);
 
     if (!logPath.empty() && !Debug::openLogFile(logPath)) std::fprintf(stderr, "cannot open log %s\n", logPath.c_str());
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
         WindowOptions wo;
         wo.width = opt.width;
         wo.height = opt.height;
+        wo.chooseQuality = true;
         std::string err;
         window = createWindowBackend(wo, &err);
         if (!window) {
@@ -94,6 +97,9 @@ int main(int argc, char** argv) {
     SceneManager::LoadSceneNow(first);
     LMDebugConsole::Instance();  // hidden until F1
     double simulated = 0.0;
+    FrameStats frameStats;
+    auto frameClock = std::chrono::steady_clock::now();
+    const auto runStart = frameClock;
     const double limit = opt.seconds > 0 ? opt.seconds : INFINITY;
 #ifdef CURBSIDE_HAS_BACKENDS
     double last = window ? window->now() : 0.0;
@@ -115,6 +121,10 @@ int main(int argc, char** argv) {
 #ifdef CURBSIDE_HAS_BACKENDS
         if (window) window->present();
 #endif
+        const auto frameEnd = std::chrono::steady_clock::now();
+        frameStats.record(std::chrono::duration<double, std::milli>(frameEnd - frameClock).count(),
+                          std::chrono::duration<double>(frameEnd - runStart).count());
+        frameClock = frameEnd;
         if (opt.autoplay && opt.autoplayFinished) break;
     }
 
@@ -123,6 +133,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "could not write %s\n", opt.screenshot.c_str());
     }
 #endif
+    if (std::string err; !opt.frameStats.empty() && !frameStats.write(opt.frameStats, &err))
+        std::fprintf(stderr, "%s\n", err.c_str());
     PlayerPrefs::Save();
     SceneManager::shutdown();
 #ifdef CURBSIDE_HAS_BACKENDS

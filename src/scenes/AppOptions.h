@@ -16,6 +16,7 @@ struct AppOptions {
     bool autoplay = false;
     std::string levels;
     std::string report;
+    std::string frameStats;  // --frame-stats: frame-time summary written at exit
     bool autoplayFinished = false;
     int exitCode = 0;
 

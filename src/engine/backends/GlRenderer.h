@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/FrameRateGuard.h"
 #include "engine/Render.h"
 #include "engine/backends/GlFont.h"
+#include "engine/backends/GlPassTimers.h"
 
 namespace cs {
 
@@ -33,6 +35,9 @@ class GlRenderer : public EngineSystem, public RenderHook {
     bool readLastFrame(std::vector<uint8_t>& rgba, int& width, int& height);
     // Shows the last frame in the window's framebuffer (before the swap).
     void blitToWindow();
+    // The player's stored quality, else a default from the renderer's name, checked against the
+    // first timed 3D frames (QualityProbe).
+    void chooseQuality();
 
   private:
     struct GpuMesh {
@@ -64,7 +69,8 @@ class GlRenderer : public EngineSystem, public RenderHook {
         float model[16];
         float color[4];
         float emissive[4];
-        float flags[4];  // unlit, receives shadows, textured, unused
+        float flags[4];    // unlit, receives shadows, textured, unused
+        float normal[12];  // inverse transpose of the model's 3x3, as three padded columns
     };
 
     // Scene passes (GlScenePass.cpp).
@@ -87,7 +93,7 @@ class GlRenderer : public EngineSystem, public RenderHook {
     void releaseUI();
 
     // Targets and frames (GlRenderer.cpp).
-    void ensureFrameTargets();
+    void ensureFrameTargets(int sceneW, int sceneH);
     Target& targetFor(const RenderTexture& rt);
     void renderIntoTexture(Camera& camera);
     void sweepCaches();
@@ -97,6 +103,21 @@ class GlRenderer : public EngineSystem, public RenderHook {
     bool softwareRaster_ = false;
     GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
     Target frame_;
+    Target scene_;  // the 3D pass below full render scale
+    int msaaWidth_ = 0, msaaHeight_ = 0;
+    GlPassTimers timers_;
+    FrameRateGuard guard_;
+    double lastGpuMs_ = 0.0;
+    double debugFrameCostMs_ = 0.0;
+    bool guardOn_ = true;
+    std::string rendererName_;
+    struct Warmup {
+        bool active = false;
+        int seen = 0;
+        int changes = 0;
+        std::vector<double> frames;
+    } warmup_;
+    void stepWarmup();
     bool frameValid_ = false;
     std::map<uint64_t, Target> targets_;
     std::map<uint64_t, std::weak_ptr<Texture>> targetOwners_;
@@ -110,6 +131,9 @@ class GlRenderer : public EngineSystem, public RenderHook {
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
     bool shadowsOn_ = false;
+    bool shadowValid_ = false;                           // the map holds what shadowKey_ describes
+    std::vector<uint8_t> shadowKey_, shadowKeyScratch_;  // light box and every caster's mesh and pose
+    long shadowRenders_ = 0;
     glm::mat4 lightViewProj_{1.0f};
     GLuint whiteTex_ = 0;
     GLuint particleVao_ = 0, particleVbo_ = 0;

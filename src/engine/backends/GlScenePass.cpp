@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -190,7 +191,7 @@ void GlRenderer::uploadInstances(const std::vector<Instance>& inst) {
 void GlRenderer::bindInstanceAttributes(GLsizeiptr offset) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const GLsizei stride = sizeof(Instance);
-    for (GLuint i = 0; i < 7; ++i) {
+    for (GLuint i = 0; i < 10; ++i) {
         glEnableVertexAttribArray(3 + i);
         glVertexAttribPointer(
             3 + i, 4, GL_FLOAT, GL_FALSE, stride,
@@ -222,6 +223,7 @@ void GlRenderer::renderShadowMap() {
         glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
         shadowSize_ = size;
+        shadowValid_ = false;
     }
     // Fit the light's box around what is near the main camera's point of interest.
     glm::vec3 focus(0);
@@ -271,6 +273,23 @@ void GlRenderer::renderShadowMap() {
         std::memcpy(in.model, glm::value_ptr(it->model), sizeof in.model);
         inst.push_back(in);
     }
+    // The map only changes when a caster or the light's box does: a board that stands still (a
+    // player thinking, a menu) keeps last frame's map and saves the whole depth pass.
+    shadowKeyScratch_.clear();
+    auto addKey = [this](const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        shadowKeyScratch_.insert(shadowKeyScratch_.end(), b, b + n);
+    };
+    addKey(glm::value_ptr(lightViewProj_), sizeof(glm::mat4));
+    for (const Item* it : sorted) {
+        addKey(&it->mesh, sizeof it->mesh);
+        addKey(&it->mesh->version, sizeof it->mesh->version);
+        addKey(glm::value_ptr(it->model), sizeof(glm::mat4));
+    }
+    if (shadowValid_ && shadowKeyScratch_ == shadowKey_) return;
+    shadowKey_.swap(shadowKeyScratch_);
+    shadowValid_ = true;
+    ++shadowRenders_;
     uploadInstances(inst);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, size, size);
@@ -325,6 +344,9 @@ void GlRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool
         in.flags[0] = m.unlit ? 1.0f : 0.0f;
         in.flags[1] = it->renderer->receiveShadows ? 1.0f : 0.0f;
         in.flags[2] = it->texture ? 1.0f : 0.0f;
+        const glm::mat3 nm = glm::inverseTranspose(glm::mat3(it->model));
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r) in.normal[c * 4 + r] = nm[c][r];
         inst.push_back(in);
     }
     uploadInstances(inst);

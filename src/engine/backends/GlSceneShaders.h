@@ -12,6 +12,9 @@ layout(location = 3) in mat4 iModel;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iEmissive;
 layout(location = 9) in vec4 iFlags;
+layout(location = 10) in vec4 iNormal0;
+layout(location = 11) in vec4 iNormal1;
+layout(location = 12) in vec4 iNormal2;
 uniform mat4 uViewProj;
 uniform mat4 uLightVP;
 out vec3 vWorld;
@@ -24,7 +27,8 @@ out vec4 vShadowPos;
 void main() {
     vec4 w = iModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = transpose(inverse(mat3(iModel))) * aNormal;
+    // Per instance, not per vertex: a matrix inverse per vertex is a real cost on software GL.
+    vNormal = mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal;
     vUV = aUV;
     vColor = iColor;
     vEmissive = iEmissive;

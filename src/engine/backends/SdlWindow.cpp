@@ -71,6 +71,7 @@ class SdlWindowBackend : public WindowBackend {
             renderer_.reset();
             return false;
         }
+        if (o.chooseQuality) renderer_->chooseQuality();
         openAudio();
         Debug::Log(std::string("Renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
                    ", GL " + reinterpret_cast<const char*>(glGetString(GL_VERSION)));

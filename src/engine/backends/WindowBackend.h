@@ -12,6 +12,9 @@ struct WindowOptions {
     int height = 960;
     std::string title = "Curbside";
     bool vsync = true;
+    // Pick the graphics quality for this machine (the player's stored choice, else a measured
+    // default); benches and tests set their own.
+    bool chooseQuality = false;
 };
 
 class WindowBackend {
