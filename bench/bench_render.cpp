@@ -162,7 +162,8 @@ void BM_MenuFrame(benchmark::State& state) {
     SceneManager::Register("Bench", buildMenuLike);
     SceneManager::LoadSceneNow("Bench");
     RenderStats::measureGpu = true;
-    double cpu = 0, gpu = 0;
+    double cpu = 0, gpu = 0, shadow = 0, scene = 0, ui = 0;
+    long timed = 0;
     long frames = 0;
     for (int i = 0; i < 5; ++i) {  // warm-up: uploads and shader compiles out of the measurement
         Engine::frame(1.0f / 60.0f);
@@ -176,10 +177,22 @@ void BM_MenuFrame(benchmark::State& state) {
         cpu += RenderStats::last().cpuMs;
         gpu += RenderStats::last().gpuMs;
         ++frames;
+        if (RenderStats::last().passTimesValid) {
+            shadow += RenderStats::last().shadowMs;
+            scene += RenderStats::last().sceneMs;
+            ui += RenderStats::last().uiMs;
+            ++timed;
+        }
     }
     const RenderStats& s = RenderStats::last();
     state.counters["cpu_ms"] = cpu / static_cast<double>(frames);
     state.counters["cpu_gpu_ms"] = gpu / static_cast<double>(frames);
+    // GPU time per pass from timer queries (a few frames old, averaged over those that arrived).
+    if (timed > 0) {
+        state.counters["shadow_ms"] = shadow / static_cast<double>(timed);
+        state.counters["scene_ms"] = scene / static_cast<double>(timed);
+        state.counters["ui_ms"] = ui / static_cast<double>(timed);
+    }
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["triangles"] = s.triangles;
     state.counters["renderers"] = s.meshRenderers;

@@ -1,6 +1,11 @@
 #include "services/LMDebugConsole.h"
 
+#include <cstdio>
+
 #include "engine/Input.h"
+#include "engine/Quality.h"
+#include "engine/Render.h"
+#include "engine/Time.h"
 
 namespace cs {
 
@@ -21,9 +26,15 @@ void LMDebugConsole::HandleLog(const std::string& message, LogType type) {
     lastMessage_ = message;
     std::string entry;
     switch (type) {
-        case LogType::Error: entry = "<color=red>" + message + "</color>\n"; break;
-        case LogType::Warning: entry = "<color=yellow>" + message + "</color>\n"; break;
-        default: entry = message + "\n"; break;
+        case LogType::Error:
+            entry = "<color=red>" + message + "</color>\n";
+            break;
+        case LogType::Warning:
+            entry = "<color=yellow>" + message + "</color>\n";
+            break;
+        default:
+            entry = message + "\n";
+            break;
     }
     if (!currentPage_.empty() && currentPage_.size() + entry.size() > MaxLogSize) {
         pages_[pageIndex_] = std::move(currentPage_);
@@ -56,7 +67,9 @@ void LMDebugConsole::showPage(int index) {
     refresh();
 }
 
-bool LMDebugConsole::visible() const { return view && view->activeSelf(); }
+bool LMDebugConsole::visible() const {
+    return view && view->activeSelf();
+}
 
 void LMDebugConsole::setVisible(bool v) {
     if (view) view->SetActive(v);
@@ -72,6 +85,8 @@ void LMDebugConsole::Update() {
     if (Input::GetKeyDown(Key::PageUp)) showPage(shownPage_ - 1);
     if (Input::GetKeyDown(Key::PageDown)) showPage(shownPage_ + 1);
     bool following = shownPage_ >= currentPageIndex() - 1;
+    // The frame line at the top changes every frame; twice a second is readable.
+    if (Time::frameCount % 30 == 0) dirty_ = true;
     if (dirty_ && following) {
         shownPage_ = currentPageIndex();
         refresh();
@@ -109,10 +124,26 @@ std::string withoutColorTags(const std::string& s) {
 }
 }  // namespace
 
+std::string LMDebugConsole::frameLine() {
+    const RenderStats& r = RenderStats::last();
+    if (r.frames == 0) return "";
+    char buf[200];
+    if (r.passTimesValid)
+        std::snprintf(buf, sizeof buf,
+                      "GPU ms: shadow %.1f, scene %.1f, UI %.1f | CPU %.1f | scale %.2f | quality %d\n",
+                      r.shadowMs, r.sceneMs, r.uiMs, r.cpuMs, static_cast<double>(r.renderScale),
+                      QualitySettings::GetQualityLevel());
+    else
+        std::snprintf(buf, sizeof buf, "CPU ms %.1f | scale %.2f | quality %d\n", r.cpuMs,
+                      static_cast<double>(r.renderScale), QualitySettings::GetQualityLevel());
+    return buf;
+}
+
 void LMDebugConsole::refresh() {
     dirty_ = false;
-    if (text) text->text = withoutColorTags(tailLines(pageText(shownPage_), 40)) + "[page " + std::to_string(shownPage_ + 1) + "/" +
-                           std::to_string(pageCount()) + "]";
+    if (text)
+        text->text = frameLine() + withoutColorTags(tailLines(pageText(shownPage_), 40)) + "[page " +
+                     std::to_string(shownPage_ + 1) + "/" + std::to_string(pageCount()) + "]";
 }
 
 void LMDebugConsole::buildView() {

@@ -73,6 +73,7 @@ bool GlRenderer::init(std::string* error) {
     rendererName_ = name ? name : "";
     softwareRaster_ = QualityProbe::isSoftwareRenderer(rendererName_);
     ensureFrameTargets(width_, height_);
+    warmPipelines(frame_.fbo, width_, height_);
     timers_.init();
     guardOn_ = Settings::getBool("frameRateGuard", true);
     debugFrameCostMs_ =

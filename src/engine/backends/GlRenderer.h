@@ -43,6 +43,7 @@ class GlRenderer : public EngineSystem, public RenderHook {
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
+        float extent = 0.0f;  // bounding-box diagonal, for the draw order
         uint64_t version = 0;
         std::weak_ptr<Mesh> owner;
         bool used = false;
@@ -81,6 +82,7 @@ class GlRenderer : public EngineSystem, public RenderHook {
     void drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool transparentPass,
                    const glm::vec3& forward);
     void drawParticles(Camera& camera, int width, int height);
+    void warmPipelines(GLuint fbo, int width, int height);
     void releaseScene();
     GpuMesh* meshFor(const std::shared_ptr<Mesh>& mesh);
     GLuint textureFor(const std::shared_ptr<Texture>& tex, bool flipRows = true);

@@ -132,6 +132,7 @@ GlRenderer::GpuMesh* GlRenderer::meshFor(const std::shared_ptr<Mesh>& mesh) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
     glBindVertexArray(0);
     g.indexCount = static_cast<GLsizei>(mesh->indices.size());
+    g.extent = glm::length(mesh->boundsMax() - mesh->boundsMin());
     return &g;
 }
 
@@ -328,8 +329,14 @@ void GlRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool
             return glm::dot(a->centre - eye, forward) > glm::dot(b->centre - eye, forward);
         });
     else
+        // Small meshes first and the big ones (ground, scenery) last, group by group: the rasteriser
+        // then skips the ground's pixels hidden under the cars instead of shading them twice.
         std::sort(list.begin(), list.end(), [](const Item* a, const Item* b) {
-            return a->mesh != b->mesh ? a->mesh < b->mesh : a->textureKey < b->textureKey;
+            if (a->mesh != b->mesh) {
+                const float sa = a->mesh->extent, sb = b->mesh->extent;
+                return sa != sb ? sa < sb : a->mesh < b->mesh;
+            }
+            return a->textureKey < b->textureKey;
         });
     std::vector<Instance> inst;
     inst.reserve(list.size());
@@ -448,6 +455,58 @@ void GlRenderer::drawParticles(Camera& camera, int, int) {
     glDepthMask(GL_TRUE);
     ++drawCalls_;
     glBindVertexArray(0);
+}
+
+void GlRenderer::warmPipelines(GLuint fbo, int width, int height) {
+    // Software GL compiles a shader variant the first time a program meets a new combination of
+    // state; one tiny draw of each combination here keeps those compiles out of play.
+    auto box = Mesh::box({0.01f, 0.01f, 0.01f});
+    GpuMesh* m = meshFor(box);
+    if (!m) return;
+    Instance in{};
+    const glm::mat4 id(1.0f);
+    std::memcpy(in.model, glm::value_ptr(id), sizeof in.model);
+    in.normal[0] = in.normal[5] = in.normal[10] = 1.0f;
+    in.color[3] = 1.0f;
+    uploadInstances({in});
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, std::min(width, 8), std::min(height, 8));
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glUseProgram(litProgram_);
+    glBindVertexArray(m->vao);
+    bindInstanceAttributes(0);
+    for (int pass = 0; pass < 4; ++pass) {
+        const bool transparent = pass % 2 == 1;
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, pass < 2 ? 0 : shadowTex_);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, whiteTex_);
+        if (transparent) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        } else {
+            glDisable(GL_BLEND);
+        }
+        glDepthMask(transparent ? GL_FALSE : GL_TRUE);
+        glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, 1);
+    }
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    const std::vector<float> sprite(6 * 13, 0.0f);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sprite.size() * sizeof(float)), sprite.data(),
+                 GL_STREAM_DRAW);
+    glUseProgram(particleProgram_);
+    glBindTexture(GL_TEXTURE_2D, textureFor(Icons::atlas()));
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFinish();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void GlRenderer::drawCamera(Camera& camera, int width, int height) {
