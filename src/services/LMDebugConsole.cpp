@@ -26,15 +26,9 @@ void LMDebugConsole::HandleLog(const std::string& message, LogType type) {
     lastMessage_ = message;
     std::string entry;
     switch (type) {
-        case LogType::Error:
-            entry = "<color=red>" + message + "</color>\n";
-            break;
-        case LogType::Warning:
-            entry = "<color=yellow>" + message + "</color>\n";
-            break;
-        default:
-            entry = message + "\n";
-            break;
+        case LogType::Error: entry = "<color=red>" + message + "</color>\n"; break;
+        case LogType::Warning: entry = "<color=yellow>" + message + "</color>\n"; break;
+        default: entry = message + "\n"; break;
     }
     if (!currentPage_.empty() && currentPage_.size() + entry.size() > MaxLogSize) {
         pages_[pageIndex_] = std::move(currentPage_);
@@ -67,9 +61,7 @@ void LMDebugConsole::showPage(int index) {
     refresh();
 }
 
-bool LMDebugConsole::visible() const {
-    return view && view->activeSelf();
-}
+bool LMDebugConsole::visible() const { return view && view->activeSelf(); }
 
 void LMDebugConsole::setVisible(bool v) {
     if (view) view->SetActive(v);
@@ -141,9 +133,8 @@ std::string LMDebugConsole::frameLine() {
 
 void LMDebugConsole::refresh() {
     dirty_ = false;
-    if (text)
-        text->text = frameLine() + withoutColorTags(tailLines(pageText(shownPage_), 40)) + "[page " +
-                     std::to_string(shownPage_ + 1) + "/" + std::to_string(pageCount()) + "]";
+    if (text) text->text = frameLine() + withoutColorTags(tailLines(pageText(shownPage_), 40)) + "[page " + std::to_string(shownPage_ + 1) + "/" +
+                           std::to_string(pageCount()) + "]";
 }
 
 void LMDebugConsole::buildView() {

@@ -11,7 +11,7 @@
 namespace cs {
 
 class LMDebugConsole : public LMSingleton<LMDebugConsole> {
-  public:
+public:
     static constexpr size_t MaxLogSize = 16000;
 
     Ref<Text> text;
@@ -25,7 +25,7 @@ class LMDebugConsole : public LMSingleton<LMDebugConsole> {
     void HandleLog(const std::string& message, LogType type);
 
     int currentPageIndex() const;
-    int pageCount() const;  // stored pages plus the one being filled
+    int pageCount() const;              // stored pages plus the one being filled
     std::string pageText(int index) const;
     const std::string& lastMessage() const { return lastMessage_; }
     int shownPage() const { return shownPage_; }
@@ -33,7 +33,7 @@ class LMDebugConsole : public LMSingleton<LMDebugConsole> {
     void setVisible(bool visible);
     bool visible() const;
 
-  private:
+private:
     void buildView();
     void refresh();
 
