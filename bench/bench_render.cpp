@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #ifdef CURBSIDE_HAS_BACKENDS
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -145,6 +147,15 @@ void buildMenuLike(Scene&) {
     fill->GetComponent<Image>()->fillAmount = 0.6f;
 }
 
+double processCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 void BM_MenuFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -170,6 +181,7 @@ void BM_MenuFrame(benchmark::State& state) {
         window->present();
     }
     if (auto* ps = FindObjectOfType<ParticleSystem>()) ps->Play();
+    const double cpuAtStart = processCpuMs();
     for (auto _ : state) {
         window->pumpEvents();
         Engine::frame(1.0f / 60.0f);
@@ -184,6 +196,9 @@ void BM_MenuFrame(benchmark::State& state) {
             ++timed;
         }
     }
+    // Every thread's CPU time per frame: on a software rasteriser that is the GPU's work too, and it
+    // hardly moves when other programs share the machine, unlike the wall-clock figures.
+    state.counters["all_threads_cpu_ms"] = (processCpuMs() - cpuAtStart) / static_cast<double>(frames);
     const RenderStats& s = RenderStats::last();
     state.counters["cpu_ms"] = cpu / static_cast<double>(frames);
     state.counters["cpu_gpu_ms"] = gpu / static_cast<double>(frames);

@@ -143,7 +143,7 @@ std::shared_ptr<Mesh> Mesh::roundedBox(glm::vec3 size, float radius) {
         const glm::vec3 inner = h - glm::vec3(r);
         // Steps across each rounded edge: a small radius is a few pixels on screen, and every step
         // costs the software rasterisers a share of a frame on a board of thirty cars.
-        const int k = r >= 0.2f ? 3 : r >= 0.05f ? 2 : r > 0.0f ? 1 : 0;
+        const int k = r >= 0.35f ? 3 : r >= 0.05f ? 2 : r > 0.0f ? 1 : 0;
         // Coordinates on the outer box along one axis: rounded steps, the flat middle, rounded steps.
         auto coords = [&](float half, float in) {
             std::vector<float> c;

@@ -127,7 +127,7 @@ class GlRenderer : public EngineSystem, public RenderHook {
     std::map<uint64_t, GpuTexture> textures_;
 
     // Scene state.
-    GLuint litProgram_ = 0, depthProgram_ = 0, particleProgram_ = 0;
+    GLuint litProgram_ = 0, litFlatProgram_ = 0, depthProgram_ = 0, particleProgram_ = 0;
     GLuint instanceVbo_ = 0;
     GLsizeiptr instanceCapacity_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;

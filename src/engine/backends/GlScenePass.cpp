@@ -38,8 +38,11 @@ void worldBounds(const Mesh& m, const glm::mat4& model, glm::vec3& lo, glm::vec3
 }  // namespace
 
 bool GlRenderer::initScene(std::string* error) {
-    litProgram_ = gl::buildProgram(shaders::kLitVS, shaders::kLitFS, error);
-    depthProgram_ = litProgram_ ? gl::buildProgram(shaders::kDepthVS, shaders::kDepthFS, error) : 0;
+    const std::string shadowedVS = std::string("#define SHADOWS 1\n") + shaders::kLitVS;
+    const std::string shadowedFS = std::string("#define SHADOWS 1\n") + shaders::kLitFS;
+    litProgram_ = gl::buildProgram(shadowedVS.c_str(), shadowedFS.c_str(), error);
+    litFlatProgram_ = litProgram_ ? gl::buildProgram(shaders::kLitVS, shaders::kLitFS, error) : 0;
+    depthProgram_ = litFlatProgram_ ? gl::buildProgram(shaders::kDepthVS, shaders::kDepthFS, error) : 0;
     particleProgram_ =
         depthProgram_ ? gl::buildProgram(shaders::kParticleVS, shaders::kParticleFS, error) : 0;
     if (!particleProgram_) return false;
@@ -65,9 +68,11 @@ bool GlRenderer::initScene(std::string* error) {
     }
     glBindVertexArray(0);
 
-    glUseProgram(litProgram_);
-    glUniform1i(gl::uniform(litProgram_, "uTex"), 0);
-    glUniform1i(gl::uniform(litProgram_, "uShadow"), 1);
+    for (GLuint p : {litProgram_, litFlatProgram_}) {
+        glUseProgram(p);
+        glUniform1i(gl::uniform(p, "uTex"), 0);
+        glUniform1i(gl::uniform(p, "uShadow"), 1);
+    }
     glUseProgram(particleProgram_);
     glUniform1i(gl::uniform(particleProgram_, "uTex"), 0);
     glUseProgram(0);
@@ -90,10 +95,11 @@ void GlRenderer::releaseScene() {
     glDeleteVertexArrays(1, &particleVao_);
     glDeleteTextures(1, &whiteTex_);
     glDeleteProgram(litProgram_);
+    glDeleteProgram(litFlatProgram_);
     glDeleteProgram(depthProgram_);
     glDeleteProgram(particleProgram_);
     shadowTex_ = shadowFbo_ = instanceVbo_ = particleVbo_ = particleVao_ = whiteTex_ = 0;
-    litProgram_ = depthProgram_ = particleProgram_ = 0;
+    litProgram_ = litFlatProgram_ = depthProgram_ = particleProgram_ = 0;
 }
 
 GlRenderer::GpuMesh* GlRenderer::meshFor(const std::shared_ptr<Mesh>& mesh) {
@@ -358,26 +364,26 @@ void GlRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool
     }
     uploadInstances(inst);
 
-    glUseProgram(litProgram_);
-    glUniformMatrix4fv(gl::uniform(litProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(gl::uniform(litProgram_, "uLightVP"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+    const GLuint prog = shadowsOn_ ? litProgram_ : litFlatProgram_;
+    glUseProgram(prog);
+    glUniformMatrix4fv(gl::uniform(prog, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(gl::uniform(prog, "uLightVP"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
     Light* light = Light::main();
     glm::vec3 dir =
         light ? glm::normalize(light->direction()) : glm::normalize(glm::vec3(-0.3f, -1.0f, 0.4f));
     Color lc = light ? light->color : Color::white();
     float li = light ? light->intensity : 1.0f;
-    glUniform3fv(gl::uniform(litProgram_, "uLightDir"), 1, glm::value_ptr(dir));
-    glUniform3fv(gl::uniform(litProgram_, "uLightColor"), 1, glm::value_ptr(rgb(lc) * li));
-    glUniform3fv(gl::uniform(litProgram_, "uSky"), 1,
+    glUniform3fv(gl::uniform(prog, "uLightDir"), 1, glm::value_ptr(dir));
+    glUniform3fv(gl::uniform(prog, "uLightColor"), 1, glm::value_ptr(rgb(lc) * li));
+    glUniform3fv(gl::uniform(prog, "uSky"), 1,
                  glm::value_ptr(rgb(light ? light->ambientColor : Color(0.6f, 0.65f, 0.75f))));
-    glUniform3fv(gl::uniform(litProgram_, "uGround"), 1,
+    glUniform3fv(gl::uniform(prog, "uGround"), 1,
                  glm::value_ptr(rgb(light ? light->groundAmbientColor : Color(0.45f, 0.42f, 0.4f))));
-    glUniform3fv(gl::uniform(litProgram_, "uEye"), 1, glm::value_ptr(eye));
-    glUniform1f(gl::uniform(litProgram_, "uShadowStrength"), light ? light->shadowStrength : 0.0f);
-    glUniform1i(gl::uniform(litProgram_, "uShadowOn"), shadowsOn_ ? 1 : 0);
-    glUniform1f(gl::uniform(litProgram_, "uTexel"),
+    glUniform3fv(gl::uniform(prog, "uEye"), 1, glm::value_ptr(eye));
+    glUniform1f(gl::uniform(prog, "uShadowStrength"), light ? light->shadowStrength : 0.0f);
+    glUniform1f(gl::uniform(prog, "uTexel"),
                 shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
-    glUniform1i(gl::uniform(litProgram_, "uTaps"), QualitySettings::shadowFilterTaps());
+    glUniform1i(gl::uniform(prog, "uTaps"), QualitySettings::shadowFilterTaps());
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowsOn_ ? shadowTex_ : 0);
     glActiveTexture(GL_TEXTURE0);
@@ -473,10 +479,10 @@ void GlRenderer::warmPipelines(GLuint fbo, int width, int height) {
     glViewport(0, 0, std::min(width, 8), std::min(height, 8));
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glUseProgram(litProgram_);
     glBindVertexArray(m->vao);
     bindInstanceAttributes(0);
     for (int pass = 0; pass < 4; ++pass) {
+        glUseProgram(pass < 2 ? litFlatProgram_ : litProgram_);
         const bool transparent = pass % 2 == 1;
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, pass < 2 ? 0 : shadowTex_);
