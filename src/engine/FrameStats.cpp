@@ -1,5 +1,6 @@
 #include "engine/FrameStats.h"
 
+#include <sys/resource.h>
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -13,6 +14,16 @@ namespace {
 
 double round3(double v) {
     return std::round(v * 1000.0) / 1000.0;
+}
+
+// CPU time of every thread of the process: with a software rasteriser that includes the pixels.
+double processCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
 nlohmann::ordered_json toJson(const FrameTimeSummary& s) {
@@ -45,8 +56,11 @@ FrameTimeSummary FrameStats::summarise(std::vector<double> v) {
 void FrameStats::record(double frameMs, double at) {
     if (skipFirst_ && firstFrameMs_ < 0) {
         firstFrameMs_ = frameMs;
+        processCpuAtStart_ = processCpuMs();
         return;
     }
+    if (processCpuAtStart_ < 0) processCpuAtStart_ = processCpuMs();
+    processCpuNow_ = processCpuMs();
     frameMs_.push_back(frameMs);
     const RenderStats& r = RenderStats::last();
     cpuMs_.push_back(r.cpuMs);
@@ -75,6 +89,11 @@ bool FrameStats::write(const std::string& path, std::string* error) const {
     j["over33ms"] = std::count_if(frameMs_.begin(), frameMs_.end(), [](double x) { return x > 33.0; });
     j["quality"] = QualitySettings::GetQualityLevel();
     j["renderCpuMs"] = toJson(summarise(cpuMs_));
+    // Less sensitive to other programs on the machine than the wall-clock figures.
+    j["allThreadsCpuMsPerFrame"] =
+        frameMs_.empty()
+            ? 0.0
+            : round3((processCpuNow_ - processCpuAtStart_) / static_cast<double>(frameMs_.size()));
     const double n = std::max<double>(1.0, static_cast<double>(frameMs_.size()));
     j["trianglesPerFrame"] = std::lround(triangles_ / n);
     j["drawCallsPerFrame"] = round3(drawCalls_ / n);

@@ -38,6 +38,7 @@ class FrameStats {
     long shadowRendersAtStart_ = -1, shadowRenders_ = 0;
     std::vector<ScaleSample> scale_;
     double firstFrameMs_ = -1;
+    double processCpuAtStart_ = -1, processCpuNow_ = 0;
     double lastScaleSampleAt_ = -1e9;
     bool skipFirst_ = true;
 };
