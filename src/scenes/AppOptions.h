@@ -17,7 +17,6 @@ struct AppOptions {
     std::string levels;
     std::string report;
     std::string frameStats;  // --frame-stats: frame-time summary written at exit
-    bool autoplayFinished = false;
     int exitCode = 0;
 
     static AppOptions& get() {

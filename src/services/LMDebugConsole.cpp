@@ -1,6 +1,8 @@
 #include "services/LMDebugConsole.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "engine/Input.h"
 #include "engine/Quality.h"
@@ -77,7 +79,7 @@ void LMDebugConsole::Update() {
     if (Input::GetKeyDown(Key::PageUp)) showPage(shownPage_ - 1);
     if (Input::GetKeyDown(Key::PageDown)) showPage(shownPage_ + 1);
     bool following = shownPage_ >= currentPageIndex() - 1;
-    // The frame line at the top changes every frame; twice a second is readable.
+    // The frame lines at the top change every frame; twice a second is readable.
     if (Time::frameCount % 30 == 0) dirty_ = true;
     if (dirty_ && following) {
         shownPage_ = currentPageIndex();
@@ -92,6 +94,31 @@ std::string tailLines(const std::string& s, int maxLines) {
     for (size_t i = s.size(); i > 0; --i)
         if (s[i - 1] == '\n' && ++lines > maxLines) return s.substr(i);
     return s;
+}
+
+// The view shows a fixed grid of lines: long lines wrap, the newest lines that fit are kept, and
+// short pages are padded below so the text always starts at the top of the panel.
+constexpr int kViewColumns = 46;
+constexpr int kViewRows = 33;
+
+std::string fitToView(const std::string& s) {
+    std::vector<std::string> lines;
+    size_t from = 0;
+    while (from < s.size()) {
+        size_t nl = s.find('\n', from);
+        if (nl == std::string::npos) nl = s.size();
+        std::string line = s.substr(from, nl - from);
+        do {
+            lines.push_back(line.substr(0, kViewColumns));
+            line = line.size() > kViewColumns ? "  " + line.substr(kViewColumns) : "";
+        } while (!line.empty());
+        from = nl + 1;
+    }
+    if (lines.size() > static_cast<size_t>(kViewRows)) lines.erase(lines.begin(), lines.end() - kViewRows);
+    lines.resize(kViewRows);
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
 }
 
 // The text widget draws plain text; the colour markup stays in the pages for whoever reads them.
@@ -119,22 +146,31 @@ std::string withoutColorTags(const std::string& s) {
 std::string LMDebugConsole::frameLine() {
     const RenderStats& r = RenderStats::last();
     if (r.frames == 0) return "";
-    char buf[200];
+    char buf[160];
     if (r.passTimesValid)
-        std::snprintf(buf, sizeof buf,
-                      "GPU ms: shadow %.1f, scene %.1f, UI %.1f | CPU %.1f | scale %.2f | quality %d\n",
-                      r.shadowMs, r.sceneMs, r.uiMs, r.cpuMs, static_cast<double>(r.renderScale),
-                      QualitySettings::GetQualityLevel());
+        std::snprintf(buf, sizeof buf, "GPU ms: shadow %.1f  scene %.1f  UI %.1f\n", r.shadowMs, r.sceneMs, r.uiMs);
     else
-        std::snprintf(buf, sizeof buf, "CPU ms %.1f | scale %.2f | quality %d\n", r.cpuMs,
-                      static_cast<double>(r.renderScale), QualitySettings::GetQualityLevel());
-    return buf;
+        std::snprintf(buf, sizeof buf, "GPU ms: no timer results yet\n");
+    std::string out = buf;
+    std::snprintf(buf, sizeof buf, "CPU %.1f ms  render scale %.2f  quality %d\n", r.cpuMs,
+                  static_cast<double>(r.renderScale), QualitySettings::GetQualityLevel());
+    return out + buf;
 }
 
 void LMDebugConsole::refresh() {
     dirty_ = false;
-    if (text) text->text = frameLine() + withoutColorTags(tailLines(pageText(shownPage_), 40)) + "[page " + std::to_string(shownPage_ + 1) + "/" +
-                           std::to_string(pageCount()) + "]";
+    if (!text) return;
+    // The renderer's two lines take the place of the two oldest log rows, so the grid keeps its size.
+    const std::string frame = frameLine();
+    std::string body = fitToView(withoutColorTags(tailLines(pageText(shownPage_), kViewRows)));
+    for (char c : frame) {
+        if (c != '\n') continue;
+        if (body.size() >= 2 && body.compare(body.size() - 2, 2, "\n\n") == 0)
+            body.pop_back();  // a padding row below a short page
+        else
+            body.erase(0, body.find('\n') + 1);
+    }
+    text->text = frame + body + "[page " + std::to_string(shownPage_ + 1) + "/" + std::to_string(pageCount()) + "]";
 }
 
 void LMDebugConsole::buildView() {
@@ -158,7 +194,10 @@ void LMDebugConsole::buildView() {
     lrt->offsetMin = {24, 24};
     lrt->offsetMax = {-24, -24};
     auto* t = label->AddComponent<Text>();
-    t->fontSize = 26;
+    // About 16 pixels on a 540-wide window; the view wraps lines instead of shrinking them.
+    t->fontSize = 32;
+    t->lineSpacing = 1.12f;
+    t->shrinkToFit = false;
     t->alignment = TextAnchor::Left;
     t->color = Color(0.85f, 0.95f, 0.85f, 1);
     text = t;

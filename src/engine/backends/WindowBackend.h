@@ -15,6 +15,8 @@ struct WindowOptions {
     // Pick the graphics quality for this machine (the player's stored choice, else a measured
     // default); benches and tests set their own.
     bool chooseQuality = false;
+    // The UI font (TrueType); the game passes its setting in.
+    std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 };
 
 class WindowBackend {
