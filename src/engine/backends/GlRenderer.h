@@ -68,6 +68,7 @@ class GlRenderer : public EngineSystem, public RenderHook {
         glm::vec3 centre;
         GLuint texture;
         uint64_t textureKey;
+        bool mirrored;  // a negative scale turns the winding round
     };
     struct Instance {
         float model[16];

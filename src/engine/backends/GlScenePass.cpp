@@ -126,9 +126,21 @@ GlRenderer::GpuMesh* GlRenderer::meshFor(const std::shared_ptr<Mesh>& mesh) {
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
                  GL_STATIC_DRAW);
+    // The builders do not agree on winding. Turning every triangle to face where its vertex normals
+    // point lets the rasteriser drop the far side of every mesh, half of all triangles.
+    std::vector<uint32_t> idx(mesh->indices);
+    const size_t nv = mesh->positions.size();
+    for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+        const uint32_t a = idx[t], b = idx[t + 1], c = idx[t + 2];
+        if (a >= nv || b >= nv || c >= nv || mesh->normals.size() < nv) continue;
+        const glm::vec3& pa = mesh->positions[a];
+        const glm::vec3 face = glm::cross(mesh->positions[b] - pa, mesh->positions[c] - pa);
+        if (glm::dot(face, mesh->normals[a] + mesh->normals[b] + mesh->normals[c]) < 0.0f)
+            std::swap(idx[t + 1], idx[t + 2]);
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
-                 mesh->indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
     const GLsizei stride = 8 * sizeof(float);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -183,7 +195,8 @@ void GlRenderer::gatherItems() {
         glm::vec3 c = (r->mesh->boundsMin() + r->mesh->boundsMax()) * 0.5f;
         GLuint tex = r->material.texture ? textureFor(r->material.texture) : 0;
         items_.push_back({r, m, model, glm::vec3(model * glm::vec4(c, 1)), tex,
-                          r->material.texture ? r->material.texture->id() : 0});
+                          r->material.texture ? r->material.texture->id() : 0,
+                          glm::determinant(glm::mat3(model)) < 0.0f});
     }
 }
 
@@ -303,6 +316,7 @@ void GlRenderer::renderShadowMap() {
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(depthProgram_);
@@ -342,7 +356,8 @@ void GlRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool
                 const float sa = a->mesh->extent, sb = b->mesh->extent;
                 return sa != sb ? sa < sb : a->mesh < b->mesh;
             }
-            return a->textureKey < b->textureKey;
+            if (a->textureKey != b->textureKey) return a->textureKey < b->textureKey;
+            return a->mirrored < b->mirrored;
         });
     std::vector<Instance> inst;
     inst.reserve(list.size());
@@ -381,8 +396,7 @@ void GlRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool
                  glm::value_ptr(rgb(light ? light->groundAmbientColor : Color(0.45f, 0.42f, 0.4f))));
     glUniform3fv(gl::uniform(prog, "uEye"), 1, glm::value_ptr(eye));
     glUniform1f(gl::uniform(prog, "uShadowStrength"), light ? light->shadowStrength : 0.0f);
-    glUniform1f(gl::uniform(prog, "uTexel"),
-                shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+    glUniform1f(gl::uniform(prog, "uTexel"), shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
     glUniform1i(gl::uniform(prog, "uTaps"), QualitySettings::shadowFilterTaps());
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowsOn_ ? shadowTex_ : 0);
@@ -390,7 +404,11 @@ void GlRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool
 
     for (size_t i = 0; i < list.size();) {
         size_t j = i;
-        while (j < list.size() && list[j]->mesh == list[i]->mesh && list[j]->texture == list[i]->texture) ++j;
+        while (j < list.size() && list[j]->mesh == list[i]->mesh && list[j]->texture == list[i]->texture &&
+               list[j]->mirrored == list[i]->mirrored)
+            ++j;
+        // The view mirrors Z, so a triangle facing the camera turns clockwise on screen.
+        glFrontFace(list[i]->mirrored ? GL_CCW : GL_CW);
         glBindTexture(GL_TEXTURE_2D, list[i]->texture ? list[i]->texture : whiteTex_);
         glBindVertexArray(list[i]->mesh->vao);
         bindInstanceAttributes(static_cast<GLsizeiptr>(i * sizeof(Instance)));
@@ -527,16 +545,21 @@ void GlRenderer::drawCamera(Camera& camera, int width, int height) {
     }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);  // the view mirrors Z, and the procedural meshes are closed anyway
+    glEnable(GL_CULL_FACE);  // every mesh is closed and its winding put right at upload
+    glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     const glm::mat4 vp = camera.viewProjectionMatrix();
     const glm::vec3 eye = camera.transform()->position();
     drawItems(vp, eye, false, camera.transform()->forward());
+    // See-through objects keep their far side: it shows through the near one.
+    glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glDepthMask(GL_FALSE);
     drawItems(vp, eye, true, camera.transform()->forward());
     glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     drawParticles(camera, width, height);
     glDisable(GL_BLEND);
 }
