@@ -285,7 +285,9 @@ void GlRenderer::renderShadowMap() {
     lightViewProj_ = proj * view;
 
     std::vector<const Item*> sorted = casters;
-    std::sort(sorted.begin(), sorted.end(), [](const Item* a, const Item* b) { return a->mesh < b->mesh; });
+    std::sort(sorted.begin(), sorted.end(), [](const Item* a, const Item* b) {
+        return a->mesh != b->mesh ? a->mesh < b->mesh : a->mirrored < b->mirrored;
+    });
     std::vector<Instance> inst;
     inst.reserve(sorted.size());
     for (const Item* it : sorted) {
@@ -316,14 +318,19 @@ void GlRenderer::renderShadowMap() {
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);
+    // Nearest to the light is always a side facing it, so the map is the same without the rest.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(depthProgram_);
     glUniformMatrix4fv(gl::uniform(depthProgram_, "uLightVP"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
     for (size_t i = 0; i < sorted.size();) {
         size_t j = i;
-        while (j < sorted.size() && sorted[j]->mesh == sorted[i]->mesh) ++j;
+        while (j < sorted.size() && sorted[j]->mesh == sorted[i]->mesh &&
+               sorted[j]->mirrored == sorted[i]->mirrored)
+            ++j;
+        glFrontFace(sorted[i]->mirrored ? GL_CW : GL_CCW);  // the light's view is not mirrored
         glBindVertexArray(sorted[i]->mesh->vao);
         bindInstanceAttributes(static_cast<GLsizeiptr>(i * sizeof(Instance)));
         glDrawElementsInstanced(GL_TRIANGLES, sorted[i]->mesh->indexCount, GL_UNSIGNED_INT, nullptr,
@@ -333,6 +340,8 @@ void GlRenderer::renderShadowMap() {
         i = j;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     glBindVertexArray(0);
 }
 
