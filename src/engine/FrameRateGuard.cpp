@@ -68,7 +68,10 @@ bool FrameRateGuard::onFrame(double frameMs, double gpuMs, double dt) {
     const double g = median(gpu_);
     const int step = currentStep();
     const double budget = config_.budgetMs;
-    if (m > budget * config_.slowFactor && step + 1 < kStepCount) {
+    // Slow frames whose GPU passes are a small share are slow elsewhere (a level being built, the
+    // machine busy): fewer pixels would not make them faster.
+    const bool pixelBound = g <= 0.0 || g > m * 0.35;
+    if (m > budget * config_.slowFactor && step + 1 < kStepCount && pixelBound) {
         // Far over budget: two steps at once, so a slow machine gets there in a second or two.
         const int by = m > budget * 1.6 && step + 2 < kStepCount ? 2 : 1;
         holdUp_ = config_.holdUpSeconds;

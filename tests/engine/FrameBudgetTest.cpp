@@ -87,6 +87,14 @@ TEST_F(FrameRateGuardTest, NoRaiseWhenTheNextStepWouldMissTheBudget) {
     EXPECT_EQ(QualitySettings::renderScale(), 0.85f);
 }
 
+TEST_F(FrameRateGuardTest, SlowFramesWithLittleGpuWorkKeepTheScale) {
+    FrameRateGuard g;
+    for (int i = 0; i < 300; ++i) g.onFrame(24.0, 4.0, 0.024);  // 20 ms spent elsewhere
+    EXPECT_EQ(QualitySettings::renderScale(), 1.0f);
+    for (int i = 0; i < 30; ++i) g.onFrame(24.0, 14.0, 0.024);
+    EXPECT_EQ(QualitySettings::renderScale(), 0.85f);
+}
+
 TEST_F(FrameRateGuardTest, LevelBuilderRequestCapsTheScale) {
     FrameRateGuard g;
     FrameRateGuard::requestCap(720.0f / 1080.0f);

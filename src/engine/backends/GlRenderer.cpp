@@ -185,9 +185,10 @@ void GlRenderer::render() {
     ensureFrameTargets(sceneW, sceneH);
     timers_.beginFrame();
 
+    const bool covered = screenCoveredByUI(width_, height_);
     timers_.begin(GlPassTimers::Shadow);
     gatherItems();
-    renderShadowMap();
+    if (!covered) renderShadowMap();
     timers_.end();
     auto cameras = Camera::allCameras();
     Camera* main = Camera::main();
@@ -204,7 +205,7 @@ void GlRenderer::render() {
     glViewport(0, 0, sceneW, sceneH);
     bool cleared = false;
     for (Camera* c : cameras) {
-        if (c->targetTexture) continue;
+        if (c->targetTexture || covered) continue;
         if (!cleared && c->clearFlags != CameraClearFlags::SolidColor) {
             glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -264,7 +265,7 @@ void GlRenderer::render() {
     s.particles = particleCount_;
     s.uiQuads = uiQuads_;
     ++s.frames;
-    if (warmup_.active && !items_.empty() && scale >= 1.0f) stepWarmup();
+    if (warmup_.active && !items_.empty() && !covered && scale >= 1.0f) stepWarmup();
     items_.clear();
     if (debugFrameCostMs_ > 0)  // a test setting: a fixed extra cost, to see the guard at work
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(debugFrameCostMs_));

@@ -96,6 +96,7 @@ class GlRenderer : public EngineSystem, public RenderHook {
     // UI pass (GlUIPass.cpp).
     bool initUI(std::string* error);
     void drawUI(int width, int height);
+    bool screenCoveredByUI(int width, int height);
     void releaseUI();
 
     // Targets and frames (GlRenderer.cpp).
