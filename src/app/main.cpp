@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
         wo.height = opt.height;
         wo.fontPath = Settings::getString("fontPath", wo.fontPath);
         wo.chooseQuality = true;
+        wo.frameRateGuard = true;
         std::string err;
         window = createWindowBackend(wo, &err);
         if (!window) {

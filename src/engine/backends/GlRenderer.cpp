@@ -75,7 +75,7 @@ bool GlRenderer::init(std::string* error) {
     ensureFrameTargets(width_, height_);
     warmPipelines(frame_.fbo, width_, height_);
     timers_.init();
-    guardOn_ = Settings::getBool("frameRateGuard", true);
+    QualitySettings::setRenderScale(1.0f);  // a new window starts with every pixel
     debugFrameCostMs_ =
         std::clamp(static_cast<double>(Settings::getFloat("debugFrameCostMs", 0.0f)), 0.0, 200.0);
     RenderHook::install(this);
@@ -176,8 +176,9 @@ void GlRenderer::render() {
     for (auto& [id, m] : meshes_) m.used = false;
     for (auto& [id, t] : textures_) t.used = false;
     if (guardOn_)
-        guard_.onFrame(static_cast<double>(Time::unscaledDeltaTime) * 1000.0, lastGpuMs_,
-                       static_cast<double>(Time::unscaledDeltaTime));
+        guard_.onFrame(static_cast<double>(Time::unscaledDeltaTime) * 1000.0,
+                       // the test cost stands for a slow GPU, the case the guard is for
+                       lastGpuMs_ + debugFrameCostMs_, static_cast<double>(Time::unscaledDeltaTime));
     const float scale = QualitySettings::renderScale();
     const int sceneW = std::max(1, static_cast<int>(std::lround(static_cast<float>(width_) * scale)));
     const int sceneH = std::max(1, static_cast<int>(std::lround(static_cast<float>(height_) * scale)));

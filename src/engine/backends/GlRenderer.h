@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Settings.h"
 #include "engine/Engine.h"
 #include "engine/FrameRateGuard.h"
 #include "engine/Render.h"
@@ -40,6 +41,8 @@ class GlRenderer : public EngineSystem, public RenderHook {
     // The player's stored quality, else a default from the renderer's name, checked against the
     // first timed 3D frames (QualityProbe).
     void chooseQuality();
+    // The guard also needs the "frameRateGuard" setting left on.
+    void setFrameRateGuard(bool on) { guardOn_ = on && Settings::getBool("frameRateGuard", true); }
 
   private:
     std::string fontPath_ = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -116,7 +119,7 @@ class GlRenderer : public EngineSystem, public RenderHook {
     FrameRateGuard guard_;
     double lastGpuMs_ = 0.0;
     double debugFrameCostMs_ = 0.0;
-    bool guardOn_ = true;
+    bool guardOn_ = false;
     std::string rendererName_;
     struct Warmup {
         bool active = false;

@@ -74,6 +74,7 @@ class SdlWindowBackend : public WindowBackend {
             return false;
         }
         if (o.chooseQuality) renderer_->chooseQuality();
+        renderer_->setFrameRateGuard(o.frameRateGuard);
         openAudio();
         Debug::Log(std::string("Renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
                    ", GL " + reinterpret_cast<const char*>(glGetString(GL_VERSION)));
