@@ -60,7 +60,6 @@ void FrameStats::record(double frameMs, double at) {
         return;
     }
     if (processCpuAtStart_ < 0) processCpuAtStart_ = processCpuMs();
-    processCpuNow_ = processCpuMs();
     frameMs_.push_back(frameMs);
     const RenderStats& r = RenderStats::last();
     cpuMs_.push_back(r.cpuMs);
@@ -93,7 +92,7 @@ bool FrameStats::write(const std::string& path, std::string* error) const {
     j["allThreadsCpuMsPerFrame"] =
         frameMs_.empty()
             ? 0.0
-            : round3((processCpuNow_ - processCpuAtStart_) / static_cast<double>(frameMs_.size()));
+            : round3((processCpuMs() - processCpuAtStart_) / static_cast<double>(frameMs_.size()));
     const double n = std::max<double>(1.0, static_cast<double>(frameMs_.size()));
     j["trianglesPerFrame"] = std::lround(triangles_ / n);
     j["drawCallsPerFrame"] = round3(drawCalls_ / n);

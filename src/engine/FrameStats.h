@@ -38,7 +38,7 @@ class FrameStats {
     long shadowRendersAtStart_ = -1, shadowRenders_ = 0;
     std::vector<ScaleSample> scale_;
     double firstFrameMs_ = -1;
-    double processCpuAtStart_ = -1, processCpuNow_ = 0;
+    double processCpuAtStart_ = -1;  // ms of CPU time of every thread when the counted frames began
     double lastScaleSampleAt_ = -1e9;
     bool skipFirst_ = true;
 };
