@@ -70,16 +70,24 @@ class RenderBudgetTest : public test::EngineFixture {
     std::unique_ptr<WindowBackend> window;
 };
 
-TEST_F(RenderBudgetTest, ShadowMapIsRedrawnOnlyWhenACasterMoves) {
+TEST_F(RenderBudgetTest, ShadowMapIsRedrawnOnlyWhileACasterMoves) {
     frame();
     const long first = RenderStats::last().shadowRenders;
+    EXPECT_GT(first, 0);
     for (int i = 0; i < 5; ++i) frame();
     EXPECT_EQ(RenderStats::last().shadowRenders, first) << "nothing moved";
-    GameObject::Find("Car")->transform()->localPosition += glm::vec3(0.5f, 0, 0);
-    frame();
-    EXPECT_EQ(RenderStats::last().shadowRenders, first + 1);
-    frame();
-    EXPECT_EQ(RenderStats::last().shadowRenders, first + 1);
+    Transform* car = GameObject::Find("Car")->transform();
+    long before = first;
+    for (int i = 0; i < 3; ++i) {  // a car on the move: its shadow follows it every frame
+        car->localPosition += glm::vec3(0.3f, 0, 0);
+        frame();
+        EXPECT_GT(RenderStats::last().shadowRenders, before) << i;
+        before = RenderStats::last().shadowRenders;
+    }
+    for (int i = 0; i < 40; ++i) frame();  // stopped: it settles into the map of still casters
+    const long settled = RenderStats::last().shadowRenders;
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(RenderStats::last().shadowRenders, settled);
 }
 
 TEST_F(RenderBudgetTest, LowerRenderScaleStretchesThe3DPictureUnderAFullSizeUI) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Settings.h"
@@ -85,6 +86,7 @@ class GlRenderer : public EngineSystem, public RenderHook {
     bool initScene(std::string* error);
     void gatherItems();
     void renderShadowMap();
+    void drawCasters(const std::vector<const Item*>& list, GLuint fbo, int size, bool clear = true);
     void drawCamera(Camera& camera, int width, int height);
     void drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool transparentPass,
                    const glm::vec3& forward);
@@ -143,6 +145,17 @@ class GlRenderer : public EngineSystem, public RenderHook {
     bool shadowsOn_ = false;
     bool shadowValid_ = false;                           // the map holds what shadowKey_ describes
     std::vector<uint8_t> shadowKey_, shadowKeyScratch_;  // light box and every caster's mesh and pose
+    GLuint staticShadowFbo_ = 0, staticShadowTex_ = 0;   // casters that stood still a while
+    GLuint activeShadowTex_ = 0;                         // the map the lit pass samples
+    bool staticValid_ = false;
+    std::vector<uint8_t> staticKey_;
+    struct Motion {
+        glm::mat4 model;
+        int still;  // frames without a move
+        long frame;
+    };
+    static constexpr int kStillFrames = 20;
+    std::unordered_map<const MeshRenderer*, Motion> motion_;
     long shadowRenders_ = 0;
     glm::mat4 lightViewProj_{1.0f};
     GLuint whiteTex_ = 0;

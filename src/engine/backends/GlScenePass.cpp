@@ -90,6 +90,9 @@ void GlRenderer::releaseScene() {
     textures_.clear();
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (staticShadowTex_) glDeleteTextures(1, &staticShadowTex_);
+    if (staticShadowFbo_) glDeleteFramebuffers(1, &staticShadowFbo_);
+    staticShadowTex_ = staticShadowFbo_ = activeShadowTex_ = 0;
     glDeleteBuffers(1, &instanceVbo_);
     glDeleteBuffers(1, &particleVbo_);
     glDeleteVertexArrays(1, &particleVao_);
@@ -226,24 +229,28 @@ void GlRenderer::renderShadowMap() {
     if (!shadowsOn_) return;
     const int size = QualitySettings::shadowMapSize();
     if (size != shadowSize_) {
-        if (!shadowTex_) glGenTextures(1, &shadowTex_);
-        if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
-        glBindTexture(GL_TEXTURE_2D, shadowTex_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-        GLenum none = GL_NONE;
-        glDrawBuffers(1, &none);
-        glReadBuffer(GL_NONE);
+        auto makeDepth = [size](GLuint& tex, GLuint& fbo) {
+            if (!tex) glGenTextures(1, &tex);
+            if (!fbo) glGenFramebuffers(1, &fbo);
+            glBindTexture(GL_TEXTURE_2D, tex);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                         GL_UNSIGNED_INT, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+            GLenum none = GL_NONE;
+            glDrawBuffers(1, &none);
+            glReadBuffer(GL_NONE);
+        };
+        makeDepth(shadowTex_, shadowFbo_);
+        makeDepth(staticShadowTex_, staticShadowFbo_);
         shadowSize_ = size;
-        shadowValid_ = false;
+        shadowValid_ = staticValid_ = false;
     }
     // Fit the light's box around what is near the main camera's point of interest.
     glm::vec3 focus(0);
@@ -288,6 +295,60 @@ void GlRenderer::renderShadowMap() {
     std::sort(sorted.begin(), sorted.end(), [](const Item* a, const Item* b) {
         return a->mesh != b->mesh ? a->mesh < b->mesh : a->mirrored < b->mirrored;
     });
+    // The map only changes when a caster or the light's box does: a board that stands still (a
+    // player thinking, a menu) keeps last frame's map and saves the whole depth pass.
+    auto keyOf = [this](std::vector<uint8_t>& key, const std::vector<const Item*>& list) {
+        key.clear();
+        auto add = [&key](const void* p, size_t n) {
+            const auto* b = static_cast<const uint8_t*>(p);
+            key.insert(key.end(), b, b + n);
+        };
+        add(glm::value_ptr(lightViewProj_), sizeof(glm::mat4));
+        for (const Item* it : list) {
+            add(&it->mesh, sizeof it->mesh);
+            add(&it->mesh->version, sizeof it->mesh->version);
+            add(glm::value_ptr(it->model), sizeof(glm::mat4));
+        }
+    };
+    keyOf(shadowKeyScratch_, sorted);
+    if (shadowValid_ && shadowKeyScratch_ == shadowKey_) return;
+    shadowKey_.swap(shadowKeyScratch_);
+    shadowValid_ = true;
+
+    // What has stood still for a while goes into a map of its own, drawn again only when that set
+    // changes; each frame copies it and adds just the casters on the move (a car, a pedestrian).
+    std::vector<const Item*> still, moving;
+    const long frame = RenderStats::last().frames;
+    for (const Item* it : sorted) {
+        auto [m, added] = motion_.try_emplace(it->renderer, Motion{it->model, kStillFrames, frame});
+        if (!added && m->second.frame != frame) {
+            m->second.still = m->second.model == it->model ? m->second.still + 1 : 0;
+            m->second.model = it->model;
+            m->second.frame = frame;
+        }
+        (m->second.still >= kStillFrames ? still : moving).push_back(it);
+    }
+    if (frame % 120 == 0)
+        std::erase_if(motion_, [frame](const auto& kv) { return kv.second.frame < frame - 2; });
+    keyOf(shadowKeyScratch_, still);
+    if (!staticValid_ || shadowKeyScratch_ != staticKey_) {
+        staticKey_.swap(shadowKeyScratch_);
+        staticValid_ = true;
+        drawCasters(still, staticShadowFbo_, size);
+    }
+    if (moving.empty()) {
+        activeShadowTex_ = staticShadowTex_;
+        return;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+    glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    drawCasters(moving, shadowFbo_, size, false);
+    activeShadowTex_ = shadowTex_;
+}
+
+void GlRenderer::drawCasters(const std::vector<const Item*>& sorted, GLuint fbo, int size, bool clear) {
+    ++shadowRenders_;
     std::vector<Instance> inst;
     inst.reserve(sorted.size());
     for (const Item* it : sorted) {
@@ -295,29 +356,12 @@ void GlRenderer::renderShadowMap() {
         std::memcpy(in.model, glm::value_ptr(it->model), sizeof in.model);
         inst.push_back(in);
     }
-    // The map only changes when a caster or the light's box does: a board that stands still (a
-    // player thinking, a menu) keeps last frame's map and saves the whole depth pass.
-    shadowKeyScratch_.clear();
-    auto addKey = [this](const void* p, size_t n) {
-        const auto* b = static_cast<const uint8_t*>(p);
-        shadowKeyScratch_.insert(shadowKeyScratch_.end(), b, b + n);
-    };
-    addKey(glm::value_ptr(lightViewProj_), sizeof(glm::mat4));
-    for (const Item* it : sorted) {
-        addKey(&it->mesh, sizeof it->mesh);
-        addKey(&it->mesh->version, sizeof it->mesh->version);
-        addKey(glm::value_ptr(it->model), sizeof(glm::mat4));
-    }
-    if (shadowValid_ && shadowKeyScratch_ == shadowKey_) return;
-    shadowKey_.swap(shadowKeyScratch_);
-    shadowValid_ = true;
-    ++shadowRenders_;
     uploadInstances(inst);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, size, size);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    if (clear) glClear(GL_DEPTH_BUFFER_BIT);
     // Nearest to the light is always a side facing it, so the map is the same without the rest.
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
@@ -408,7 +452,7 @@ void GlRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool
     glUniform1f(gl::uniform(prog, "uTexel"), shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
     glUniform1i(gl::uniform(prog, "uTaps"), QualitySettings::shadowFilterTaps());
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowsOn_ ? shadowTex_ : 0);
+    glBindTexture(GL_TEXTURE_2D, shadowsOn_ ? activeShadowTex_ : 0);
     glActiveTexture(GL_TEXTURE0);
 
     for (size_t i = 0; i < list.size();) {
