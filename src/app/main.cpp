@@ -19,10 +19,13 @@
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/UiAutomation.h"
+#include "hexa/HexaAutoplayer.h"
 #include "parkingjam/Autoplayer.h"
 #include "scenes/AppOptions.h"
 #include "scenes/GameScenes.h"
+#include "services/AnalyticsModules.h"
 #include "services/LMDebugConsole.h"
+#include "services/ServiceModules.h"
 #ifdef CURBSIDE_HAS_BACKENDS
 #include "engine/backends/WindowBackend.h"
 #endif
@@ -54,6 +57,8 @@ int main(int argc, char** argv) {
     cli.add_option("--levels", opt.levels, "Record numbers A-B for --autoplay (1-300 regular, 301-320 challenge)");
     cli.add_option("--report", opt.report, "Autoplay report file (JSON)");
     cli.add_option("--frame-stats", opt.frameStats, "Write frame-time statistics (JSON) at exit");
+    cli.add_option("--mode", opt.mode, "Mode for --autoplay (parkingjam, lot or hexa)")
+        ->check(CLI::IsMember({"parkingjam", "lot", "hexa"}));
     std::string uiDump, inputScript, recordInput;
     double uiDumpEvery = 0.0;
     auto* dumpOpt = cli.add_option("--ui-dump", uiDump, "Write the on-screen UI and touchable objects as JSON at exit");
@@ -93,6 +98,7 @@ int main(int argc, char** argv) {
 
     registerGameScenes();
     // The autoplayer lives in the parking-jam scene, which initialises the session itself.
+    if (opt.autoplay && opt.scene.empty() && opt.mode == "hexa") opt.scene = "HPGamePlay";
     if (opt.autoplay && opt.scene.empty()) opt.scene = "ParkingJam";
     std::string first = opt.scene.empty() ? std::string(kFirstScene) : opt.scene;
     if (!SceneManager::IsRegistered(first)) {
@@ -124,6 +130,9 @@ int main(int argc, char** argv) {
         Debug::LogWarning("--screenshot needs a window (use xvfb-run without --headless); no picture written");
 
     SceneManager::LoadSceneNow(first);
+    // Analytics first: they start at once, so even an immediately settled consent is reported.
+    createAnalyticsModules();
+    installServiceModules();  // with the first scene; they persist from there
     LMDebugConsole::Instance();  // hidden until F1
     double simulated = 0.0;
     const bool timeGiven = opt.seconds > 0 || scriptSeconds >= 0;
@@ -166,9 +175,9 @@ int main(int argc, char** argv) {
             opt.exitCode = 3;
             break;
         }
-        // A headless script run without a set length ends a second after its last step, time
-        // enough for what that step started to show.
-        if (runner && runner->finished() && !timeGiven && opt.headless && simulated >= runner->endedAt() + 1.0) break;
+        // A script run without a set length ends a second after its last step, time enough for
+        // what that step started to show (and for a screenshot of it).
+        if (runner && runner->finished() && !timeGiven && simulated >= runner->endedAt() + 1.0) break;
 #ifdef CURBSIDE_HAS_BACKENDS
         if (window) {
             window->present();
@@ -181,6 +190,10 @@ int main(int argc, char** argv) {
         frameClock = frameEnd;
         if (opt.autoplay && AutoplayRun::get().finished) {
             if (opt.exitCode == 0) opt.exitCode = AutoplayRun::get().exitCode;
+            break;
+        }
+        if (opt.autoplay && HexaAutoplayRun::get().finished) {
+            if (opt.exitCode == 0) opt.exitCode = HexaAutoplayRun::get().exitCode;
             break;
         }
     }

@@ -15,6 +15,7 @@ struct AppOptions {
     int height = 960;
     bool autoplay = false;
     std::string levels;
+    std::string mode = "parkingjam";  // --autoplay --mode parkingjam|lot|hexa
     std::string report;
     std::string frameStats;  // --frame-stats: frame-time summary written at exit
     int exitCode = 0;
