@@ -161,9 +161,9 @@ int main(int argc, char** argv) {
             opt.exitCode = 3;
             break;
         }
-        // A headless script run without a set length ends a second after its last step, time
-        // enough for what that step started to show.
-        if (runner && runner->finished() && !timeGiven && opt.headless && simulated >= runner->endedAt() + 1.0) break;
+        // A script run without a set length ends a second after its last step, time enough for
+        // what that step started to show (and for a screenshot of it).
+        if (runner && runner->finished() && !timeGiven && simulated >= runner->endedAt() + 1.0) break;
 #ifdef CURBSIDE_HAS_BACKENDS
         if (window) {
             window->present();

@@ -8,6 +8,7 @@
 #include "core/SaveData.h"
 #include "engine/Platform.h"
 #include "frontend/AdSafeArea.h"
+#include "frontend/ChallengeGrid.h"
 #include "frontend/MenuWidgets.h"
 #include "parkingjam/DelayedCounter.h"
 #include "parkingjam/ParkingJamLevel.h"
@@ -207,24 +208,25 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
     GameObject* fail = modal(canvas, "FailPanel");
     {
         Transform* p = fail->transform();
-        sm.failTotalCoins = coinChip(p, "FailTotalCoins", {0.78f, 0.955f});
-        Image* c = ui::card(p, "Card", {0.5f, 0.54f}, {900, 1000});
+        Image* c = ui::card(p, "Card", {0.5f, 0.52f}, {900, 1120});
         Transform* ct = c->transform();
-        ui::label(ct, "Title", "LEVEL FAILED", {0.5f, 0.9f}, {840, 120}, 80, pal::stop);
-        sm.failEmojiesArr = emojis(ct, {"angry", "sweat", "shock"}, {0.5f, 0.68f});
-        sm.failCommentText = ui::label(ct, "Comment", "", {0.5f, 0.5f}, {820, 90}, 58, pal::ink);
+        ui::label(ct, "Title", "LEVEL FAILED", {0.5f, 0.915f}, {840, 120}, 80, pal::stop);
+        // Inside the card, so it never sits on the board's title or its moves badge.
+        sm.failTotalCoins = coinChip(ct, "FailTotalCoins", {0.5f, 0.81f});
+        sm.failEmojiesArr = emojis(ct, {"angry", "sweat", "shock"}, {0.5f, 0.665f});
+        sm.failCommentText = ui::label(ct, "Comment", "", {0.5f, 0.525f}, {820, 90}, 58, pal::ink);
         GameObject* lvl = group(ct, "LevelFailButtons");
-        ui::button(lvl->transform(), "RetryButton", "RETRY", {0.5f, 0.3f}, {620, 150}, kGo, call(sm, &SwipeManager::RestartLevel));
-        ui::button(lvl->transform(), "HomeButton", "HOME", {0.5f, 0.08f}, {420, 110}, kPlain, call(sm, &SwipeManager::Home));
+        ui::button(lvl->transform(), "RetryButton", "RETRY", {0.5f, 0.385f}, {620, 150}, kGo, call(sm, &SwipeManager::RestartLevel));
+        ui::button(lvl->transform(), "HomeButton", "HOME", {0.5f, 0.095f}, {420, 110}, kPlain, call(sm, &SwipeManager::Home));
         sm.levelFailButtons = lvl;
         lvl->SetActive(false);
-        Button* skipFail = ui::button(ct, "SkipLevelButton", "SKIP LEVEL", {0.5f, 0.185f}, {420, 100}, kAccent,
+        Button* skipFail = ui::button(ct, "SkipLevelButton", "SKIP LEVEL", {0.5f, 0.24f}, {420, 100}, kAccent,
                                       [] { watchVideoPlaceholder(kRewardSkipLevel); });
         skipFail->gameObject()->SetActive(false);
         sm.onfailScreenSkipLevelButton = skipFail->gameObject();
         GameObject* ch = group(ct, "ChallangeFailBtns");
-        ui::button(ch->transform(), "RetryButton", "RETRY", {0.5f, 0.3f}, {620, 150}, kGo, call(sm, &SwipeManager::RestartLevel));
-        ui::button(ch->transform(), "HomeButton", "HOME", {0.5f, 0.12f}, {420, 110}, kPlain, call(sm, &SwipeManager::Home));
+        ui::button(ch->transform(), "RetryButton", "RETRY", {0.5f, 0.385f}, {620, 150}, kGo, call(sm, &SwipeManager::RestartLevel));
+        ui::button(ch->transform(), "HomeButton", "HOME", {0.5f, 0.2f}, {420, 110}, kPlain, call(sm, &SwipeManager::Home));
         sm.challangeFailBtns = ch;
         ch->SetActive(false);
         Image* banner = ui::fill(p, "FailNativeBanner", {0, 0}, {1, 0.078f}, Color::rgb255(0xE6, 0xEA, 0xEF));
@@ -301,40 +303,11 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
         escapePresses(chPanel, ui::iconButton(ct, "Close", "close", {0.93f, 0.95f}, 100, pal::stop, Color::white(), [self] {
             if (self) self->SetActive(false);
         }));
-        for (int k = 0; k < 20; ++k) {
-            const float x = 0.14f + 0.24f * static_cast<float>(k % 4), y = 0.74f - 0.15f * static_cast<float>(k / 4);
-            Button* b = ui::button(ct, "Challenge " + std::to_string(k + 1), "", {x, y}, {200, 190}, kPlain);
-            Transform* bt = b->transform();
-            // Child layout the unlocking reads: 0 price, 1 cleared mark, 2 number, 3 lock.
-            Image* price = ui::box(bt, "Price", {0.5f, 0.18f}, {170, 50}, Color::clear());
-            ui::label(price->transform(), "Label", "", {0.5f, 0.5f}, {170, 50}, 34, pal::accentDark);
-            Image* cleared = ui::box(bt, "Cleared", {0.5f, 0.18f}, {170, 50}, pal::go, 25);
-            ui::label(cleared->transform(), "Label", "", {0.5f, 0.5f}, {170, 50}, 34, Color::white());
-            cleared->gameObject()->SetActive(false);
-            ui::label(bt, "Number", std::to_string(k + 1), {0.5f, 0.6f}, {170, 90}, 70, pal::ink);
-            ui::box(bt, "Lock", {0.5f, 0.5f}, {200, 190}, Color(0.1f, 0.12f, 0.16f, 0.55f), 40);
-            ui::icon(bt->GetChild(3), "LockIcon", "lock", {0.5f, 0.55f}, {90, 90});
-            b->interactable = false;
-            const int num = k + 1;
-            Ref<SwipeManager> ref = &sm;
-            b->AddListener([ref, num] {
-                SwipeManager* s = ref.get();
-                if (!s || !s->_saveData) return;
-                const int cost = 200 * num + 200;
-                if (s->_saveData->Coins >= cost) {
-                    s->_saveData->Coins -= cost;
-                    GSF_SaveLoad::SaveProgress();
-                    s->UpdateCoins();
-                    GameManager::Instance().CurrentChallangeLevel = num;
-                    GameManager::Instance().isChallangeLevel = true;
-                    GSF_AdsManager::HideBanner();
-                    s->Invoke([ref] { if (ref) ref->RestartLevel(); }, 0.1);
-                } else if (s->challangeModeToast) {
-                    s->ShowToast(s->challangeModeToast.get(), "Not enough coins to play this challange level", Color::black(), 2.0f);
-                }
-            });
-            sm.challangeLevelsArr.emplace_back(b);
-        }
+        Ref<SwipeManager> ref = &sm;
+        for (const ui::ChallengeTile& t : ui::buildChallengeGrid(ct, 0.81f, 0.07f, [ref](int num) {
+                 if (ref) ref->PlayChallangeLevel(num);
+             }))
+            sm.challangeLevelsArr.emplace_back(t.button);
         sm.challangeModeToast = ui::toast(ct, "Toast", {0.5f, 0.04f}, {900, 70}, 38);
     }
     sm.challangeModePanel = chPanel;

@@ -73,6 +73,12 @@ class AdsRemoteConfigManager : public Component {
     int JumpValue() const { return AdJump >= 2 ? AdJump : 1; }
     // Videos a store offer needs: the remote value when above 0, else 3/5/7; unknown offers 1.
     int RewardedInAppOffer(const std::string& offerID) const;
+    // What an offer asks for when nothing was received: 3, 5 or 7 by its rank; unknown ids 1.
+    static int offerFallback(const std::string& offerID);
+    // As RewardedInAppOffer with nothing received when no manager is alive.
+    static int rewardedInAppOfferOrDefault(const std::string& offerID) {
+        return Instance ? Instance->RewardedInAppOffer(offerID) : offerFallback(offerID);
+    }
     bool IsHideAd() const { return HideAllAds; }
     bool CanShowBannerAd() const { return BannerShow; }
     bool CanShowRewardedInter() const { return RewardedInter; }
