@@ -18,6 +18,7 @@
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/UiAutomation.h"
+#include "hexa/HexaAutoplayer.h"
 #include "parkingjam/Autoplayer.h"
 #include "scenes/AppOptions.h"
 #include "scenes/GameScenes.h"
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--autoplay", opt.autoplay, "Play parking-jam levels with the solver's moves");
     cli.add_option("--levels", opt.levels, "Record numbers A-B for --autoplay (1-300 regular, 301-320 challenge)");
     cli.add_option("--report", opt.report, "Autoplay report file (JSON)");
+    cli.add_option("--mode", opt.mode, "Mode for --autoplay (parkingjam, lot or hexa)")
+        ->check(CLI::IsMember({"parkingjam", "lot", "hexa"}));
     std::string uiDump, inputScript, recordInput;
     double uiDumpEvery = 0.0;
     auto* dumpOpt = cli.add_option("--ui-dump", uiDump, "Write the on-screen UI and touchable objects as JSON at exit");
@@ -92,6 +95,7 @@ int main(int argc, char** argv) {
 
     registerGameScenes();
     // The autoplayer lives in the parking-jam scene, which initialises the session itself.
+    if (opt.autoplay && opt.scene.empty() && opt.mode == "hexa") opt.scene = "HPGamePlay";
     if (opt.autoplay && opt.scene.empty()) opt.scene = "ParkingJam";
     std::string first = opt.scene.empty() ? std::string(kFirstScene) : opt.scene;
     if (!SceneManager::IsRegistered(first)) {
@@ -172,6 +176,10 @@ int main(int argc, char** argv) {
 #endif
         if (opt.autoplay && AutoplayRun::get().finished) {
             if (opt.exitCode == 0) opt.exitCode = AutoplayRun::get().exitCode;
+            break;
+        }
+        if (opt.autoplay && HexaAutoplayRun::get().finished) {
+            if (opt.exitCode == 0) opt.exitCode = HexaAutoplayRun::get().exitCode;
             break;
         }
     }

@@ -7,6 +7,8 @@
 #include "core/GSF_SaveLoad.h"
 #include "core/SaveData.h"
 #include "engine/Platform.h"
+#include "engine/Prefs.h"
+#include "engine/Scene.h"
 #include "frontend/AdSafeArea.h"
 #include "frontend/ChallengeGrid.h"
 #include "frontend/MenuWidgets.h"
@@ -240,6 +242,9 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
     GameObject* revive = modal(canvas, "RevivePanel");
     {
         Image* c = ui::card(revive->transform(), "Card", {0.5f, 0.54f}, {880, 900});
+        // The crash face shows a picture, the moves face does not; a button may hide while its video
+        // loads: the card always fits what is showing.
+        c->gameObject()->AddComponent<ui::StackLayout>();
         Transform* ct = c->transform();
         ui::label(ct, "Title", "SECOND CHANCE?", {0.5f, 0.88f}, {820, 110}, 72, pal::ink);
         Image* snap = ui::box(ct, "Snapshot", {0.5f, 0.62f}, {360, 360}, Color::rgb255(0xDD, 0xE6, 0xEE), 30);
@@ -290,7 +295,20 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
         return m;
     };
     sm.newModePopup_stay = newMode("NewModePopupStay", "NEW MODE!", "Lot management is open:\nrun your own car park.", true);
-    sm.newModePopup_hexa = newMode("NewModePopupHexa", "NEW MODE!", "Hexa parking is open:\nfind it in the menu.", false);
+    // Where the menu offers hexa parking (the three-mode layout), its popup leads straight into it.
+    const bool hexaOffered = PlayerPrefs::GetInt("ShowHexaMode", 0) == 1;
+    sm.newModePopup_hexa = newMode("NewModePopupHexa", "NEW MODE!",
+                                   hexaOffered ? "Hexa parking is open:\npark every car on its spot." : "Hexa parking is open:\nfind it in the menu.",
+                                   hexaOffered);
+    if (Transform* play = hexaOffered ? sm.newModePopup_hexa->transform()->Find("Card")->Find("PlayButton") : nullptr) {
+        Button* b = play->gameObject()->GetComponent<Button>();
+        b->RemoveAllListeners();
+        Ref<SwipeManager> ref = &sm;
+        b->AddListener([ref] {
+            if (ref && ref->LoadingScreen) ref->LoadingScreen->SetActive(true);
+            SceneManager::LoadScene("HPGamePlay");
+        });
+    }
 
     // ---- challenge panel: 20 levels, unlocked every 10 regular levels ----
     GameObject* chPanel = modal(canvas, "ChallangeModePanel");
