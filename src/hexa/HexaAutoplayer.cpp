@@ -24,6 +24,7 @@
 #include "hexa/HexaParkingManager.h"
 #include "hexa/Node.h"
 #include "hexa/data/HexaSolver.h"
+#include "services/HouseAdService.h"
 
 namespace cs {
 
@@ -146,6 +147,7 @@ Sequence HexaAutoplayer::play() {
     // Two frames: the level starts, then its nodes pick their first roads.
     co_await NextFrame();
     co_await NextFrame();
+    co_await HouseAdService::dismissLikeAPlayer(watchDelay);
     if (!mgr || !level || !level->built() || !hexa::structuralProblems(level->record).empty()) {
         if (finishLevel(false, 0, -1)) co_await nextLevel();
         co_return;
@@ -223,6 +225,8 @@ Sequence HexaAutoplayer::play() {
         won = ref && ref->completePanel && ref->completePanel->activeSelf();
         if (won) co_await WaitRealtime(0.3 + watchDelay * 3);
     }
+    // An interstitial after the win covers the panel: close it as a player would.
+    co_await HouseAdService::dismissLikeAPlayer(watchDelay);
     if (finishLevel(won, ref ? ref->noOfMoves : 0, rec.optimal)) co_await nextLevel();
 }
 

@@ -345,22 +345,7 @@ Sequence Autoplayer::swipe(MovementScript* v, bool forward) {
     co_await NextFrame();
 }
 
-Sequence Autoplayer::dismissAds() {
-    for (;;) {
-        HouseAdService* ads = HouseAdService::current();
-        if (!ads || !ads->cardShowing()) co_return;
-        Button* close = ads->closeButton();
-        // The countdown runs first, and a rewarded clip is watched to its end before it is closed.
-        if (!close || !close->isInteractable() || ads->rewardPending()) {
-            co_await NextFrame();
-            continue;
-        }
-        if (watchDelay > 0) co_await WaitRealtime(watchDelay);
-        bool pressed = false;
-        co_await tapButton(close->gameObject(), &pressed);
-        if (!pressed) co_await NextFrame();
-    }
-}
+Sequence Autoplayer::dismissAds() { co_await HouseAdService::dismissLikeAPlayer(watchDelay); }
 
 bool Autoplayer::finishLevel(bool won) {
     AutoplayRun& run = AutoplayRun::get();
