@@ -119,6 +119,8 @@ void AdsRemoteConfigManager::Awake() {
 void AdsRemoteConfigManager::Start() {
     if (duplicate_) return;
     LoadStored();
+    // A controller built before this scene started (the first scene of a run) read the defaults.
+    OnConfigApplied.Raise();
     InitilizeAndFetch();
 }
 

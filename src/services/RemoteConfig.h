@@ -55,7 +55,8 @@ class AdsRemoteConfigManager : public Component {
     int CashOfferOne = 1, CashOfferTwo = 1, CashOfferThree = 1;
     int currentGameVersion = 1;
 
-    // Raised after a fetch's values have been taken (controllers that cached a value re-read it).
+    // Raised when the values change: the stored ones read at start, a fetch's taken (controllers
+    // that cached a value re-read it).
     static inline LMEvent<> OnConfigApplied;
 
     void Awake() override;

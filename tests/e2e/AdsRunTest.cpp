@@ -68,6 +68,10 @@ TEST_F(AdsRun, AdJumpThreeGivesNineInterstitialsOverThirtyLevels) {
     int won = 0;
     for (auto& l : r["levels"]) won += l["won"].get<bool>();
     EXPECT_EQ(won, 30);
+
+    // The next run, without the server, spaces them the same from the stored value.
+    std::filesystem::remove(dir + "/data/SavedGame.json");
+    EXPECT_EQ(autoplay("{}")["ads"]["interstitialsShown"], 9);
 }
 
 TEST_F(AdsRun, HideAllAdsHoldsForThisRunAndTheNextWithoutTheServer) {
