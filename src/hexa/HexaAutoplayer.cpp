@@ -24,7 +24,7 @@
 #include "hexa/HexaParkingManager.h"
 #include "hexa/Node.h"
 #include "hexa/data/HexaSolver.h"
-#include "services/HouseAdService.h"
+#include "services/AdDismissal.h"
 
 namespace cs {
 
@@ -147,7 +147,6 @@ Sequence HexaAutoplayer::play() {
     // Two frames: the level starts, then its nodes pick their first roads.
     co_await NextFrame();
     co_await NextFrame();
-    co_await HouseAdService::dismissLikeAPlayer(watchDelay);
     if (!mgr || !level || !level->built() || !hexa::structuralProblems(level->record).empty()) {
         if (finishLevel(false, 0, -1)) co_await nextLevel();
         co_return;
@@ -183,6 +182,8 @@ Sequence HexaAutoplayer::play() {
     lastFrameMs_ = -1.0;
     for (int step : plan) {
         if (!ref || Time::time - startSim_ > levelTimeout) break;
+        co_await CloseShownAd();
+        if (!ref) break;
         Node* node =
             step < static_cast<int>(byIndex.size()) ? byIndex[static_cast<size_t>(step)].get() : nullptr;
         glm::vec2 px;
@@ -225,8 +226,6 @@ Sequence HexaAutoplayer::play() {
         won = ref && ref->completePanel && ref->completePanel->activeSelf();
         if (won) co_await WaitRealtime(0.3 + watchDelay * 3);
     }
-    // An interstitial after the win covers the panel: close it as a player would.
-    co_await HouseAdService::dismissLikeAPlayer(watchDelay);
     if (finishLevel(won, ref ? ref->noOfMoves : 0, rec.optimal)) co_await nextLevel();
 }
 
@@ -253,6 +252,7 @@ bool HexaAutoplayer::finishLevel(bool won, int taps, int optimal) {
 }
 
 Sequence HexaAutoplayer::nextLevel() {
+    co_await CloseShownAd();
     HexaAutoplayRun& run = HexaAutoplayRun::get();
     Ref<HexaParkingManager> mgr = GetComponent<HexaParkingManager>();
     // After a win the panel's button leads on, the way a player goes; anything else is pointed at

@@ -24,6 +24,7 @@
 #include "parkingjam/SwipeManager.h"
 #include "parkingjam/board/Board.h"
 #include "parkingjam/board/Solver.h"
+#include "services/AdDismissal.h"
 #include "services/AdService.h"
 #include "services/HouseAdService.h"
 
@@ -243,7 +244,12 @@ Sequence Autoplayer::play() {
             break;
         }
         Ref<MovementScript> ref = v;
-        co_await swipe(v, m.forward);
+        co_await CloseShownAd();
+        if (!ref || !sm) {
+            lost = true;
+            break;
+        }
+        co_await swipe(ref.get(), m.forward);
         ++moves_;
         // Settled: the swiped vehicle stopped or committed to its exit, and nothing else slides.
         const double t0 = Time::time;
@@ -295,6 +301,7 @@ Sequence Autoplayer::tapButton(Ref<GameObject> button, bool* pressed) {
 }
 
 Sequence Autoplayer::nextBoard() {
+    co_await CloseShownAd();
     Ref<SwipeManager> sm = SwipeManager::instance;
     Ref<GameObject> next;
     if (sm && sm->levelCompleteBtns && sm->levelCompleteBtns->activeInHierarchy()) {
@@ -345,7 +352,22 @@ Sequence Autoplayer::swipe(MovementScript* v, bool forward) {
     co_await NextFrame();
 }
 
-Sequence Autoplayer::dismissAds() { co_await HouseAdService::dismissLikeAPlayer(watchDelay); }
+Sequence Autoplayer::dismissAds() {
+    for (;;) {
+        HouseAdService* ads = HouseAdService::current();
+        if (!ads || !ads->cardShowing()) co_return;
+        Button* close = ads->closeButton();
+        // The countdown runs first, and a rewarded clip is watched to its end before it is closed.
+        if (!close || !close->isInteractable() || ads->rewardPending()) {
+            co_await NextFrame();
+            continue;
+        }
+        if (watchDelay > 0) co_await WaitRealtime(watchDelay);
+        bool pressed = false;
+        co_await tapButton(close->gameObject(), &pressed);
+        if (!pressed) co_await NextFrame();
+    }
+}
 
 bool Autoplayer::finishLevel(bool won) {
     AutoplayRun& run = AutoplayRun::get();

@@ -5,11 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Settings.h"
-#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
-#include "engine/UISystem.h"
 #include "frontend/AdSafeArea.h"
 
 namespace cs {
@@ -228,30 +226,6 @@ void HouseAdService::close() {
         OnInterstitialHiddenEvent.Raise(c.unit, c.info);
     else
         OnRewardedAdHiddenEvent.Raise(c.unit, c.info);
-}
-
-Sequence HouseAdService::dismissLikeAPlayer(double watchDelay) {
-    for (;;) {
-        HouseAdService* ads = current();
-        if (!ads || !ads->cardShowing()) co_return;
-        Button* close = ads->closeButton();
-        auto* rt = close ? close->GetComponent<RectTransform>() : nullptr;
-        if (!rt || !close->isInteractable() || ads->rewardPending()) {
-            co_await NextFrame();
-            continue;
-        }
-        const Rect r = UISystem::drawnRect(rt);
-        const glm::vec2 at(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
-        if (UISystem::hitTest(at) != close) {  // still popping in
-            co_await NextFrame();
-            continue;
-        }
-        if (watchDelay > 0) co_await WaitRealtime(watchDelay);
-        Input::pointerDown(0, at);
-        co_await NextFrame();
-        Input::pointerUp(0, at);
-        co_await NextFrame();
-    }
 }
 
 Button* HouseAdService::closeButton() const {

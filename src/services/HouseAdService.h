@@ -11,7 +11,6 @@
 
 #include "engine/Object.h"
 #include "engine/Random.h"
-#include "engine/Sequence.h"
 #include "services/AdService.h"
 
 namespace cs {
@@ -73,9 +72,6 @@ class HouseAdService : public AdService {
     // The close button, as a player would press it (tests; the autoplayer taps the screen instead).
     void pressClose();
     static HouseAdService* current() { return current_; }
-    // For autoplayers: while a card is up, wait for its close button (a rewarded clip to its end)
-    // and tap it through the touch input, as a player would. Ends at once when no card is up.
-    static Sequence dismissLikeAPlayer(double watchDelay);
 
   private:
     enum class Format { Interstitial, Rewarded, Banner };
