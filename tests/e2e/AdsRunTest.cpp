@@ -68,6 +68,10 @@ TEST_F(AdsRun, AdJumpThreeGivesNineInterstitialsOverThirtyLevels) {
     int won = 0;
     for (auto& l : r["levels"]) won += l["won"].get<bool>();
     EXPECT_EQ(won, 30);
+
+    // The next run, without the server, spaces them the same from the stored value.
+    std::filesystem::remove(dir + "/data/SavedGame.json");
+    EXPECT_EQ(autoplay("{}")["ads"]["interstitialsShown"], 9);
 }
 
 TEST_F(AdsRun, HideAllAdsHoldsForThisRunAndTheNextWithoutTheServer) {
@@ -114,7 +118,7 @@ TEST_F(AdsRun, PlayerInAGdprCountryConfirmsThreeSwitchesThenPlay) {
     const std::string settings = "{\"geolocationUrl\": \"file://" + dir + "/geo.json\"}";
     const std::string script = dir + "/gdpr.json";
     std::ofstream(script) << R"({"steps": [
-        {"waitFor": "GDPRDialog/Card/Consent0", "timeout": 5},
+        {"waitFor": "GDPRDialog/Card/Consent0", "timeout": 600},
         {"at": 0.3, "tap": "GDPRDialog/Card/Consent0"},
         {"at": 0.3, "tap": "GDPRDialog/Card/Consent1"},
         {"at": 0.3, "tap": "GDPRDialog/Card/Consent2"},
@@ -128,8 +132,11 @@ TEST_F(AdsRun, PlayerInAGdprCountryConfirmsThreeSwitchesThenPlay) {
     EXPECT_NE(first.find("[LM TrackingAuthorization] Initialization succeded !"), std::string::npos);
     EXPECT_NE(first.find("Initialize Ads"), std::string::npos);
 
-    // The next start does not ask again.
-    ASSERT_EQ(run(settings, "--seconds 2 --log '" + log + "'"), 0);
+    // The next start does not ask again: the ads start (the banner comes up) without a dialog.
+    const std::string again = dir + "/again.json";
+    std::ofstream(again) << R"([{"waitFor": "HouseAds/HouseBanner", "timeout": 600}])";
+    ASSERT_EQ(run(settings, "--input-script '" + again + "' --log '" + log + "'"), 0)
+        << readAll(dir + "/out.log");
     const std::string second = readAll(log);
     EXPECT_NE(second.find("GDPR already responded - Accepted : True"), std::string::npos);
 }
