@@ -45,7 +45,9 @@ TEST(FrameStatsRun, HeadlessRunWritesTheSummary) {
 }
 
 TEST(FrameStatsRun, ForcedFrameCostMakesTheGuardLowerTheRenderScale) {
-    nlohmann::json j = runWithStats("guard", "--scene MainMenu --seconds 2.5", R"({"debugFrameCostMs": 40})");
+    // The guard decides on 30 frames; with 40 ms frames that is 1.2 s, and 8 s of window time leaves
+    // room for a machine several times slower than this one (a busy CI box).
+    nlohmann::json j = runWithStats("guard", "--scene MainMenu --seconds 8", R"({"debugFrameCostMs": 40})");
     ASSERT_TRUE(j.is_object());
     EXPECT_GT(j["p50"].get<double>(), 40.0);
     double lowest = 1.0;
