@@ -72,6 +72,10 @@ class Mesh {
     std::vector<uint32_t> indices;
 
     Mesh();
+    // A copy is a mesh of its own: it gets a new id, so the renderer never takes it for the
+    // original it was copied from (copying a cached mesh is how one is edited).
+    Mesh(const Mesh& other);
+    Mesh& operator=(const Mesh& other);
     uint64_t id() const { return id_; }
     uint64_t version() const { return version_; }
     // After editing the arrays: recompute bounds, upload again.
@@ -179,6 +183,12 @@ struct RenderStats {
     int particles = 0;
     int uiQuads = 0;
     long frames = 0;
+    // GPU time of each pass from timer queries, a few frames old (they are read without waiting);
+    // passTimesValid is false until the first results arrive or where the driver has no timers.
+    bool passTimesValid = false;
+    double shadowMs = 0.0, sceneMs = 0.0, uiMs = 0.0;
+    float renderScale = 1.0f;  // of the 3D pass in this frame
+    long shadowRenders = 0;    // shadow maps drawn so far (an unchanged scene reuses its map)
     static inline bool measureGpu = false;
     static RenderStats& last();
 };

@@ -19,6 +19,7 @@ struct AppOptions {
     std::string report;
     bool revive = false;  // the autoplayer crashes once on pedestrian boards and revives
     int skip = 0;         // the autoplayer skips every N-th board through SKIP
+    std::string frameStats;  // --frame-stats: frame-time summary written at exit
     int exitCode = 0;
 
     static AppOptions& get() {
