@@ -254,6 +254,39 @@ TEST_F(RewardsTest, AReviveAfterAWaterCrashCountsTheVehicleOutAndPlayGoesOn) {
     EXPECT_FALSE(sm->failPanel->activeSelf());
 }
 
+TEST_F(RewardsTest, ASecondCrashOnTheBoardIsOfferedTheReviveAgain) {
+    SwipeManager* sm = build(waterCrash().level);
+    ASSERT_TRUE(drown());
+    press(sm->reviveToResetBtn);
+    answer(kRewardRevive, "success");
+    runSeconds(0.1);
+    ASSERT_FALSE(sm->revivePenal->activeSelf());
+    // The next crash, as a vehicle reports it.
+    sm->lastVehicle = vehicles().front()->gameObject();
+    ParkingJamLevel::instance->CheckFailStatus();
+    EXPECT_TRUE(sm->revivePenal->activeSelf());
+    EXPECT_TRUE(sm->isRevive);
+    EXPECT_TRUE(sm->reviveToResetBtn->activeSelf());
+    EXPECT_FALSE(sm->levelFailed);
+}
+
+TEST_F(RewardsTest, AReviveOnABossBoardWithNoMovesLeftOffersExtraMovesASecondLater) {
+    SwipeManager* sm = build(33);
+    ParkingJamLevel* level = ParkingJamLevel::instance.get();
+    level->totalMoves = 0;
+    sm->lastVehicle = vehicles().front()->gameObject();
+    level->CheckFailStatus();
+    ASSERT_TRUE(sm->isRevive);
+    press(sm->reviveToResetBtn);
+    answer(kRewardRevive, "success");
+    runSeconds(0.1);
+    EXPECT_FALSE(sm->revivePenal->activeSelf());
+    runSeconds(1.0);
+    EXPECT_TRUE(sm->revivePenal->activeSelf());
+    EXPECT_TRUE(sm->reviveForMovesBtn->activeSelf());
+    EXPECT_FALSE(sm->reviveToResetBtn->activeSelf());
+}
+
 TEST_F(RewardsTest, AReviveOfTheLastVehiclePutsItBackWhereItWasTouched) {
     SwipeManager* sm = build(waterCrash().level);
     ParkingJamLevel* level = ParkingJamLevel::instance.get();
