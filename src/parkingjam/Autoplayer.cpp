@@ -290,6 +290,20 @@ Sequence Autoplayer::play() {
     if (!lost && sm) {
         // The win: the panel appears 2 s after it, the progress is saved 2.4 s after it.
         // By reference: a by-value capture in an awaited temporary is destroyed twice by g++ 12.
+        auto countdownUp = [&sm] { return sm && sm->CountdownForRewardedInterAd && sm->CountdownForRewardedInterAd->activeSelf(); };
+        co_await WaitUntil([&sm, &countdownUp] {
+            return !sm || countdownUp() || (sm->completePanel && sm->completePanel->activeSelf());
+        });
+        if (countdownUp()) {
+            // The win's bonus countdown: declined, as most players do.
+            Ref<GameObject> no;
+            for (Button* b : sm->CountdownForRewardedInterAd->GetComponentsInChildren<Button>())
+                if (b->gameObject()->name == "NoThanksButton") no = b->gameObject();
+            if (watchDelay > 0) co_await WaitRealtime(1.0);
+            bool pressed = false;
+            co_await tapButton(no, &pressed);
+            if (!pressed && sm) sm->SkipDoubleReward();
+        }
         co_await WaitUntil([&sm] { return !sm || (sm->completePanel && sm->completePanel->activeSelf()); });
         co_await WaitRealtime(0.5 + watchDelay * 2);
         co_await dismissAds();

@@ -149,6 +149,10 @@ Sequence SwipeManager::winSequence() {
     show(rewardedPanelForPowerUps, false);
     show(revivePenal, false);
     co_await Wait(2.0);
+    if (bonusCountdownOffered()) {
+        StartCountdownPanel();
+        co_return;
+    }
     completionPanelStep();
 }
 

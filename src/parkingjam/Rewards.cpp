@@ -7,6 +7,7 @@
 #include "core/GSF_SaveLoad.h"
 #include "core/GameManager.h"
 #include "core/SaveData.h"
+#include "core/Settings.h"
 #include "engine/Platform.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -41,8 +42,13 @@ void SwipeManager::RegisterRewardHandlers() {
         GSF_AdsManager::SetRewardHandler(index, this, [self, fn] {
             if (self) (self.get()->*fn)();
         });
-        GSF_AdsManager::SetRewardOutcomeHandler(
-            index, this, [i = index](const std::string& status) { RewardedButton::Outcome(i, status); });
+        GSF_AdsManager::SetRewardOutcomeHandler(index, this, [self, i = index](const std::string& status) {
+            if (i == kRewardDoubleCoins && self && self->bonusVideoPending_) {
+                self->onBonusOutcome(status);
+                return;
+            }
+            RewardedButton::Outcome(i, status);
+        });
     }
 }
 
@@ -86,6 +92,8 @@ void SwipeManager::onRewardedVideoComplete() {
     Invoke([this] { RewardMethodForSkipLevel(); }, kRewardDelay);
 }
 void SwipeManager::onDoubleRewardComplete() {
+    // The bonus video's coins are paid with the completion panel it leads to.
+    if (bonusDoubled_ && !showing(completePanel)) return;
     Invoke([this] { RewardMethodForDoubleCoins(); }, kRewardDelay);
 }
 void SwipeManager::onExtraMovesComplete() {
@@ -142,7 +150,16 @@ void SwipeManager::checkRewaredVideoAvailable() {
     if (levelNum != 300) inGameSkipLevelButton->SetActive(true);
 }
 
-// ---- countdown panel ----
+// ---- countdown panel: the win's bonus video ----
+// Where the setting "bonusVideoCountdown" asks for it, a won regular board first counts down on
+// this panel ("NO THANKS" skips to the completion panel); at the end of the count the double-coins
+// video plays, and a watched one shows the success popup, whose "CONTINUE" leads to the completion
+// panel with the coins doubled. A video that cannot play leads there at once.
+
+bool SwipeManager::bonusCountdownOffered() const {
+    return regularLevel() && CountdownForRewardedInterAd && Platform::isNetworkReachable() &&
+           Settings::getBool("bonusVideoCountdown", false);
+}
 
 void SwipeManager::StartCountdownPanel() {
     if (!CountdownForRewardedInterAd) return;
@@ -160,6 +177,27 @@ Sequence SwipeManager::countdown() {
     if (!countdownRunning_) co_return;
     countdownRunning_ = false;
     show(CountdownForRewardedInterAd, false);
+    bonusVideoPending_ = true;
+    bonusVideoShown_ = false;
+    GSF_AdsManager::ShowRewardedVideo(kRewardDoubleCoins);
+    // An ads layer that never answers must not hold the win.
+    co_await WaitRealtime(4.0);
+    if (bonusVideoPending_ && !bonusVideoShown_) onBonusOutcome("fail");
+}
+
+void SwipeManager::onBonusOutcome(const std::string& status) {
+    if (!bonusVideoPending_) return;
+    if (status == "succeeded") {
+        bonusVideoShown_ = true;
+        return;
+    }
+    bonusVideoPending_ = false;
+    if (status == "success") {
+        bonusDoubled_ = true;
+        show(rewardedInterSuccessPopUp, true);
+    } else {
+        OnRewardedInterFailedToShow();
+    }
 }
 
 void SwipeManager::SkipDoubleReward() {
@@ -172,7 +210,12 @@ void SwipeManager::ContinueRegular() {
     countdownRunning_ = false;
     show(CountdownForRewardedInterAd, false);
     show(rewardedInterSuccessPopUp, false);
-    Invoke([this] { completionPanelStep(); }, 0.5);
+    Invoke(
+        [this] {
+            completionPanelStep();
+            if (bonusDoubled_) RewardMethodForDoubleCoins();
+        },
+        0.5);
 }
 
 void SwipeManager::OnRewardedInterFailedToShow() {

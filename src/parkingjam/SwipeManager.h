@@ -192,7 +192,13 @@ private:
     void completionPanelStep();
     Sequence countdown();
     bool requestVideo(int rewardIndex, Ref<GameObject> button);
+    // The win's bonus video after a countdown (setting "bonusVideoCountdown"), online regular boards.
+    bool bonusCountdownOffered() const;
+    void onBonusOutcome(const std::string& status);
     bool countdownRunning_ = false;
+    bool bonusVideoPending_ = false;
+    bool bonusVideoShown_ = false;
+    bool bonusDoubled_ = false;
     void grant(int reward, int vehicles);
     void showEmoji(std::vector<Ref<GameObject>>& list);
     bool regularLevel() const;

@@ -47,6 +47,66 @@ Button* doubleCoinsButton(Transform* group, SwipeManager& sm) {
     RewardedButton::Attach(b, kRewardDoubleCoins);
     return b;
 }
+Transform* ParkingJamCanvas(SwipeManager& sm) {
+    return sm.revivePenal ? sm.revivePenal->transform()->parent() : nullptr;
+}
+
+// A full-screen modal like the board's other panels: a dimmed backdrop that takes every touch.
+GameObject* modal(Transform* canvas, const std::string& name) {
+    Image* dim = ui::fill(canvas, name, {0, 0}, {1, 1}, pal::dim);
+    dim->blockTouches = true;
+    dim->raycastTarget = true;
+    dim->gameObject()->AddComponent<EscapeAction>();
+    dim->gameObject()->SetActive(false);
+    return dim->gameObject();
+}
+
+ui::ButtonStyle buttonStyle(Color face, Color shade, Color text, float font) {
+    ui::ButtonStyle s;
+    s.face = face;
+    s.shade = shade;
+    s.textColor = text;
+    s.fontSize = font;
+    return s;
+}
+
+void buildCountdownPanels(SwipeManager& sm) {
+    Transform* canvas = ParkingJamCanvas(sm);
+    Ref<SwipeManager> ref = &sm;
+    GameObject* count = modal(canvas, "CountdownPanel");
+    {
+        Image* c = ui::card(count->transform(), "Card", {0.5f, 0.54f}, {860, 820});
+        Transform* ct = c->transform();
+        ui::label(ct, "Title", "BONUS COINS!", {0.5f, 0.86f}, {800, 110}, 76, pal::goDark);
+        ui::label(ct, "Body", "A short video doubles\nthis board's coins in", {0.5f, 0.67f}, {780, 150}, 46,
+                  pal::inkSoft);
+        Image* ring = ui::box(ct, "Ring", {0.5f, 0.42f}, {220, 220}, pal::accent, 110);
+        ring->raycastTarget = false;
+        sm.CountdownText =
+            ui::label(ring->transform(), "CountdownText", "03", {0.5f, 0.5f}, {200, 150}, 96, pal::ink);
+        Button* no =
+            ui::button(ct, "NoThanksButton", "NO THANKS", {0.5f, 0.13f}, {460, 110},
+                       buttonStyle(Color::rgb255(0xEE, 0xF2, 0xF6), pal::cardShade, pal::ink, 48), [ref] {
+                           if (ref) ref->SkipDoubleReward();
+                       });
+        if (auto* e = count->GetComponent<EscapeAction>()) e->presses = no;
+    }
+    sm.CountdownForRewardedInterAd = count;
+
+    GameObject* done = modal(canvas, "RewardedInterSuccessPopUp");
+    {
+        Image* c = ui::card(done->transform(), "Card", {0.5f, 0.54f}, {860, 700});
+        Transform* ct = c->transform();
+        ui::icon(ct, "Coin", "coin", {0.5f, 0.76f}, {170, 170});
+        ui::label(ct, "Title", "COINS DOUBLED!", {0.5f, 0.5f}, {800, 110}, 76, pal::goDark);
+        Button* go = ui::button(ct, "ContinueButton", "CONTINUE", {0.5f, 0.2f}, {560, 140},
+                                buttonStyle(pal::go, pal::goDark, Color::white(), 56), [ref] {
+                                    if (ref) ref->ContinueRegular();
+                                });
+        if (auto* e = done->GetComponent<EscapeAction>()) e->presses = go;
+    }
+    sm.rewardedInterSuccessPopUp = done;
+}
 }  // namespace
 
 void buildParkingJamRewardsUI(SwipeManager& sm) {
@@ -64,6 +124,9 @@ void buildParkingJamRewardsUI(SwipeManager& sm) {
             sm.complete2xBtn1 = doubleCoinsButton(sm.levelCompleteBtns->transform(), sm);
         if (sm.gameCompleteBtns) sm.complete2xBtn2 = doubleCoinsButton(sm.gameCompleteBtns->transform(), sm);
     }
+
+    // ---- the win's bonus-video countdown and its success popup ----
+    if (ParkingJamCanvas(sm)) buildCountdownPanels(sm);
 
     // ---- revive panel ----
     if (!sm.revivePenal) return;

@@ -5,6 +5,7 @@
 
 #include "core/GameManager.h"
 #include "core/SaveData.h"
+#include "core/Settings.h"
 #include "engine/Input.h"
 #include "engine/Physics.h"
 #include "engine/Platform.h"
@@ -63,6 +64,7 @@ class RewardsTest : public test::EngineFixture {
         setParkingJamContent(test::shippedTemplates(), shippedPack());
     }
     void TearDown() override {
+        Settings::clear();
         resetParkingJamContent();
         EngineFixture::TearDown();
     }
@@ -124,6 +126,18 @@ class RewardsTest : public test::EngineFixture {
     // What the ad facade hears from the ads module for a request of that index.
     static void answer(int index, const char* status) {
         GSF_AdsManager::EarnExtraCoins(status, "gained", index);
+    }
+    // Wins the eight-vehicle board 21 with 100 coins in hand, with the bonus countdown switched on.
+    SwipeManager* winWithCountdown() {
+        Settings::setBool("bonusVideoCountdown", true);
+        SwipeManager* sm = build(21);
+        SaveData::Instance->Coins = 100;
+        ParkingJamLevel::instance->vehiclesParked = ParkingJamLevel::instance->totalVehicles;
+        ParkingJamLevel::instance->CheckCompletionStatus();
+        return sm;
+    }
+    static Button* panelButton(const Ref<GameObject>& panel, const char* name) {
+        return panel->transform()->Find("Card")->Find(name)->gameObject()->GetComponent<Button>();
     }
     static Button* revivePanelButton(const char* name) {
         Transform* t = SwipeManager::instance->revivePenal->transform()->Find("Card")->Find(name);
@@ -362,6 +376,58 @@ TEST_F(RewardsTest, NoThanksEndsTheBoardThreeSecondsLater) {
     runSeconds(1.2);
     EXPECT_TRUE(sm->failPanel->activeSelf());
     EXPECT_TRUE(sm->isRevive);
+}
+
+TEST_F(RewardsTest, TheWinsBonusCountdownCountsFromThreeAndNoThanksGoesToTheCompletionPanel) {
+    SwipeManager* sm = winWithCountdown();
+    runSeconds(2.05);
+    ASSERT_TRUE(sm->CountdownForRewardedInterAd->activeSelf());
+    EXPECT_FALSE(sm->completePanel->activeSelf());
+    EXPECT_EQ(sm->CountdownText->text, "03");
+    runSeconds(1.0);
+    EXPECT_EQ(sm->CountdownText->text, "02");
+    panelButton(sm->CountdownForRewardedInterAd, "NoThanksButton")->Click();
+    EXPECT_FALSE(sm->CountdownForRewardedInterAd->activeSelf());
+    EXPECT_TRUE(sm->completePanel->activeSelf());
+    EXPECT_EQ(SaveData::Instance->Coins, 500);
+    runSeconds(5.0);  // the count does not go on behind the panel
+    EXPECT_EQ(sm->CountdownText->text, "02");
+}
+
+TEST_F(RewardsTest, TheBonusVideoWatchedToItsEndDoublesTheCoinsAfterContinue) {
+    SwipeManager* sm = winWithCountdown();
+    runSeconds(2.0 + 4.1);  // 03, 02, 01, 00, then the video
+    EXPECT_FALSE(sm->CountdownForRewardedInterAd->activeSelf());
+    answer(kRewardDoubleCoins, "succeeded");
+    answer(kRewardDoubleCoins, "success");
+    ASSERT_TRUE(sm->rewardedInterSuccessPopUp->activeSelf());
+    EXPECT_FALSE(sm->completePanel->activeSelf());
+    panelButton(sm->rewardedInterSuccessPopUp, "ContinueButton")->Click();
+    EXPECT_FALSE(sm->rewardedInterSuccessPopUp->activeSelf());
+    runSeconds(0.4);
+    EXPECT_FALSE(sm->completePanel->activeSelf());
+    runSeconds(0.2);
+    EXPECT_TRUE(sm->completePanel->activeSelf());
+    EXPECT_EQ(SaveData::Instance->Coins, 900);
+    EXPECT_FALSE(sm->complete2xBtn1->interactable);
+}
+
+TEST_F(RewardsTest, ABonusVideoThatCannotPlayLeadsStraightToTheCompletionPanel) {
+    SwipeManager* sm = winWithCountdown();
+    runSeconds(2.0 + 4.1);
+    answer(kRewardDoubleCoins, "fail");
+    EXPECT_TRUE(sm->completePanel->activeSelf());
+    EXPECT_EQ(SaveData::Instance->Coins, 500);
+    EXPECT_TRUE(sm->complete2xBtn1->interactable);
+}
+
+TEST_F(RewardsTest, WithoutTheSettingTheWinGoesStraightToTheCompletionPanel) {
+    SwipeManager* sm = build(21);
+    ParkingJamLevel::instance->vehiclesParked = ParkingJamLevel::instance->totalVehicles;
+    ParkingJamLevel::instance->CheckCompletionStatus();
+    runSeconds(2.05);
+    EXPECT_FALSE(sm->CountdownForRewardedInterAd->activeSelf());
+    EXPECT_TRUE(sm->completePanel->activeSelf());
 }
 
 }  // namespace
