@@ -360,6 +360,20 @@ TEST_F(RewardsTest, OfflineTheCrashPanelSaysSoAndTheBoardFailsThreeSecondsLater)
     EXPECT_TRUE(sm->failPanel->activeSelf());
 }
 
+TEST_F(RewardsTest, ReviveTappedAfterTheNetworkWentSaysSoAndFailsThreeSecondsLater) {
+    SwipeManager* sm = build(waterCrash().level);
+    ASSERT_TRUE(drown());
+    Platform::setOffline(true);
+    press(sm->reviveToResetBtn);
+    EXPECT_EQ(ReviveController::instance->toastMsg->text, "Internet not available at the moment");
+    EXPECT_FALSE(sm->reviveToResetBtn->activeSelf());
+    EXPECT_FALSE(revivePanelButton("NoThanksButton")->gameObject()->activeSelf());
+    runSeconds(2.9);
+    EXPECT_FALSE(sm->levelFailed);
+    runSeconds(0.2);
+    EXPECT_TRUE(sm->levelFailed);
+}
+
 TEST_F(RewardsTest, NoThanksEndsTheBoardThreeSecondsLater) {
     SwipeManager* sm = build(waterCrash().level);
     ASSERT_TRUE(drown());
