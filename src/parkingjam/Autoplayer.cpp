@@ -16,7 +16,10 @@
 #include "engine/Resources.h"
 #include "engine/Time.h"
 #include "engine/UISystem.h"
+#include "engine/UI.h"
+#include "parkingjam/AutoplayPolicy.h"
 #include "parkingjam/GenerateLevel.h"
+#include "parkingjam/PowerUps.h"
 #include "parkingjam/MovementScript.h"
 #include "parkingjam/ParkingJamLevel.h"
 #include "parkingjam/SwipeManager.h"
@@ -67,7 +70,9 @@ pj::Board boardFromScene(const pj::Board& initial, const std::vector<Ref<GameObj
         pj::BoardVehicle& bv = b.vehicles[i];
         GameObject* go = objs[i].get();
         MovementScript* m = go && !go->destroyPending() ? go->GetComponent<MovementScript>() : nullptr;
-        if (!m || m->isWaiting || m->boundaryFlag || !go->CompareTag("Draggable")) {
+        // A hammered vehicle shrinks in place with its collider off: it has left.
+        const BoxCollider* box = go && !go->destroyPending() ? go->GetComponent<BoxCollider>() : nullptr;
+        if (!m || m->isWaiting || m->boundaryFlag || !go->CompareTag("Draggable") || (box && !box->enabled())) {
             bv.onBoard = false;
             continue;
         }
@@ -87,6 +92,30 @@ bool vehicleBusy(const std::vector<Ref<GameObject>>& objs) {
             if (auto* m = go->GetComponent<MovementScript>(); m && m->startMoving && !m->isWaiting) return true;
     return false;
 }
+
+nlohmann::ordered_json powerUpCounts(const int (&n)[4]) {
+    return {{"barrier", n[0]}, {"character", n[1]}, {"hammer", n[2]}, {"crusher", n[3]}};
+}
+
+Button* powerUpButton(SwipeManager& sm, int id) {
+    const Ref<Button>* b[4] = {&sm.disableBarriersPowerUpBtn, &sm.disableGranniesPowerUpBtn, &sm.hammerPowerUpBtn,
+                               &sm.crusherPowerUpBtn};
+    return id >= 1 && id <= 4 ? b[id - 1]->get() : nullptr;
+}
+
+// The tutorial panel that is showing, with the power-up it introduces (0 when none).
+int shownTutorial(SwipeManager& sm, GameObject** panel) {
+    const Ref<GameObject>* p[4] = {&sm.barrierTutorialPanel, &sm.characterTutorialPanel, &sm.hammerTutorialPanel,
+                                   &sm.crusherTutorialPanel};
+    for (int i = 0; i < 4; ++i)
+        if (*p[i] && (*p[i])->activeSelf()) {
+            *panel = p[i]->get();
+            return i + 1;
+        }
+    return 0;
+}
+
+float drivingSpeed(const MovementScript* m) { return m ? m->speed * Time::fixedDeltaTime : 15.0f; }
 
 }  // namespace
 
@@ -114,9 +143,16 @@ std::string AutoplayRun::reportJson() const {
     nlohmann::ordered_json j;
     j["levels"] = nlohmann::ordered_json::array();
     for (const auto& r : results)
-        j["levels"].push_back({{"level", r.level}, {"won", r.won}, {"moves", r.moves},
-                               {"simSeconds", std::round(r.simSeconds * 1000.0) / 1000.0},
-                               {"wallMs", std::round(r.wallMs * 100.0) / 100.0}});
+    {
+        nlohmann::ordered_json row = {{"level", r.level}, {"won", r.won}, {"moves", r.moves},
+                                      {"simSeconds", std::round(r.simSeconds * 1000.0) / 1000.0},
+                                      {"wallMs", std::round(r.wallMs * 100.0) / 100.0},
+                                      {"pedestrians", r.pedestrians}, {"trains", r.trains}, {"crashes", r.crashes}};
+        row["powerUpsUsed"] = powerUpCounts(r.used);
+        row["powerUpsBought"] = powerUpCounts(r.bought);
+        j["levels"].push_back(std::move(row));
+    }
+    j["powerUpStockAtStart"] = powerUpCounts(stockAtStart);
     double mean = 0, p99 = 0, mx = 0;
     if (!frameUs.empty()) {
         std::vector<float> s = frameUs;
@@ -145,6 +181,12 @@ void Autoplayer::Awake() {
         run.current = run.first;
         EnsureSessionInitialized();
         prepareRecord(run.current);
+        if (const auto& save = SaveData::Instance) {
+            run.stockAtStart[0] = save->BarrierPowerUps;
+            run.stockAtStart[1] = save->CharacterPowerUps;
+            run.stockAtStart[2] = save->HammerPowerUps;
+            run.stockAtStart[3] = save->CrusherPowerUps;
+        }
     }
     watchDelay = opt.headless ? 0.0 : 0.35;
 }
@@ -153,6 +195,11 @@ void Autoplayer::Start() {
     if (AutoplayRun::get().finished) return;
     startSim_ = Time::time;
     startWallMs_ = wallMsNow();
+    crashesAtStart_ = MovementScript::crashCount;
+    for (int i = 0; i < 4; ++i) {
+        usedAtStart_[i] = PowerUpTally::get().used[i];
+        boughtAtStart_[i] = PowerUpTally::get().bought[i];
+    }
     StartCoroutine(play());
 }
 
@@ -187,6 +234,21 @@ Sequence Autoplayer::play() {
         return true;
     });
     if (sm->bossLevelPopup && sm->bossLevelPopup->activeSelf()) sm->CheckOnPopUpClosed(sm->bossLevelPopup.get());
+    const BoardHazards hazards = BoardHazards::find();
+    pedestrians_ = static_cast<int>(hazards.walkers.size());
+    trains_ = static_cast<int>(hazards.trains.size());
+    const bool usePowerUps = AppOptions::get().powerups;
+    // A first-use tutorial shows 0.25 s after the build and holds every touch until it is dealt with.
+    co_await WaitRealtime(0.3);
+    if (GameObject* panel = nullptr; int tut = sm ? shownTutorial(*sm, &panel) : 0) {
+        if (usePowerUps) {
+            // The tutorial points at a power-up the player holds: it is used as the policy would.
+            (void)tut;
+        } else {
+            panel->SetActive(false);
+            sm->isTutorialActiveFlag = false;
+        }
+    }
 
     pj::Board initial;
     try {
@@ -199,8 +261,58 @@ Sequence Autoplayer::play() {
     const pj::Goal goal = rec.isCarOutLevel ? pj::Goal::CarOut : pj::Goal::AllOut;
     int misses = 0;
     bool lost = false;
+    double waitSince = -1.0;
     // The car-out vehicle wins at its gate without the level's flag, so the panel ends the loop too.
     auto ended = [&] { return !level || level->flag || !sm || (sm->completePanel && sm->completePanel->activeSelf()); };
+    if (usePowerUps && sm && !GameManager::Instance().isChallangeLevel) {
+        // The policy: every power-up the board shows, once, in the order hammer, crusher,
+        // barrier, character; a hammer or crusher that would finish the board is still used.
+        for (int id : {3, 4, 1, 2}) {
+            if (ended()) break;
+            bool used = false;
+            co_await usePowerUp(id, &used);
+            if (!used || !sm) continue;
+            if (id == 3) {
+                pj::Board now = boardFromScene(initial, objs);
+                pj::SolveResult plan = pj::solve(now, goal);
+                GameObject* target = nullptr;
+                if (plan.solved && !plan.plan.empty()) target = objs[static_cast<size_t>(plan.plan.front().vehicle)].get();
+                for (size_t i = 0; !target && i < objs.size(); ++i)
+                    if (now.vehicles[i].onBoard) target = objs[i].get();
+                if (target) co_await tapWorld(target);
+                co_await WaitUntil([&sm] { return !sm || (!sm->hammerPowerUpUsed && !sm->hammer); });
+            } else if (id == 4) {
+                GameObject* block = nullptr;
+                if (ParkingJamLevel* l = level.get(); l && l->crusherCubesContainer &&
+                                                      l->crusherCubesContainer->transform()->childCount() > 0) {
+                    Transform* blocks = l->crusherCubesContainer->child(0);
+                    if (blocks->childCount() > 0) block = blocks->GetChild(blocks->childCount() / 2)->gameObject();
+                }
+                if (block) co_await tapWorld(block);
+                co_await WaitUntil([&sm, t0 = Time::time] { return !sm || !sm->crusherPowerUpInUse || Time::time - t0 > 10.0; });
+            } else if (id == 1) {
+                // Six seconds without blocking hurdles: take out whatever can now drive off.
+                while (sm && sm->disableBarriersPowerUpUsed && !ended()) {
+                    pj::Board now = boardFromScene(initial, objs);
+                    pj::Move mv;
+                    MovementScript* v = nullptr;
+                    if (exitMoveWithoutHurdles(now, &mv))
+                        if (GameObject* go = objs[static_cast<size_t>(mv.vehicle)].get()) v = go->GetComponent<MovementScript>();
+                    // Only a swipe that has left the board well before the hurdles come back.
+                    if (!v || sm->timeLeftForDisablingBarriers < 1.5f ||
+                        judgePath(now, mv, drivingSpeed(v), hazards) != PathVerdict::Clear) {
+                        co_await Wait(0.05);
+                        continue;
+                    }
+                    Ref<MovementScript> ref = v;
+                    co_await swipe(v, mv.forward);
+                    ++moves_;
+                    co_await WaitUntil([&ref] { return !ref || ref->isWaiting || ref->boundaryFlag || !ref->startMoving; });
+                }
+                co_await WaitUntil([&sm] { return !sm || !sm->disableBarriersFlag; });
+            }
+        }
+    }
     while (!ended()) {
         if (Time::time - startSim_ > levelTimeout || sm->isRevive || sm->levelFailed) {
             lost = true;
@@ -217,13 +329,33 @@ Sequence Autoplayer::play() {
             lost = true;
             break;
         }
-        const pj::Move m = plan.plan.front();
+        pj::Move m = plan.plan.front();
+        if (waitSince >= 0 && Time::time - waitSince > 2.0) {
+            // Waited long enough (a walker held in the lane by a vehicle, say): another swipe that
+            // is clear and keeps the board winnable goes first.
+            std::vector<float> speeds;
+            for (auto& o : objs) speeds.push_back(drivingSpeed(o ? o->GetComponent<MovementScript>() : nullptr));
+            pj::Move alt;
+            if (saferMove(now, goal, speeds, hazards, &alt)) m = alt;
+        }
         GameObject* go = objs[static_cast<size_t>(m.vehicle)].get();
         MovementScript* v = go ? go->GetComponent<MovementScript>() : nullptr;
         if (!v) {
             lost = true;
             break;
         }
+        // A careful player: no swipe while a walker or the train could cross the vehicle's path.
+        // A walker only in the margin is harmless (the vehicle is committed there), so after a
+        // while it is passed rather than waited for forever.
+        const PathVerdict verdict = judgePath(now, m, drivingSpeed(v), hazards);
+        if (verdict != PathVerdict::Clear) {
+            if (waitSince < 0) waitSince = Time::time;
+            if (verdict == PathVerdict::Danger || Time::time - waitSince < 6.0) {
+                co_await Wait(0.05);
+                continue;
+            }
+        }
+        waitSince = -1.0;
         Ref<MovementScript> ref = v;
         co_await swipe(v, m.forward);
         ++moves_;
@@ -287,6 +419,44 @@ Sequence Autoplayer::swipe(MovementScript* v, bool forward) {
     co_await NextFrame();
 }
 
+Sequence Autoplayer::tap(glm::vec2 at) {
+    Input::pointerDown(0, at);
+    co_await NextFrame();
+    Input::pointerUp(0, at);
+    co_await NextFrame();
+}
+
+Sequence Autoplayer::tapWorld(GameObject* target) {
+    Camera* cam = Camera::main();
+    if (!cam || !target) co_return;
+    const glm::vec2 at = glm::vec2(cam->WorldToScreenPoint(target->transform()->position() + glm::vec3(0, 0.8f, 0)));
+    co_await tap(at);
+}
+
+Sequence Autoplayer::usePowerUp(int id, bool* used) {
+    *used = false;
+    SwipeManager* sm = SwipeManager::instance.get();
+    Button* b = sm ? powerUpButton(*sm, id) : nullptr;
+    if (!sm || !b || !b->gameObject()->activeInHierarchy() || !b->interactable || !sm->_saveData) co_return;
+    std::int32_t* stock = sm->powerUpStock(id);
+    if (!stock) co_return;
+    if (*stock <= 0) {
+        b->Click();  // opens the purchase panel
+        co_await NextFrame();
+        if (!sm->rewardedPanelForPowerUps || !sm->rewardedPanelForPowerUps->activeSelf()) co_return;
+        if (sm->_saveData->Coins >= sm->powerUpPrice(id)) sm->PurchasePowerUpWithCoins();
+        if (sm->rewardedPanelForPowerUps->activeSelf()) {
+            sm->rewardedPanelForPowerUps->SetActive(false);
+            co_return;
+        }
+        co_await NextFrame();
+    }
+    if (*stock <= 0) co_return;
+    b->Click();
+    co_await NextFrame();
+    *used = true;
+}
+
 void Autoplayer::finishLevel(bool won) {
     AutoplayRun& run = AutoplayRun::get();
     AutoplayLevelResult r;
@@ -295,6 +465,13 @@ void Autoplayer::finishLevel(bool won) {
     r.moves = moves_;
     r.simSeconds = Time::time - startSim_;
     r.wallMs = wallMsNow() - startWallMs_;
+    r.pedestrians = pedestrians_;
+    r.trains = trains_;
+    r.crashes = MovementScript::crashCount - crashesAtStart_;
+    for (int i = 0; i < 4; ++i) {
+        r.used[i] = PowerUpTally::get().used[i] - usedAtStart_[i];
+        r.bought[i] = PowerUpTally::get().bought[i] - boughtAtStart_[i];
+    }
     run.results.push_back(r);
     if (!won) Debug::LogWarning("Autoplay: record " + std::to_string(run.current) + " not won");
     if (run.current >= run.last) {

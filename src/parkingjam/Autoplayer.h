@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "engine/Object.h"
 
 namespace cs {
@@ -18,6 +20,11 @@ struct AutoplayLevelResult {
     int moves = 0;
     double simSeconds = 0.0;
     double wallMs = 0.0;
+    int pedestrians = 0;  // walkers in play when the board was built
+    int trains = 0;
+    int crashes = 0;
+    int used[4] = {0, 0, 0, 0};    // barrier, character, hammer, crusher
+    int bought[4] = {0, 0, 0, 0};
 };
 
 // The run across scene reloads (one per process).
@@ -28,6 +35,7 @@ struct AutoplayRun {
     std::vector<AutoplayLevelResult> results;
     std::vector<float> frameUs;
     bool finished = false;
+    int stockAtStart[4] = {0, 0, 0, 0};
 
     static AutoplayRun& get();
     // "A-B" or "N"; false when malformed or outside 1..320.
@@ -50,11 +58,19 @@ public:
 private:
     Sequence play();
     Sequence swipe(MovementScript* v, bool forward);
+    Sequence tap(glm::vec2 at);
+    Sequence tapWorld(GameObject* target);
+    // Presses a power-up's button the way a player would, buying one first when out of stock;
+    // false when it could not be used (no coins, not shown, another one running).
+    Sequence usePowerUp(int id, bool* used);
     void finishLevel(bool won);
     void endRun();
     double startSim_ = 0.0;
     double startWallMs_ = 0.0;
     int moves_ = 0;
+    int crashesAtStart_ = 0;
+    int pedestrians_ = 0, trains_ = 0;
+    int usedAtStart_[4] = {0, 0, 0, 0}, boughtAtStart_[4] = {0, 0, 0, 0};
     double lastFrameWall_ = -1.0;
 };
 

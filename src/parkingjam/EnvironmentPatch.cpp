@@ -9,6 +9,7 @@
 #include "engine/Random.h"
 #include "engine/Render.h"
 #include "engine/Screen.h"
+#include "engine/Time.h"
 #include "engine/Tween.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -376,7 +377,43 @@ void CameraSetting::StartLerping() {
     Tweens::Rotate(transform(), quatToEuler(framedRotation), 0.5f)->SetEase(Ease::InOutSine);
 }
 
+void CameraSetting::StartLerping(float start, float end, bool flag) {
+    StartVal = start;
+    EndVal = end;
+    lerpingEnabled = flag;
+    timer = 0.0f;
+}
+
+void CameraSetting::OnEnable() {
+    timer = 0.0f;
+    lerpingEnabled = false;
+}
+
+float CameraSetting::fitScale() const {
+    auto* cam = GetComponent<Camera>();
+    if (!cam) return 1.0f;
+    const float dist = glm::length(framedPosition);
+    const float aspect = cam->aspect() > 0 ? cam->aspect() : 9.0f / 16.0f;
+    const float needV = 2.0f * glm::degrees(std::atan(halfWidthToShow / std::max(dist, 1.0f) / aspect));
+    return std::max(framedFieldOfView, needV) / 16.0f;
+}
+
+void CameraSetting::Update() {
+    if (!lerpingEnabled) return;
+    auto* cam = GetComponent<Camera>();
+    if (!cam) return;
+    const float t = std::clamp(timer, 0.0f, 1.0f);
+    const float k = fitScale();
+    cam->fieldOfView = (StartVal + (EndVal - StartVal) * t) * k;
+    timer += Time::deltaTime;
+    if (t >= 1.0f) {
+        timer = 0.0f;
+        lerpingEnabled = false;
+    }
+}
+
 void CameraSetting::LateUpdate() {
+    if (lerpingEnabled) return;
     if (Screen::width != lastW_ || Screen::height != lastH_) fitWidth();
 }
 

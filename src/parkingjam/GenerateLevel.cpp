@@ -14,6 +14,7 @@
 #include "parkingjam/ParkingJamLevel.h"
 #include "parkingjam/SwipeManager.h"
 #include "parkingjam/Tutorial.h"
+#include "parkingjam/Waypoints.h"
 
 namespace cs {
 
@@ -168,23 +169,30 @@ Sequence GenerateLevel::build() {
     }
     co_await WaitRealtime(delay1);
 
-    // Pedestrians with their routes. Their walking components arrive with the moving obstacles;
-    // until then the templates list is empty and the step places nobody.
+    // Pedestrians with their routes.
     for (size_t k = 0; k < rec.characterPrefabIndexArr.size(); ++k) {
         const int t = rec.characterPrefabIndexArr[k];
         if (!inRange(characterPrefabsArr, t) || k >= rec.characterPOSArr.size()) continue;
         GameObject* c = Instantiate(characterPrefabsArr[static_cast<size_t>(t)], rec.characterPOSArr[k],
                                     k < rec.characterROTArr.size() ? eulerToQuat(rec.characterROTArr[k]) : glm::quat(1, 0, 0, 0));
         if (!c) continue;
-        if (k < rec.characterWPArr.size() && c->transform()->childCount() > 1) {
+        PedestrianWalker* walker = nullptr;
+        if (c->transform()->childCount() > 0) {
+            GameObject* body = c->child(0)->gameObject();
+            if (auto* w0 = body->GetComponent<Waypoints>()) walker = w0;
+            else if (auto* w1 = body->GetComponent<Waypoints1>()) walker = w1;
+        }
+        if (walker && k < rec.characterWPArr.size() && c->transform()->childCount() > 1) {
             const WaypointInfo& w = rec.characterWPArr[k];
             Transform* holder = c->child(1);
+            walker->waypoints.clear();
             for (int l = 0; l < w.waypointsCount && l < static_cast<int>(w.waypointPOSArr.size()); ++l) {
                 GameObject* wp = GameObject::Create("WP" + std::to_string(l));
                 wp->transform()->setPosition(w.waypointPOSArr[static_cast<size_t>(l)]);
                 if (l < static_cast<int>(w.waypointROTArr.size()))
                     wp->transform()->setRotation(eulerToQuat(w.waypointROTArr[static_cast<size_t>(l)]));
                 wp->transform()->SetParent(holder, true);
+                walker->waypoints.emplace_back(wp);
             }
         }
         if (charactersContainerGO) c->transform()->SetParent(charactersContainerGO->transform(), true);
@@ -195,6 +203,11 @@ Sequence GenerateLevel::build() {
     level->isBossLevel = rec.isBossLevel;
     level->totalVehicles = static_cast<int>(nVehicles);
     if (rec.hasCharactersInIt) level->characters = charactersContainerGO;
+    // The barrier power-up needs something to switch off: a board without blocking hurdles has none.
+    bool blocking = false;
+    for (int t : rec.hurdlePrefabIndexArr)
+        if (inRange(hurdleTags, t) && hurdleTags[static_cast<size_t>(t)] == "Hurdle") blocking = true;
+    if (!blocking && !hurdleTags.empty()) level->hurldesParentObj.reset();
     // The parked counter counts regular boards only; a challenge is about its one target vehicle.
     if (level->counterText) {
         if (gm.isChallangeLevel) {

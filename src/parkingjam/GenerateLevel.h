@@ -3,6 +3,7 @@
 // hands the board to the controller. It removes itself shortly after.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/Object.h"
@@ -24,6 +25,7 @@ public:
     Template tutorialPrefab;
     std::vector<Template> vehiclePrefabsArr;
     std::vector<Template> hurdlesPrefabsArr;
+    std::vector<std::string> hurdleTags;  // per hurdle template, to tell blocking ones apart
     std::vector<Template> characterPrefabsArr;
     std::vector<Template> patchPrefabsArr;
     std::vector<Pose> camTransformsArr;

@@ -5,6 +5,7 @@
 #include "core/GSF_SaveLoad.h"
 #include "core/GameManager.h"
 #include "core/SaveData.h"
+#include "engine/Physics.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -12,6 +13,7 @@
 #include "parkingjam/DelayedCounter.h"
 #include "parkingjam/ParkingJamLevel.h"
 #include "parkingjam/SwipeManager.h"
+#include "parkingjam/MovingObstacles.h"
 #include "services/GSF_AdsManager.h"
 #include "services/LMAnalytics.h"
 
@@ -68,7 +70,11 @@ Sequence SwipeManager::failSequence() {
     if (Bg) Bg->Stop();
     if (TrainSound) TrainSound->Stop();
     if (FailSound) FailSound->Play();
-    // The train (levels 200 and above) arrives with the moving obstacles.
+    if (levelNum >= 200)
+        if (TrainHurdle* train = FindObjectOfType<TrainHurdle>()) {
+            if (auto* box = train->GetComponent<BoxCollider>()) box->setEnabled(false);
+            train->Play();
+        }
     show(challangeModePanel, false);
     const bool challenge = GameManager::Instance().isChallangeLevel;
     if (challenge)

@@ -16,6 +16,7 @@ struct AppOptions {
     bool autoplay = false;
     std::string levels;
     std::string report;
+    bool powerups = false;  // the autoplayer uses (and buys) power-ups
     bool autoplayFinished = false;
     int exitCode = 0;
 
