@@ -72,14 +72,23 @@ PathVerdict judgePath(const pj::Board& board, const pj::Move& move, float speed,
         const PedestrianWalker* w = ref.get();
         if (!w || !w->gameObject()->activeInHierarchy()) continue;
         const glm::vec3 p = w->transform()->position();
+        // Where the walker can be while the vehicle drives: along its heading, as far as it walks
+        // in that time (past a route's end it would turn back, so this only errs on the safe side).
         // A walker held by a vehicle in front of it stays put until that vehicle has gone, and then
-        // walks on behind it: it reaches no further than its own body.
+        // walks on behind it.
         const bool walking = w->enabled() && !w->stopMove;
-        const float reach = (walking ? w->speed * T : 0.0f) + kWalkerRadius;
-        if (!path.contains(p.x, p.z, reach)) continue;
+        const glm::vec3 f = w->transform()->forward();
+        const float reach = walking ? w->speed * T : 0.0f;
+        const int steps = std::max(1, static_cast<int>(reach / 0.25f));
+        bool inPath = false, onBoardHit = false;
+        for (int k = 0; k <= steps; ++k) {
+            const glm::vec3 q = p + f * (reach * static_cast<float>(k) / static_cast<float>(steps));
+            if (onBoard.contains(q.x, q.z, kWalkerRadius)) onBoardHit = true;
+            if (path.contains(q.x, q.z, kWalkerRadius)) inPath = true;
+        }
         // Only on the board can the two meet as a crash: past the exit zone the vehicle is committed.
-        if (onBoard.contains(p.x, p.z, reach)) return PathVerdict::Danger;
-        verdict = PathVerdict::OffBoardOnly;
+        if (onBoardHit) return PathVerdict::Danger;
+        if (inPath) verdict = PathVerdict::OffBoardOnly;
     }
     for (const auto& ref : hazards.trains) {
         const TrainHurdle* t = ref.get();

@@ -95,6 +95,14 @@ void ManHoleHandler::Start() {
     if (!animator) animator = GetComponent<Animator>();
 }
 
+void ManHoleHandler::Update() {
+    if (!lid || !animator || !animator->enabled()) return;
+    phase_ += Time::deltaTime;
+    Transform* t = lid->transform();
+    t->localPosition.y = 0.1f + 0.04f * std::max(0.0f, std::sin(phase_ * 6.0f));
+    t->setLocalEulerAngles({0.0f, phase_ * 25.0f, 0.0f});
+}
+
 void ManHoleHandler::OnTriggerEnter(Collider* other) {
     if (swipeableVehicle(other) && animator) animator->setEnabled(false);
 }

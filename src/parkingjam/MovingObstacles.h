@@ -61,12 +61,17 @@ class TrainHurdle : public Component {
 class ManHoleHandler : public Component {
   public:
     Ref<Animator> animator;
+    Ref<GameObject> lid;  // turns and bobs while the animation plays
 
     void Start() override;
+    void Update() override;
     void OnTriggerEnter(Collider* other) override;
     void OnTriggerStay(Collider* other) override;
     void OnTriggerExit(Collider* other) override;
     void EnableAnimatorAgain();
+
+  private:
+    float phase_ = 0.0f;
 };
 
 // Scrolls its renderer's texture sideways with game time (water, the exit road's markings).
@@ -77,8 +82,8 @@ class OffsetMovement : public Component {
 
     void Start() override;
     void Update() override;
-    // The offset last applied, in texture widths (the fractional part of time x speed).
-    float offset() const { return lastShift_ < 0 ? 0.0f : static_cast<float>(lastShift_); }
+    // Columns the texture is shifted by now (the offset's fraction of its width, in pixels).
+    int pixelShift() const { return lastShift_; }
 
   private:
     std::vector<uint8_t> original_;
