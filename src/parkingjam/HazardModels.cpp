@@ -163,7 +163,7 @@ GameObject* buildTrain(Transform* parent) {
         const float mid = z - len * 0.5f;
         MeshRenderer* b = mesh(name, tt, Mesh::roundedBox({1.6f, h, len}, 0.25f), body, {0, 0.35f + h * 0.5f, mid});
         th->bodies.emplace_back(b);
-        mesh(name + "Roof", tt, Mesh::roundedBox({1.5f, 0.15f, len - 0.2f}, 0.07f), loco ? dark : Color::rgb255(200, 200, 205),
+        mesh(name + "Roof", tt, Mesh::roundedBox({1.5f, 0.15f, len - 0.2f}, 0.07f), loco ? Color::rgb255(170, 30, 35) : Color::rgb255(90, 150, 200),
              {0, 0.35f + h + 0.05f, mid});
         for (float s : {-1.0f, 1.0f}) {
             mesh(name + "Stripe", tt, Mesh::box({0.02f, 0.22f, len - 0.3f}), loco ? cream : red,
@@ -201,13 +201,13 @@ GameObject* buildTrain(Transform* parent) {
 }
 
 void buildCrossing(TrainHurdle& train, Transform* marker, float halfWidth) {
-    // Posts stand just outside the exit road, on the near side of the track, facing the camera.
+    // Posts stand between the board and the road, on the near side of the track, facing the camera.
     GameObject* crossing = GameObject::Create("Crossing", marker);
     crossing->transform()->setPosition(marker->position());
     crossing->transform()->setRotation(glm::quat(1, 0, 0, 0));
     const float rowZ = marker->position().z;
     for (float side : {-1.0f, 1.0f}) {
-        const glm::vec3 base{side * (halfWidth + 5.3f), 0.0f, rowZ - 1.3f};
+        const glm::vec3 base{side * (halfWidth + 1.2f), 0.0f, rowZ - 1.35f};
         GameObject* post = GameObject::Create("CrossingPost", crossing->transform());
         post->transform()->setPosition(base);
         Transform* pt = post->transform();
