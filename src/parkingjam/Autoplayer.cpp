@@ -240,14 +240,10 @@ Sequence Autoplayer::play() {
     const bool usePowerUps = AppOptions::get().powerups;
     // A first-use tutorial shows 0.25 s after the build and holds every touch until it is dealt with.
     co_await WaitRealtime(0.3);
-    if (GameObject* panel = nullptr; int tut = sm ? shownTutorial(*sm, &panel) : 0) {
-        if (usePowerUps) {
-            // The tutorial points at a power-up the player holds: it is used as the policy would.
-            (void)tut;
-        } else {
-            panel->SetActive(false);
-            sm->isTutorialActiveFlag = false;
-        }
+    // With power-ups the tutorial's own power-up is used below, which closes it.
+    if (GameObject* panel = nullptr; !usePowerUps && sm && shownTutorial(*sm, &panel)) {
+        panel->SetActive(false);
+        sm->isTutorialActiveFlag = false;
     }
 
     pj::Board initial;
@@ -265,9 +261,9 @@ Sequence Autoplayer::play() {
     // The car-out vehicle wins at its gate without the level's flag, so the panel ends the loop too.
     auto ended = [&] { return !level || level->flag || !sm || (sm->completePanel && sm->completePanel->activeSelf()); };
     if (usePowerUps && sm && !GameManager::Instance().isChallangeLevel) {
-        // The policy: every power-up the board shows, once, in the order hammer, crusher,
+        // The policy: every power-up the board shows, once, in the order crusher, hammer,
         // barrier, character; a hammer or crusher that would finish the board is still used.
-        for (int id : {3, 4, 1, 2}) {
+        for (int id : {4, 3, 1, 2}) {
             if (ended()) break;
             bool used = false;
             co_await usePowerUp(id, &used);
@@ -312,6 +308,10 @@ Sequence Autoplayer::play() {
                 co_await WaitUntil([&sm] { return !sm || !sm->disableBarriersFlag; });
             }
         }
+    }
+    if (GameObject* panel = nullptr; sm && shownTutorial(*sm, &panel)) {
+        panel->SetActive(false);
+        sm->isTutorialActiveFlag = false;
     }
     while (!ended()) {
         if (Time::time - startSim_ > levelTimeout || sm->isRevive || sm->levelFailed) {
@@ -444,12 +444,22 @@ Sequence Autoplayer::usePowerUp(int id, bool* used) {
         b->Click();  // opens the purchase panel
         co_await NextFrame();
         if (!sm->rewardedPanelForPowerUps || !sm->rewardedPanelForPowerUps->activeSelf()) co_return;
-        if (sm->_saveData->Coins >= sm->powerUpPrice(id)) sm->PurchasePowerUpWithCoins();
+        // Coins are saved up for the crusher, the dearest, while its button is shown and empty.
+        Button* crusherBtn = powerUpButton(*sm, 4);
+        const bool saveForCrusher = id != 4 && crusherBtn && crusherBtn->gameObject()->activeInHierarchy() &&
+                                    sm->_saveData->CrusherPowerUps <= 0;
+        const int keep = saveForCrusher ? sm->powerUpPrice(4) : 0;
+        if (sm->_saveData->Coins - keep >= sm->powerUpPrice(id)) sm->PurchasePowerUpWithCoins();
         if (sm->rewardedPanelForPowerUps->activeSelf()) {
             sm->rewardedPanelForPowerUps->SetActive(false);
             co_return;
         }
         co_await NextFrame();
+        // One bought before the game has introduced it is kept for the next board, whose tutorial
+        // presents it; that introduction is what opens the later power-ups.
+        const bool* introduced[4] = {&sm->_saveData->BarrierPowerUpTutorial, &sm->_saveData->CharacterPowerUpTutorial,
+                                     &sm->_saveData->HammerPowerUpTutorial, &sm->_saveData->CrusherPowerUpTutorial};
+        if (!*introduced[id - 1]) co_return;
     }
     if (*stock <= 0) co_return;
     b->Click();
