@@ -406,9 +406,9 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
     }
     sm.rewardedPanelForPowerUps = buy;
 
-    // ---- first-use power-up tutorials: a card above the buttons; the pointer shows which ----
+    // ---- first-use power-up tutorials: a card under the HUD, clear of the board; the hand over the button shows which ----
     auto tutorial = [&](const std::string& name, const std::string& title, const std::string& body) {
-        Image* c = ui::card(canvas, name, {0.5f, 0.3f}, {900, 250}, Color::white(), 40, 10);
+        Image* c = ui::card(canvas, name, {0.5f, 0.815f}, {900, 230}, Color::white(), 40, 10);
         ui::label(c->transform(), "Title", title, {0.5f, 0.72f}, {840, 80}, 52, pal::violet);
         ui::label(c->transform(), "Body", body, {0.5f, 0.32f}, {840, 110}, 38, pal::inkSoft);
         Ref<GameObject> self = c->gameObject();
