@@ -11,6 +11,7 @@
 #include "engine/Animator.h"
 #include "engine/Physics.h"
 #include "engine/Render.h"
+#include "parkingjam/CharacterInfo.h"
 #include "parkingjam/GenerateLevel.h"
 #include "parkingjam/LevelPackSupport.h"
 #include "parkingjam/MovementScript.h"
@@ -327,6 +328,43 @@ TEST_F(PowerUpTest, NoTutorialWithoutStockOrWithoutItsButton) {
     EXPECT_FALSE(button(1)->gameObject()->activeSelf());
     EXPECT_FALSE(sm->barrierTutorialPanel->activeSelf());
     EXPECT_FALSE(save->BarrierPowerUpTutorial);
+}
+
+// The same pack, read for its pedestrian: built from the record and walking the route it holds.
+class LivingBoard : public PowerUpTest {};
+
+TEST_F(LivingBoard, APedestrianFromTheRecordWalksItsRouteFromChildOne) {
+    build(16);
+    ASSERT_TRUE(level->characters);
+    ASSERT_EQ(level->characters->transform()->childCount(), 1);
+    GameObject* root = level->characters->child(0)->gameObject();
+    auto* walker = root->child(0)->gameObject()->GetComponent<Waypoints>();
+    ASSERT_TRUE(walker);
+    EXPECT_EQ(walker->tag(), "granny");
+    Transform* holder = root->child(1);
+    ASSERT_EQ(walker->waypoints.size(), 2u);
+    ASSERT_EQ(holder->childCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(walker->waypoints[static_cast<size_t>(i)].get(), holder->GetChild(i)->gameObject());
+        EXPECT_EQ(holder->GetChild(i)->gameObject()->name, "WP" + std::to_string(i));
+    }
+    EXPECT_NEAR(holder->GetChild(1)->position().x, 4.0f, 1e-4f);
+    auto* info = root->GetComponent<CharacterInfo>();
+    EXPECT_EQ(info->_waypointInfo.waypointsCount, 2);
+    // It walks towards the far end, facing it, with its walk cycle on.
+    const float x0 = walker->transform()->position().x;
+    frames(60);
+    EXPECT_GT(walker->transform()->position().x, x0 + 1.0f);
+    EXPECT_GT(walker->transform()->forward().x, 0.99f);
+    EXPECT_TRUE(walker->anim->GetBool("Move"));
+}
+
+TEST_F(LivingBoard, ABoardWithoutBlockingHurdlesOffersNoBarrier) {
+    build(9);  // a water tile only
+    EXPECT_FALSE(level->hurldesParentObj);
+    EXPECT_FALSE(button(1)->gameObject()->activeSelf());
+    build(12);
+    EXPECT_TRUE(button(1)->gameObject()->activeSelf());
 }
 
 }  // namespace
