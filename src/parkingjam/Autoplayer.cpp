@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "core/GameManager.h"
@@ -15,6 +16,7 @@
 #include "engine/Render.h"
 #include "engine/Resources.h"
 #include "engine/Time.h"
+#include "engine/UI.h"
 #include "engine/UISystem.h"
 #include "engine/UI.h"
 #include "parkingjam/AutoplayPolicy.h"
@@ -25,7 +27,6 @@
 #include "parkingjam/SwipeManager.h"
 #include "parkingjam/board/Board.h"
 #include "parkingjam/board/Solver.h"
-#include "scenes/AppOptions.h"
 
 namespace cs {
 
@@ -168,14 +169,13 @@ std::string AutoplayRun::reportJson() const {
 
 void Autoplayer::Awake() {
     AutoplayRun& run = AutoplayRun::get();
-    AppOptions& opt = AppOptions::get();
+    const AutoplayOptions& opt = run.options;
     if (!run.started) {
         run.started = true;
         if (!AutoplayRun::parseRange(opt.levels.empty() ? "1-300" : opt.levels, run.first, run.last)) {
             Debug::LogError("Autoplay: --levels expects A-B within 1-320, got '" + opt.levels + "'");
             run.finished = true;
-            opt.exitCode = 2;
-            opt.autoplayFinished = true;
+            run.exitCode = 2;
             return;
         }
         run.current = run.first;
@@ -188,7 +188,7 @@ void Autoplayer::Awake() {
             run.stockAtStart[3] = save->CrusherPowerUps;
         }
     }
-    watchDelay = opt.headless ? 0.0 : 0.35;
+    watchDelay = opt.watched ? 0.35 : 0.0;
 }
 
 void Autoplayer::Start() {
@@ -222,7 +222,7 @@ Sequence Autoplayer::play() {
     Ref<ParkingJamLevel> level = ParkingJamLevel::instance;
     GenerateLevel* gen = FindObjectOfType<GenerateLevel>();
     if (!sm || !level || !gen || gen->buildFailed) {
-        finishLevel(false);
+        if (finishLevel(false)) co_await nextBoard();
         co_return;
     }
     const LevelData rec = gen->scrLevelsArr[static_cast<size_t>(gen->levelNum)];
@@ -233,25 +233,33 @@ Sequence Autoplayer::play() {
             if (auto* m = o ? o->GetComponent<MovementScript>() : nullptr; m && !m->isVehicleReady) return false;
         return true;
     });
-    if (sm->bossLevelPopup && sm->bossLevelPopup->activeSelf()) sm->CheckOnPopUpClosed(sm->bossLevelPopup.get());
+    if (sm->bossLevelPopup && sm->bossLevelPopup->activeSelf()) {
+        Ref<GameObject> close;
+        for (Button* b : sm->bossLevelPopup->GetComponentsInChildren<Button>())
+            if (b->gameObject()->name == "CloseButton") close = b->gameObject();
+        bool pressed = false;
+        co_await tapButton(close, &pressed);
+        if (!pressed && sm && sm->bossLevelPopup) sm->CheckOnPopUpClosed(sm->bossLevelPopup.get());
+    }
     const BoardHazards hazards = BoardHazards::find();
     pedestrians_ = static_cast<int>(hazards.walkers.size());
     trains_ = static_cast<int>(hazards.trains.size());
-    const bool usePowerUps = AppOptions::get().powerups;
-    // A first-use tutorial shows 0.25 s after the build and holds every touch until it is dealt with.
+    const bool usePowerUps = AutoplayRun::get().options.powerups;
+    // A first-use tutorial shows 0.25 s after the build and holds every touch until it is dealt
+    // with; with power-ups the tutorial's own power-up is used below, which closes it.
     co_await WaitRealtime(0.3);
-    // With power-ups the tutorial's own power-up is used below, which closes it.
-    if (GameObject* panel = nullptr; !usePowerUps && sm && shownTutorial(*sm, &panel)) {
-        panel->SetActive(false);
-        sm->isTutorialActiveFlag = false;
-    }
+    if (!usePowerUps) co_await closeTutorial();
 
     pj::Board initial;
+    bool readable = true;
     try {
         initial = pj::boardFromLevel(rec, templates());
     } catch (const std::exception& e) {
         Debug::LogError(std::string("Autoplay: ") + e.what());
-        finishLevel(false);
+        readable = false;
+    }
+    if (!readable) {
+        if (finishLevel(false)) co_await nextBoard();
         co_return;
     }
     const pj::Goal goal = rec.isCarOutLevel ? pj::Goal::CarOut : pj::Goal::AllOut;
@@ -309,10 +317,7 @@ Sequence Autoplayer::play() {
             }
         }
     }
-    if (GameObject* panel = nullptr; sm && shownTutorial(*sm, &panel)) {
-        panel->SetActive(false);
-        sm->isTutorialActiveFlag = false;
-    }
+    co_await closeTutorial();
     while (!ended()) {
         if (Time::time - startSim_ > levelTimeout || sm->isRevive || sm->levelFailed) {
             lost = true;
@@ -381,7 +386,46 @@ Sequence Autoplayer::play() {
         co_await WaitUntil([&sm] { return !sm || (sm->completePanel && sm->completePanel->activeSelf()); });
         co_await WaitRealtime(0.5 + watchDelay * 2);
     }
-    finishLevel(!lost);
+    if (finishLevel(!lost)) co_await nextBoard();
+}
+
+Sequence Autoplayer::tapButton(Ref<GameObject> button, bool* pressed) {
+    *pressed = false;
+    const double t0 = Time::unscaledTime;
+    auto centre = [&button]() -> std::optional<glm::vec2> {
+        GameObject* go = button.get();
+        auto* rt = go ? go->GetComponent<RectTransform>() : nullptr;
+        auto* sel = go ? go->GetComponent<Selectable>() : nullptr;
+        if (!rt || !sel) return std::nullopt;
+        const Rect r = UISystem::drawnRect(rt);
+        const glm::vec2 c(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+        if (UISystem::hitTest(c) != sel) return std::nullopt;
+        return c;
+    };
+    co_await WaitUntil([&] { return centre().has_value() || Time::unscaledTime - t0 > 3.0; });
+    const std::optional<glm::vec2> at = centre();
+    if (!at) co_return;
+    Input::pointerDown(0, *at);
+    co_await NextFrame();
+    Input::pointerUp(0, *at);
+    co_await NextFrame();
+    *pressed = true;
+}
+
+Sequence Autoplayer::nextBoard() {
+    Ref<SwipeManager> sm = SwipeManager::instance;
+    Ref<GameObject> next;
+    if (sm && sm->levelCompleteBtns && sm->levelCompleteBtns->activeInHierarchy()) {
+        for (Button* b : sm->levelCompleteBtns->GetComponentsInChildren<Button>())
+            if (b->gameObject()->name == "NextButton") next = b->gameObject();
+    } else if (sm && sm->gameCompleteBtns && sm->gameCompleteBtns->activeInHierarchy()) {
+        for (Button* b : sm->gameCompleteBtns->GetComponentsInChildren<Button>())
+            if (b->gameObject()->name == "PlayOnButton") next = b->gameObject();
+    }
+    bool pressed = false;
+    if (next) co_await tapButton(next, &pressed);
+    // Lost boards and challenges have no such button: the run points the session at the next record.
+    if (!pressed && sm) sm->NextLevel();
 }
 
 Sequence Autoplayer::swipe(MovementScript* v, bool forward) {
@@ -440,8 +484,10 @@ Sequence Autoplayer::usePowerUp(int id, bool* used) {
     if (!sm || !b || !b->gameObject()->activeInHierarchy() || !b->interactable || !sm->_saveData) co_return;
     std::int32_t* stock = sm->powerUpStock(id);
     if (!stock) co_return;
+    bool pressed = false;
     if (*stock <= 0) {
-        b->Click();  // opens the purchase panel
+        co_await tapButton(b->gameObject(), &pressed);  // opens the purchase panel
+        if (!pressed) co_return;
         co_await NextFrame();
         if (!sm->rewardedPanelForPowerUps || !sm->rewardedPanelForPowerUps->activeSelf()) co_return;
         // Coins are saved up for the crusher, the dearest, while its button is shown and empty.
@@ -449,11 +495,16 @@ Sequence Autoplayer::usePowerUp(int id, bool* used) {
         const bool saveForCrusher = id != 4 && crusherBtn && crusherBtn->gameObject()->activeInHierarchy() &&
                                     sm->_saveData->CrusherPowerUps <= 0;
         const int keep = saveForCrusher ? sm->powerUpPrice(4) : 0;
-        if (sm->_saveData->Coins - keep >= sm->powerUpPrice(id)) sm->PurchasePowerUpWithCoins();
-        if (sm->rewardedPanelForPowerUps->activeSelf()) {
+        const char* choice = sm->_saveData->Coins - keep >= sm->powerUpPrice(id) ? "BuyButton" : "Close";
+        Ref<GameObject> press;
+        for (Button* pb : sm->rewardedPanelForPowerUps->GetComponentsInChildren<Button>())
+            if (pb->gameObject()->name == choice) press = pb->gameObject();
+        co_await tapButton(press, &pressed);
+        if (sm->rewardedPanelForPowerUps && sm->rewardedPanelForPowerUps->activeSelf()) {
             sm->rewardedPanelForPowerUps->SetActive(false);
             co_return;
         }
+        if (std::string(choice) == "Close") co_return;
         co_await NextFrame();
         // One bought before the game has introduced it is kept for the next board, whose tutorial
         // presents it; that introduction is what opens the later power-ups.
@@ -462,12 +513,27 @@ Sequence Autoplayer::usePowerUp(int id, bool* used) {
         if (!*introduced[id - 1]) co_return;
     }
     if (*stock <= 0) co_return;
-    b->Click();
-    co_await NextFrame();
-    *used = true;
+    const std::int32_t before = *stock;
+    co_await tapButton(b->gameObject(), &pressed);
+    *used = pressed && *stock < before;
 }
 
-void Autoplayer::finishLevel(bool won) {
+Sequence Autoplayer::closeTutorial() {
+    SwipeManager* sm = SwipeManager::instance.get();
+    GameObject* panel = nullptr;
+    if (!sm || !shownTutorial(*sm, &panel)) co_return;
+    Ref<GameObject> close;
+    for (Button* b : panel->GetComponentsInChildren<Button>())
+        if (b->gameObject()->name == "Close") close = b->gameObject();
+    bool pressed = false;
+    co_await tapButton(close, &pressed);
+    if (!pressed && panel) {
+        panel->SetActive(false);
+        if (SwipeManager* s = SwipeManager::instance.get()) s->isTutorialActiveFlag = false;
+    }
+}
+
+bool Autoplayer::finishLevel(bool won) {
     AutoplayRun& run = AutoplayRun::get();
     AutoplayLevelResult r;
     r.level = run.current;
@@ -486,17 +552,17 @@ void Autoplayer::finishLevel(bool won) {
     if (!won) Debug::LogWarning("Autoplay: record " + std::to_string(run.current) + " not won");
     if (run.current >= run.last) {
         endRun();
-        return;
+        return false;
     }
     ++run.current;
     // A won regular board has advanced ParkingLevel itself; anything else is pointed at here.
     prepareRecord(run.current);
-    if (SwipeManager* sm = SwipeManager::instance.get()) sm->NextLevel();
+    return true;
 }
 
 void Autoplayer::endRun() {
     AutoplayRun& run = AutoplayRun::get();
-    AppOptions& opt = AppOptions::get();
+    const AutoplayOptions& opt = run.options;
     run.finished = true;
     int won = 0;
     for (const auto& r : run.results) won += r.won;
@@ -506,8 +572,7 @@ void Autoplayer::endRun() {
         f << run.reportJson() << "\n";
         if (!f) Debug::LogError("Autoplay: cannot write " + opt.report);
     }
-    if (won != static_cast<int>(run.results.size())) opt.exitCode = 1;
-    opt.autoplayFinished = true;
+    if (won != static_cast<int>(run.results.size())) run.exitCode = 1;
 }
 
 }  // namespace cs

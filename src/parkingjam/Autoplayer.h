@@ -27,14 +27,24 @@ struct AutoplayLevelResult {
     int bought[4] = {0, 0, 0, 0};
 };
 
+// What the command line asked of the autoplayer; the app hands it over before the first board.
+struct AutoplayOptions {
+    std::string levels;  // "A-B"; empty: 1-300
+    std::string report;  // report file; empty: none
+    bool watched = false;  // a person watches (windowed): pause between swipes
+    bool powerups = false;  // use (and buy) the power-ups a board shows
+};
+
 // The run across scene reloads (one per process).
 struct AutoplayRun {
+    AutoplayOptions options;
     bool started = false;
     int first = 1, last = 1;
     int current = 1;  // record number being played: 1..300 regular, 301..320 challenge
     std::vector<AutoplayLevelResult> results;
     std::vector<float> frameUs;
     bool finished = false;
+    int exitCode = 0;  // 0 all won, 1 a board lost, 2 a bad range
     int stockAtStart[4] = {0, 0, 0, 0};
 
     static AutoplayRun& get();
@@ -63,7 +73,15 @@ private:
     // Presses a power-up's button the way a player would, buying one first when out of stock;
     // false when it could not be used (no coins, not shown, another one running).
     Sequence usePowerUp(int id, bool* used);
-    void finishLevel(bool won);
+    // Closes a first-use tutorial panel that shows, with its close button.
+    Sequence closeTutorial();
+    // Presses a button the way a finger does, once the UI would hand a touch at its centre to it
+    // (pop-up tweens done); *pressed says whether that happened within a few seconds.
+    Sequence tapButton(Ref<GameObject> button, bool* pressed);
+    // Records the board's result; true when the run goes on with another board.
+    bool finishLevel(bool won);
+    // The completion panel's way on, pressed through the UI so a recording of the run replays it.
+    Sequence nextBoard();
     void endRun();
     double startSim_ = 0.0;
     double startWallMs_ = 0.0;

@@ -141,6 +141,8 @@ public:
     void LoadScene(int index);
     void SetMaterialsForChallangeLevels(const std::string& str);
     void ChallangeModeUnlockingMethod();
+    // Pays for challenge num (1..20) and reloads the board on it, or says the coins are short.
+    void PlayChallangeLevel(int num);
     void popupCheckerAfterLevelGenerated();
     void CheckOnPopUpClosed(GameObject* popUp);
     void GoToNewMode();
@@ -167,6 +169,8 @@ public:
     void Home();
     void PauseLevel();
     void ResumeLevel();
+    // Escape or P pauses a board in play; P on the pause panel resumes.
+    void KeyboardShortcuts();
 
     // ---- power-ups (PowerUpFlow.cpp) ----
     void DisableBarriersPowerUp();

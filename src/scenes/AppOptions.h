@@ -17,7 +17,6 @@ struct AppOptions {
     std::string levels;
     std::string report;
     bool powerups = false;  // the autoplayer uses (and buys) power-ups
-    bool autoplayFinished = false;
     int exitCode = 0;
 
     static AppOptions& get() {
