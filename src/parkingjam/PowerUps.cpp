@@ -79,6 +79,9 @@ void Crusher::OnTriggerEnter(Collider* otherCollider) {
     GameObject* other = otherCollider->gameObject();
     if (other->destroyPending()) return;
     if (other->CompareTag("Draggable")) {
+        // A vehicle already committed to its exit or on the road is leaving anyway and will be
+        // counted at the gate.
+        if (auto* m = other->GetComponent<MovementScript>(); m && (m->isWaiting || m->boundaryFlag)) return;
         if (explosion) Instantiate(explosion, other->transform()->position(), other->transform()->rotation());
         ++crushed;
         // Tagged off at once: a vehicle with two colliders must not be counted twice.
