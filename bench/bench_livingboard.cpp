@@ -2,6 +2,7 @@
 // (walking, probing ahead every frame) and of the heaviest train board (the train on its loop).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -15,6 +16,8 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "parkingjam/GenerateLevel.h"
+#include "parkingjam/Hint.h"
+#include "parkingjam/board/Solver.h"
 #include "parkingjam/MovingObstacles.h"
 #include "parkingjam/ParkingJamLevel.h"
 #include "parkingjam/SwipeManager.h"
@@ -88,6 +91,34 @@ void BM_TrainBoardFrame(benchmark::State& state) {
     Engine::reset();
 }
 BENCHMARK(BM_TrainBoardFrame)->Unit(benchmark::kMicrosecond);
+
+// The hint's answer on the board it takes longest to solve from its start (every record timed
+// once, the slowest kept), the way the "?" button asks: read the live board, solve, take the first swipe.
+void BM_HintOnTheHardestBoard(benchmark::State& state) {
+    const auto pack = loadLevelPack(Resources::path("parkingjam/levels.json"));
+    const Templates t = loadTemplates(Resources::path("parkingjam/templates.json"));
+    int hardest = 1;
+    double worst = -1.0;
+    for (int i = 0; i < kRegularLevelCount; ++i) {
+        const pj::Board b = pj::boardFromLevel(pack[static_cast<size_t>(i)], t);
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(pj::solve(b, pj::Goal::AllOut));
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (ms > worst) {
+            worst = ms;
+            hardest = i + 1;
+        }
+    }
+    openBoard(state, hardest);
+    auto* hint = SwipeManager::instance ? SwipeManager::instance->GetComponent<HintController>() : nullptr;
+    std::vector<Ref<GameObject>> objs;
+    for (auto* ch : ParkingJamLevel::instance->vehiclesContainer->transform()->children()) objs.emplace_back(ch->gameObject());
+    const pj::Board initial = pj::boardFromLevel(pack[static_cast<size_t>(hardest - 1)], t);
+    for (auto _ : state) benchmark::DoNotOptimize(nextSwipe(initial, objs, pj::Goal::AllOut));
+    state.counters["hintReady"] = hint && hint->hintButton && hint->hintButton->activeSelf();
+    Engine::reset();
+}
+BENCHMARK(BM_HintOnTheHardestBoard)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace cs

@@ -21,6 +21,7 @@
 #include "engine/UI.h"
 #include "parkingjam/AutoplayPolicy.h"
 #include "parkingjam/GenerateLevel.h"
+#include "parkingjam/Hint.h"
 #include "parkingjam/PowerUps.h"
 #include "parkingjam/MovementScript.h"
 #include "parkingjam/ParkingJamLevel.h"
@@ -59,32 +60,6 @@ void prepareRecord(int n) {
         gm.isChallangeLevel = true;
         gm.CurrentChallangeLevel = n - kRegularLevelCount;
     }
-}
-
-int roundCell(float v) { return static_cast<int>(std::lround(v)); }
-
-// The board as the scene has it now: committed, driving-off and removed vehicles have left; the
-// rest snap to the cells their centres lie on.
-pj::Board boardFromScene(const pj::Board& initial, const std::vector<Ref<GameObject>>& objs) {
-    pj::Board b = initial;
-    for (size_t i = 0; i < b.vehicles.size() && i < objs.size(); ++i) {
-        pj::BoardVehicle& bv = b.vehicles[i];
-        GameObject* go = objs[i].get();
-        MovementScript* m = go && !go->destroyPending() ? go->GetComponent<MovementScript>() : nullptr;
-        // A hammered vehicle shrinks in place with its collider off: it has left.
-        const BoxCollider* box = go && !go->destroyPending() ? go->GetComponent<BoxCollider>() : nullptr;
-        if (!m || m->isWaiting || m->boundaryFlag || !go->CompareTag("Draggable") || (box && !box->enabled())) {
-            bv.onBoard = false;
-            continue;
-        }
-        const glm::vec3 p = go->transform()->localPosition;
-        const float along = static_cast<float>(bv.cells - 1) * 0.5f;
-        const float cx = p.x / 2.0f + static_cast<float>(b.cols) / 2.0f - 0.5f;
-        const float rz = p.z / 2.0f + static_cast<float>(b.rows) / 2.0f - 0.5f;
-        bv.col = roundCell(bv.horizontal() ? cx - along : cx);
-        bv.row = roundCell(bv.horizontal() ? rz : rz - along);
-    }
-    return b;
 }
 
 bool vehicleBusy(const std::vector<Ref<GameObject>>& objs) {
@@ -277,7 +252,7 @@ Sequence Autoplayer::play() {
             co_await usePowerUp(id, &used);
             if (!used || !sm) continue;
             if (id == 3) {
-                pj::Board now = boardFromScene(initial, objs);
+                pj::Board now = boardFromScene(initial, objs, false);
                 pj::SolveResult plan = pj::solve(now, goal);
                 GameObject* target = nullptr;
                 if (plan.solved && !plan.plan.empty()) target = objs[static_cast<size_t>(plan.plan.front().vehicle)].get();
@@ -297,7 +272,7 @@ Sequence Autoplayer::play() {
             } else if (id == 1) {
                 // Six seconds without blocking hurdles: take out whatever can now drive off.
                 while (sm && sm->disableBarriersPowerUpUsed && !ended()) {
-                    pj::Board now = boardFromScene(initial, objs);
+                    pj::Board now = boardFromScene(initial, objs, false);
                     pj::Move mv;
                     MovementScript* v = nullptr;
                     if (exitMoveWithoutHurdles(now, &mv))
@@ -323,7 +298,7 @@ Sequence Autoplayer::play() {
             lost = true;
             break;
         }
-        pj::Board now = boardFromScene(initial, objs);
+        pj::Board now = boardFromScene(initial, objs, false);
         if (pj::goalReached(now, goal)) {
             co_await NextFrame();
             continue;  // the last vehicles are still on the road

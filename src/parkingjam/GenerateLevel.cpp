@@ -1,5 +1,6 @@
 #include "parkingjam/GenerateLevel.h"
 
+#include <exception>
 #include <string>
 
 #include "core/GameManager.h"
@@ -10,6 +11,7 @@
 #include "engine/Render.h"
 #include "engine/Time.h"
 #include "parkingjam/EnvironmentPatch.h"
+#include "parkingjam/Hint.h"
 #include "parkingjam/MovementScript.h"
 #include "parkingjam/ParkingJamLevel.h"
 #include "parkingjam/SwipeManager.h"
@@ -247,6 +249,16 @@ Sequence GenerateLevel::build() {
     if (save->ParkingLevel % 11 != 0 || gm.isChallangeLevel) sm->swipingEnabled = true;
     sm->popupCheckerAfterLevelGenerated();
     level->PowerUpBtnsActivation();
+    if (auto* hint = sm->GetComponent<HintController>(); hint && boardTemplates) {
+        try {
+            hint->Prepare(pj::boardFromLevel(rec, *boardTemplates), rec.isCarOutLevel ? pj::Goal::CarOut : pj::Goal::AllOut,
+                          vehiclesContainerGO.get(), !gm.isChallangeLevel);
+        } catch (const std::exception& e) {
+            // A record off the grid plays on; it only gets no hint.
+            Debug::LogWarning(std::string("No hint on this board: ") + e.what());
+            hint->Prepare(pj::Board{}, pj::Goal::AllOut, nullptr, false);
+        }
+    }
     Physics::autoSimulation = true;
     built = true;
     Invoke([this] { DestroyGO(); }, 3.5);

@@ -31,6 +31,8 @@ public:
     std::vector<Pose> camTransformsArr;
     std::vector<float> camFieldOfViewArr;  // per patch, with camTransformsArr
     std::vector<LevelData> scrLevelsArr;
+    // The template lists as data, for the hint's board; null leaves the hint out.
+    const Templates* boardTemplates = nullptr;
     Ref<SwipeManager> _swipeManager;
     Ref<ParkingJamLevel> _parkingJamLevel;
     double delay1 = 0.1;

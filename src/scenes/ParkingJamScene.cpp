@@ -16,6 +16,7 @@
 #include "parkingjam/EnvironmentPatch.h"
 #include "parkingjam/GenerateLevel.h"
 #include "parkingjam/HazardModels.h"
+#include "parkingjam/Hint.h"
 #include "parkingjam/ParkingJamLevel.h"
 #include "parkingjam/PowerUps.h"
 #include "parkingjam/SwipeManager.h"
@@ -196,6 +197,8 @@ void buildParkingJamScene(Scene&) {
         gen->camFieldOfViewArr.push_back(p.fieldOfView);
     }
     gen->scrLevelsArr = c.levels;
+    gen->boardTemplates = &c.templates;
+    ctrl->AddComponent<HintController>();
     sm->gameplayScene = levelGo;
 
     buildParkingJamUI(*sm, *level);

@@ -12,6 +12,7 @@
 #include "frontend/MenuWidgets.h"
 #include "parkingjam/DelayedCounter.h"
 #include "parkingjam/ParkingJamLevel.h"
+#include "parkingjam/Hint.h"
 #include "parkingjam/PowerUps.h"
 #include "parkingjam/SwipeManager.h"
 #include "scenes/ParkingJamScene.h"
@@ -167,6 +168,17 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
             }
             b->gameObject()->SetActive(false);
         }
+    }
+    // The hint: the next best swipe for coins, shown on regular boards once they are built.
+    if (auto* hint = sm.GetComponent<HintController>()) {
+        Ref<HintController> ref = hint;
+        Button* q = ui::button(h, "HintButton", "?", {0.1f, 0.87f}, {120, 120}, kAccent, [ref] {
+            if (ref) ref->ShowHint();
+        });
+        q->gameObject()->SetActive(false);
+        hint->hintButton = q->gameObject();
+        hint->toast = ui::label(h, "HintToast", "", {0.5f, 0.82f}, {900, 70}, 40, Color::white());
+        hint->toast->gameObject()->SetActive(false);
     }
     Button* challenges = ui::button(h, "ChallengesButton", "CHALLENGES", {0.26f, 0.06f}, {380, 120}, style(pal::violet, Color::rgb255(0x6A, 0x4C, 0xC8), Color::white(), 44));
 

@@ -13,6 +13,8 @@
 #include "engine/Render.h"
 #include "parkingjam/CharacterInfo.h"
 #include "parkingjam/GenerateLevel.h"
+#include "parkingjam/Hint.h"
+#include "parkingjam/board/Solver.h"
 #include "parkingjam/LevelPackSupport.h"
 #include "parkingjam/MovementScript.h"
 #include "parkingjam/MovingObstacles.h"
@@ -365,6 +367,56 @@ TEST_F(LivingBoard, ABoardWithoutBlockingHurdlesOffersNoBarrier) {
     EXPECT_FALSE(button(1)->gameObject()->activeSelf());
     build(12);
     EXPECT_TRUE(button(1)->gameObject()->activeSelf());
+}
+
+class HintTest : public PowerUpTest {};
+
+TEST_F(HintTest, ShowsTheSolversNextSwipeForItsPriceAndNotWithoutTheCoins) {
+    save->Coins = 150;
+    build(12);
+    auto* hint = sm->GetComponent<HintController>();
+    ASSERT_TRUE(hint);
+    ASSERT_TRUE(hint->hintButton->activeSelf());
+    const LevelData rec = pack()[11];
+    const pj::SolveResult plan = pj::solve(pj::boardFromLevel(rec, test::shippedTemplates()), pj::Goal::AllOut);
+    ASSERT_TRUE(plan.solved);
+    hint->ShowHint();
+    ASSERT_TRUE(hint->lastAnswer.found);
+    EXPECT_EQ(hint->lastAnswer.move, plan.plan.front());
+    EXPECT_EQ(save->Coins, 50);
+    EXPECT_EQ(savedFile()["Coins"], 50);
+    ASSERT_TRUE(hint->pointer);
+    EXPECT_EQ(hint->pointer->transform()->parent()->gameObject(),
+              vehicles()[static_cast<size_t>(plan.plan.front().vehicle)]->gameObject());
+
+    hint->ShowHint();  // 50 coins: not enough
+    EXPECT_EQ(save->Coins, 50);
+    EXPECT_TRUE(hint->toast->gameObject()->activeSelf());
+    EXPECT_EQ(hint->toast->text, "Not enough coins for a hint");
+}
+
+TEST_F(HintTest, AVehicleInFlightIsNotHinted) {
+    save->Coins = 1000;
+    build(12);
+    auto* hint = sm->GetComponent<HintController>();
+    const pj::SolveResult plan = pj::solve(pj::boardFromLevel(pack()[11], test::shippedTemplates()), pj::Goal::AllOut);
+    MovementScript* first = vehicles()[static_cast<size_t>(plan.plan.front().vehicle)];
+    first->MoveForward = plan.plan.front().forward;
+    first->MoveBackward = !plan.plan.front().forward;
+    first->startMoving = true;
+    frames(2);
+    ASSERT_TRUE(first->startMoving);
+    hint->ShowHint();
+    ASSERT_TRUE(hint->lastAnswer.found);
+    EXPECT_NE(hint->lastAnswer.move.vehicle, plan.plan.front().vehicle);
+}
+
+TEST_F(HintTest, ChallengeBoardsOfferNoHint) {
+    GameManager::Instance().isChallangeLevel = true;
+    GameManager::Instance().CurrentChallangeLevel = 1;
+    build(12);
+    EXPECT_FALSE(sm->GetComponent<HintController>()->hintButton->activeSelf());
+    GameManager::Instance().isChallangeLevel = false;
 }
 
 }  // namespace
