@@ -172,7 +172,7 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
     // The hint: the next best swipe for coins, shown on regular boards once they are built.
     if (auto* hint = sm.GetComponent<HintController>()) {
         Ref<HintController> ref = hint;
-        Button* q = ui::button(h, "HintButton", "?", {0.1f, 0.87f}, {120, 120}, kAccent, [ref] {
+        Button* q = ui::button(h, "HintButton", "?", {0.925f, 0.87f}, {110, 110}, kAccent, [ref] {
             if (ref) ref->ShowHint();
         });
         q->gameObject()->SetActive(false);
@@ -397,9 +397,9 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
 
     // ---- first-use power-up tutorials: a card under the HUD, clear of the board; the hand over the button shows which ----
     auto tutorial = [&](const std::string& name, const std::string& title, const std::string& body) {
-        Image* c = ui::card(canvas, name, {0.5f, 0.815f}, {900, 230}, Color::white(), 40, 10);
-        ui::label(c->transform(), "Title", title, {0.5f, 0.72f}, {840, 80}, 52, pal::violet);
-        ui::label(c->transform(), "Body", body, {0.5f, 0.32f}, {840, 110}, 38, pal::inkSoft);
+        Image* c = ui::card(canvas, name, {0.48f, 0.815f}, {800, 230}, Color::white(), 40, 10);
+        ui::label(c->transform(), "Title", title, {0.5f, 0.72f}, {760, 80}, 50, pal::violet);
+        ui::label(c->transform(), "Body", body, {0.5f, 0.32f}, {760, 110}, 34, pal::inkSoft);
         Ref<GameObject> self = c->gameObject();
         Ref<SwipeManager> ref = &sm;
         ui::iconButton(c->transform(), "Close", "close", {0.97f, 0.9f}, 80, pal::stop, Color::white(), [self, ref] {
