@@ -73,7 +73,7 @@ Template makeCharacterTemplate(const CharacterTemplate& t) {
         w->layer = LayerMask::Hurdle;
         const PersonLook look = lookOf(t);
         // Drawn larger than life so a person reads next to the cars at the board camera's distance.
-        constexpr float kShown = 1.45f;
+        constexpr float kShown = 1.65f;
         auto* box = w->AddComponent<BoxCollider>();
         box->setSize({0.7f * kShown, look.height * kShown, 0.7f * kShown});
         box->setCenter({0.0f, look.height * kShown * 0.5f, 0.0f});

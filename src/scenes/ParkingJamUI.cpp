@@ -414,6 +414,28 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
     sm.hammerTutorialPanel = tutorial("HammerTutorialPanel", "NEW: HAMMER", "Tap it, then tap a car to smash it off the board.");
     sm.crusherTutorialPanel = tutorial("CrusherTutorialPanel", "NEW: CRUSHER", "Tap it, then tap a glowing block: the roller clears its lane.");
 
+    // ---- the introduction of each kind of pedestrian (levels 16, 26 and 32) ----
+    {
+        Image* c = ui::card(canvas, "GrannyPanel", {0.48f, 0.815f}, {800, 230}, Color::white(), 40, 10);
+        Transform* ct = c->transform();
+        ui::label(ct, "Title", "WATCH OUT!", {0.58f, 0.72f}, {600, 80}, 50, pal::stop);
+        sm.grannyText = ui::label(ct, "Text", "", {0.58f, 0.32f}, {600, 110}, 34, pal::inkSoft);
+        sm.grannyTextArr = {"People cross the lot: a car that hits one crashes.",
+                            "Joggers are quick: wait until the lane is clear.",
+                            "Dog walkers stroll by: let them pass first."};
+        for (const char* icon : {"happy", "sweat", "heart"}) {
+            Image* pic = ui::icon(ct, std::string("Picture ") + icon, icon, {0.13f, 0.5f}, {150, 150}, Color::white());
+            pic->gameObject()->SetActive(false);
+            sm.grannySpritesArr.emplace_back(pic->gameObject());
+        }
+        Ref<GameObject> self = c->gameObject();
+        ui::iconButton(ct, "Close", "close", {0.97f, 0.9f}, 80, pal::stop, Color::white(), [self] {
+            if (self) self->SetActive(false);
+        });
+        c->gameObject()->SetActive(false);
+        sm.grannyPanel = c->gameObject();
+    }
+
     // ---- loading screen, on top of everything until the board is built ----
     Image* loading = ui::fill(canvas, "LoadingScreen", {0, 0}, {1, 1}, pal::sky);
     loading->blockTouches = true;
