@@ -191,6 +191,11 @@ GameObject* buildTrain(Transform* parent) {
     // The carriages keep their own colours in the opaque look; ChangeMaterial swaps the locomotive's.
     th->bodies.resize(1);
 
+    // The crash picture: from above the locomotive's side, looking at the crossing it is on.
+    GameObject* snap = part("SnapCam", tt, {-5.0f, 6.0f, -2.0f}, {45.0f, 90.0f, 0.0f});
+    snap->AddComponent<Camera>()->fieldOfView = 45.0f;
+    snap->AddComponent<SnapshotCamera>();
+
     auto* box = train->AddComponent<BoxCollider>();
     box->setSize({1.6f, h + 0.35f, th->length});
     box->setCenter({0.0f, (h + 0.35f) * 0.5f, -th->length * 0.5f});
