@@ -17,11 +17,11 @@
 #include "engine/Scene.h"
 #include "parkingjam/GenerateLevel.h"
 #include "parkingjam/Hint.h"
-#include "parkingjam/board/Solver.h"
 #include "parkingjam/MovingObstacles.h"
 #include "parkingjam/ParkingJamLevel.h"
 #include "parkingjam/SwipeManager.h"
 #include "parkingjam/Waypoints.h"
+#include "parkingjam/board/Solver.h"
 #include "parkingjam/data/LevelData.h"
 #include "parkingjam/data/Templates.h"
 #include "scenes/ParkingJamScene.h"
@@ -39,7 +39,8 @@ int heaviest(const std::function<bool(const LevelData&, const Templates&)>& keep
     for (int i = 0; i < kRegularLevelCount; ++i) {
         const auto& a = pack[static_cast<size_t>(i)];
         if (!keep(a, t)) continue;
-        if (best < 0 || a.vehiclePrefabIndexArr.size() > pack[static_cast<size_t>(best)].vehiclePrefabIndexArr.size())
+        if (best < 0 ||
+            a.vehiclePrefabIndexArr.size() > pack[static_cast<size_t>(best)].vehiclePrefabIndexArr.size())
             best = i;
     }
     return best + 1;
@@ -75,7 +76,9 @@ void openBoard(benchmark::State& state, int level) {
 }
 
 void BM_PedestrianBoardFrame(benchmark::State& state) {
-    openBoard(state, heaviest([](const LevelData& d, const Templates&) { return !d.characterPrefabIndexArr.empty(); }));
+    openBoard(state, heaviest([](const LevelData& d, const Templates&) {
+                  return !d.characterPrefabIndexArr.empty();
+              }));
     for (auto _ : state) Engine::frame(kDt);
     Engine::reset();
 }
@@ -83,10 +86,10 @@ BENCHMARK(BM_PedestrianBoardFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_TrainBoardFrame(benchmark::State& state) {
     openBoard(state, heaviest([](const LevelData& d, const Templates& t) {
-        for (int h : d.hurdlePrefabIndexArr)
-            if (t.hurdles.at(static_cast<size_t>(h)).tag == "train") return true;
-        return false;
-    }));
+                  for (int h : d.hurdlePrefabIndexArr)
+                      if (t.hurdles.at(static_cast<size_t>(h)).tag == "train") return true;
+                  return false;
+              }));
     for (auto _ : state) Engine::frame(kDt);
     Engine::reset();
 }
@@ -103,7 +106,8 @@ void BM_HintOnTheHardestBoard(benchmark::State& state) {
         const pj::Board b = pj::boardFromLevel(pack[static_cast<size_t>(i)], t);
         const auto t0 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(pj::solve(b, pj::Goal::AllOut));
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         if (ms > worst) {
             worst = ms;
             hardest = i + 1;
@@ -112,7 +116,8 @@ void BM_HintOnTheHardestBoard(benchmark::State& state) {
     openBoard(state, hardest);
     auto* hint = SwipeManager::instance ? SwipeManager::instance->GetComponent<HintController>() : nullptr;
     std::vector<Ref<GameObject>> objs;
-    for (auto* ch : ParkingJamLevel::instance->vehiclesContainer->transform()->children()) objs.emplace_back(ch->gameObject());
+    for (auto* ch : ParkingJamLevel::instance->vehiclesContainer->transform()->children())
+        objs.emplace_back(ch->gameObject());
     const pj::Board initial = pj::boardFromLevel(pack[static_cast<size_t>(hardest - 1)], t);
     for (auto _ : state) benchmark::DoNotOptimize(nextSwipe(initial, objs, pj::Goal::AllOut));
     state.counters["hintReady"] = hint && hint->hintButton && hint->hintButton->activeSelf();

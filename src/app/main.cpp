@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--offline", opt.offline, "Behave as if there were no network");
     cli.add_option("--size", size, "Window size WxH (default 540x960)");
     cli.add_flag("--autoplay", opt.autoplay, "Play parking-jam levels with the solver's moves");
-    cli.add_flag("--powerups", opt.powerups, "With --autoplay: use each power-up a board shows, buying with coins when out");
+    cli.add_flag("--powerups", opt.powerups,
+                 "With --autoplay: use each power-up a board shows, buying with coins when out");
     cli.add_option("--levels", opt.levels, "Record numbers A-B for --autoplay (1-300 regular, 301-320 challenge)");
     cli.add_option("--report", opt.report, "Autoplay report file (JSON)");
     std::string uiDump, inputScript, recordInput;

@@ -5,8 +5,8 @@
 
 #include "engine/Scene.h"
 #include "parkingjam/MovingObstacles.h"
-#include "parkingjam/board/Solver.h"
 #include "parkingjam/Waypoints.h"
+#include "parkingjam/board/Solver.h"
 
 namespace cs {
 
@@ -34,8 +34,10 @@ BoardHazards BoardHazards::find() {
     return h;
 }
 
-PathVerdict judgePath(const pj::Board& board, const pj::Move& move, float speed, const BoardHazards& hazards) {
-    if (move.vehicle < 0 || move.vehicle >= static_cast<int>(board.vehicles.size())) return PathVerdict::Clear;
+PathVerdict judgePath(const pj::Board& board, const pj::Move& move, float speed,
+                      const BoardHazards& hazards) {
+    if (move.vehicle < 0 || move.vehicle >= static_cast<int>(board.vehicles.size()))
+        return PathVerdict::Clear;
     const pj::BoardVehicle& v = board.vehicles[static_cast<std::size_t>(move.vehicle)];
     const pj::SlideOutcome out = pj::slideOutcome(board, move);
     if (out.kind == pj::SlideKind::Blocked || out.kind == pj::SlideKind::Drown) return PathVerdict::Clear;
@@ -46,24 +48,33 @@ PathVerdict judgePath(const pj::Board& board, const pj::Move& move, float speed,
     const int limit = v.horizontal() ? board.cols : board.rows;
     int from = lo, to = hi;
     if (out.kind == pj::SlideKind::Leave) {
-        if (sign > 0) to = limit - 1;
-        else from = 0;
+        if (sign > 0)
+            to = limit - 1;
+        else
+            from = 0;
     } else {
-        if (sign > 0) to = hi + out.cells;
-        else from = lo - out.cells;
+        if (sign > 0)
+            to = hi + out.cells;
+        else
+            from = lo - out.cells;
     }
-    auto edge = [](int cell, int count) { return (static_cast<float>(cell) - static_cast<float>(count) * 0.5f) * 2.0f; };
+    auto edge = [](int cell, int count) {
+        return (static_cast<float>(cell) - static_cast<float>(count) * 0.5f) * 2.0f;
+    };
     float a0 = edge(from, limit), a1 = edge(to + 1, limit);
     const float onBoardA0 = a0, onBoardA1 = a1;
     if (out.kind == pj::SlideKind::Leave) {
-        if (sign > 0) a1 += kBeyondEdge;
-        else a0 -= kBeyondEdge;
+        if (sign > 0)
+            a1 += kBeyondEdge;
+        else
+            a0 -= kBeyondEdge;
     }
     const int across = v.horizontal() ? v.row : v.col;
     const int acrossCount = v.horizontal() ? board.rows : board.cols;
     const float b0 = edge(across, acrossCount) + 0.25f, b1 = edge(across + 1, acrossCount) - 0.25f;
     const Rect path = v.horizontal() ? Rect{a0, a1, b0, b1} : Rect{b0, b1, a0, a1};
-    const Rect onBoard = v.horizontal() ? Rect{onBoardA0, onBoardA1, b0, b1} : Rect{b0, b1, onBoardA0, onBoardA1};
+    const Rect onBoard =
+        v.horizontal() ? Rect{onBoardA0, onBoardA1, b0, b1} : Rect{b0, b1, onBoardA0, onBoardA1};
     const float length = a1 - a0;
     const float T = length / std::max(speed, 1.0f) + kReactionSeconds;
 
@@ -105,8 +116,8 @@ PathVerdict judgePath(const pj::Board& board, const pj::Move& move, float speed,
     return verdict;
 }
 
-bool saferMove(const pj::Board& board, pj::Goal goal, const std::vector<float>& speeds, const BoardHazards& hazards,
-               pj::Move* out) {
+bool saferMove(const pj::Board& board, pj::Goal goal, const std::vector<float>& speeds,
+               const BoardHazards& hazards, pj::Move* out) {
     bool found = false;
     int bestCost = 1 << 30;
     for (int i = 0; i < static_cast<int>(board.vehicles.size()); ++i) {
@@ -115,7 +126,8 @@ bool saferMove(const pj::Board& board, pj::Goal goal, const std::vector<float>& 
             const pj::Move m{i, fwd};
             const pj::SlideKind k = pj::slideOutcome(board, m).kind;
             if (k != pj::SlideKind::Leave && k != pj::SlideKind::Slide) continue;
-            const float speed = static_cast<std::size_t>(i) < speeds.size() ? speeds[static_cast<std::size_t>(i)] : 15.0f;
+            const float speed =
+                static_cast<std::size_t>(i) < speeds.size() ? speeds[static_cast<std::size_t>(i)] : 15.0f;
             if (judgePath(board, m, speed, hazards) != PathVerdict::Clear) continue;
             pj::Board after = board;
             if (!pj::applyMove(after, m)) continue;

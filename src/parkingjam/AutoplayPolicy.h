@@ -22,8 +22,8 @@ struct BoardHazards {
 
 enum class PathVerdict {
     Clear,
-    Danger,      // a walker or the train could meet the vehicle on the board: a crash
-    OffBoardOnly // only a walker in the margin, which a committed vehicle passes harmlessly
+    Danger,       // a walker or the train could meet the vehicle on the board: a crash
+    OffBoardOnly  // only a walker in the margin, which a committed vehicle passes harmlessly
 };
 
 // `speed` is the vehicle's driving speed in units per second.
@@ -31,8 +31,8 @@ PathVerdict judgePath(const pj::Board& board, const pj::Move& move, float speed,
 
 // When the planned swipe has to wait too long: the cheapest other swipe whose path is clear and
 // after which the board can still be won.
-bool saferMove(const pj::Board& board, pj::Goal goal, const std::vector<float>& speeds, const BoardHazards& hazards,
-               pj::Move* out);
+bool saferMove(const pj::Board& board, pj::Goal goal, const std::vector<float>& speeds,
+               const BoardHazards& hazards, pj::Move* out);
 
 // With the blocking hurdles gone: a move that takes a vehicle off the board, if any.
 bool exitMoveWithoutHurdles(const pj::Board& board, pj::Move* out);

@@ -18,13 +18,12 @@
 #include "engine/Time.h"
 #include "engine/UI.h"
 #include "engine/UISystem.h"
-#include "engine/UI.h"
 #include "parkingjam/AutoplayPolicy.h"
 #include "parkingjam/GenerateLevel.h"
 #include "parkingjam/Hint.h"
-#include "parkingjam/PowerUps.h"
 #include "parkingjam/MovementScript.h"
 #include "parkingjam/ParkingJamLevel.h"
+#include "parkingjam/PowerUps.h"
 #include "parkingjam/SwipeManager.h"
 #include "parkingjam/board/Board.h"
 #include "parkingjam/board/Solver.h"
@@ -74,15 +73,15 @@ nlohmann::ordered_json powerUpCounts(const int (&n)[4]) {
 }
 
 Button* powerUpButton(SwipeManager& sm, int id) {
-    const Ref<Button>* b[4] = {&sm.disableBarriersPowerUpBtn, &sm.disableGranniesPowerUpBtn, &sm.hammerPowerUpBtn,
-                               &sm.crusherPowerUpBtn};
+    const Ref<Button>* b[4] = {&sm.disableBarriersPowerUpBtn, &sm.disableGranniesPowerUpBtn,
+                               &sm.hammerPowerUpBtn, &sm.crusherPowerUpBtn};
     return id >= 1 && id <= 4 ? b[id - 1]->get() : nullptr;
 }
 
 // The tutorial panel that is showing, with the power-up it introduces (0 when none).
 int shownTutorial(SwipeManager& sm, GameObject** panel) {
-    const Ref<GameObject>* p[4] = {&sm.barrierTutorialPanel, &sm.characterTutorialPanel, &sm.hammerTutorialPanel,
-                                   &sm.crusherTutorialPanel};
+    const Ref<GameObject>* p[4] = {&sm.barrierTutorialPanel, &sm.characterTutorialPanel,
+                                   &sm.hammerTutorialPanel, &sm.crusherTutorialPanel};
     for (int i = 0; i < 4; ++i)
         if (*p[i] && (*p[i])->activeSelf()) {
             *panel = p[i]->get();
@@ -91,7 +90,9 @@ int shownTutorial(SwipeManager& sm, GameObject** panel) {
     return 0;
 }
 
-float drivingSpeed(const MovementScript* m) { return m ? m->speed * Time::fixedDeltaTime : 15.0f; }
+float drivingSpeed(const MovementScript* m) {
+    return m ? m->speed * Time::fixedDeltaTime : 15.0f;
+}
 
 }  // namespace
 
@@ -118,12 +119,15 @@ bool AutoplayRun::parseRange(const std::string& text, int& first, int& last) {
 std::string AutoplayRun::reportJson() const {
     nlohmann::ordered_json j;
     j["levels"] = nlohmann::ordered_json::array();
-    for (const auto& r : results)
-    {
-        nlohmann::ordered_json row = {{"level", r.level}, {"won", r.won}, {"moves", r.moves},
+    for (const auto& r : results) {
+        nlohmann::ordered_json row = {{"level", r.level},
+                                      {"won", r.won},
+                                      {"moves", r.moves},
                                       {"simSeconds", std::round(r.simSeconds * 1000.0) / 1000.0},
                                       {"wallMs", std::round(r.wallMs * 100.0) / 100.0},
-                                      {"pedestrians", r.pedestrians}, {"trains", r.trains}, {"crashes", r.crashes}};
+                                      {"pedestrians", r.pedestrians},
+                                      {"trains", r.trains},
+                                      {"crashes", r.crashes}};
         row["powerUpsUsed"] = powerUpCounts(r.used);
         row["powerUpsBought"] = powerUpCounts(r.bought);
         j["levels"].push_back(std::move(row));
@@ -255,20 +259,25 @@ Sequence Autoplayer::play() {
                 pj::Board now = boardFromScene(initial, objs, false);
                 pj::SolveResult plan = pj::solve(now, goal);
                 GameObject* target = nullptr;
-                if (plan.solved && !plan.plan.empty()) target = objs[static_cast<size_t>(plan.plan.front().vehicle)].get();
+                if (plan.solved && !plan.plan.empty())
+                    target = objs[static_cast<size_t>(plan.plan.front().vehicle)].get();
                 for (size_t i = 0; !target && i < objs.size(); ++i)
                     if (now.vehicles[i].onBoard) target = objs[i].get();
                 if (target) co_await tapWorld(target);
                 co_await WaitUntil([&sm] { return !sm || (!sm->hammerPowerUpUsed && !sm->hammer); });
             } else if (id == 4) {
                 GameObject* block = nullptr;
-                if (ParkingJamLevel* l = level.get(); l && l->crusherCubesContainer &&
-                                                      l->crusherCubesContainer->transform()->childCount() > 0) {
+                if (ParkingJamLevel* l = level.get();
+                    l && l->crusherCubesContainer &&
+                    l->crusherCubesContainer->transform()->childCount() > 0) {
                     Transform* blocks = l->crusherCubesContainer->child(0);
-                    if (blocks->childCount() > 0) block = blocks->GetChild(blocks->childCount() / 2)->gameObject();
+                    if (blocks->childCount() > 0)
+                        block = blocks->GetChild(blocks->childCount() / 2)->gameObject();
                 }
                 if (block) co_await tapWorld(block);
-                co_await WaitUntil([&sm, t0 = Time::time] { return !sm || !sm->crusherPowerUpInUse || Time::time - t0 > 10.0; });
+                co_await WaitUntil([&sm, t0 = Time::time] {
+                    return !sm || !sm->crusherPowerUpInUse || Time::time - t0 > 10.0;
+                });
             } else if (id == 1) {
                 // Six seconds without blocking hurdles: take out whatever can now drive off.
                 while (sm && sm->disableBarriersPowerUpUsed && !ended()) {
@@ -276,7 +285,8 @@ Sequence Autoplayer::play() {
                     pj::Move mv;
                     MovementScript* v = nullptr;
                     if (exitMoveWithoutHurdles(now, &mv))
-                        if (GameObject* go = objs[static_cast<size_t>(mv.vehicle)].get()) v = go->GetComponent<MovementScript>();
+                        if (GameObject* go = objs[static_cast<size_t>(mv.vehicle)].get())
+                            v = go->GetComponent<MovementScript>();
                     // Only a swipe that has left the board well before the hurdles come back.
                     if (!v || sm->timeLeftForDisablingBarriers < 1.5f ||
                         judgePath(now, mv, drivingSpeed(v), hazards) != PathVerdict::Clear) {
@@ -286,7 +296,8 @@ Sequence Autoplayer::play() {
                     Ref<MovementScript> ref = v;
                     co_await swipe(v, mv.forward);
                     ++moves_;
-                    co_await WaitUntil([&ref] { return !ref || ref->isWaiting || ref->boundaryFlag || !ref->startMoving; });
+                    co_await WaitUntil(
+                        [&ref] { return !ref || ref->isWaiting || ref->boundaryFlag || !ref->startMoving; });
                 }
                 co_await WaitUntil([&sm] { return !sm || !sm->disableBarriersFlag; });
             }
@@ -314,7 +325,8 @@ Sequence Autoplayer::play() {
             // Waited long enough (a walker held in the lane by a vehicle, say): another swipe that
             // is clear and keeps the board winnable goes first.
             std::vector<float> speeds;
-            for (auto& o : objs) speeds.push_back(drivingSpeed(o ? o->GetComponent<MovementScript>() : nullptr));
+            for (auto& o : objs)
+                speeds.push_back(drivingSpeed(o ? o->GetComponent<MovementScript>() : nullptr));
             pj::Move alt;
             if (saferMove(now, goal, speeds, hazards, &alt)) m = alt;
         }
@@ -448,7 +460,8 @@ Sequence Autoplayer::tap(glm::vec2 at) {
 Sequence Autoplayer::tapWorld(GameObject* target) {
     Camera* cam = Camera::main();
     if (!cam || !target) co_return;
-    const glm::vec2 at = glm::vec2(cam->WorldToScreenPoint(target->transform()->position() + glm::vec3(0, 0.8f, 0)));
+    const glm::vec2 at =
+        glm::vec2(cam->WorldToScreenPoint(target->transform()->position() + glm::vec3(0, 0.8f, 0)));
     co_await tap(at);
 }
 
@@ -483,8 +496,9 @@ Sequence Autoplayer::usePowerUp(int id, bool* used) {
         co_await NextFrame();
         // One bought before the game has introduced it is kept for the next board, whose tutorial
         // presents it; that introduction is what opens the later power-ups.
-        const bool* introduced[4] = {&sm->_saveData->BarrierPowerUpTutorial, &sm->_saveData->CharacterPowerUpTutorial,
-                                     &sm->_saveData->HammerPowerUpTutorial, &sm->_saveData->CrusherPowerUpTutorial};
+        const bool* introduced[4] = {
+            &sm->_saveData->BarrierPowerUpTutorial, &sm->_saveData->CharacterPowerUpTutorial,
+            &sm->_saveData->HammerPowerUpTutorial, &sm->_saveData->CrusherPowerUpTutorial};
         if (!*introduced[id - 1]) co_return;
     }
     if (*stock <= 0) co_return;

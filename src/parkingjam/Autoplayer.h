@@ -23,7 +23,7 @@ struct AutoplayLevelResult {
     int pedestrians = 0;  // walkers in play when the board was built
     int trains = 0;
     int crashes = 0;
-    int used[4] = {0, 0, 0, 0};    // barrier, character, hammer, crusher
+    int used[4] = {0, 0, 0, 0};  // barrier, character, hammer, crusher
     int bought[4] = {0, 0, 0, 0};
 };
 

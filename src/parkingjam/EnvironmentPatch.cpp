@@ -286,7 +286,8 @@ void addMovers(Transform* t, const PatchTemplate& p, const PatchVariant& v, cons
     (void)p;
     if (t->childCount() > 0)
         for (float sx : {-1.0f, 1.0f}) {
-            GameObject* sparks = node("Sparks", t->GetChild(0), {sx * (f.roadX + 2.2f), 5.0f, f.roadZ + 1.8f});
+            GameObject* sparks =
+                node("Sparks", t->GetChild(0), {sx * (f.roadX + 2.2f), 5.0f, f.roadZ + 1.8f});
             auto* ps = sparks->AddComponent<ParticleSystem>();
             ps->configure(ParticlePreset::Confetti);
             ps->burstCount = 16;
@@ -316,11 +317,13 @@ void addMovers(Transform* t, const PatchTemplate& p, const PatchVariant& v, cons
         box->setCenter({0, 0.5f, 0});
         hole->AddComponent<Animator>();
         auto* mh = hole->AddComponent<ManHoleHandler>();
-        solid("Rim", hole->transform(), Mesh::cylinder(0.62f, 0.05f, 20), {0, 0.07f, 0}, Color::rgb255(55, 58, 64), false);
-        auto* lid = solid("Lid", hole->transform(), Mesh::cylinder(0.5f, 0.06f, 20), {0, 0.1f, 0}, Color::rgb255(95, 100, 108), false);
+        solid("Rim", hole->transform(), Mesh::cylinder(0.62f, 0.05f, 20), {0, 0.07f, 0},
+              Color::rgb255(55, 58, 64), false);
+        auto* lid = solid("Lid", hole->transform(), Mesh::cylinder(0.5f, 0.06f, 20), {0, 0.1f, 0},
+                          Color::rgb255(95, 100, 108), false);
         for (int k = -1; k <= 1; ++k)
-            solid("Groove", lid->transform(), Mesh::box({0.8f, 0.02f, 0.06f}), {0, 0.04f, 0.2f * static_cast<float>(k)},
-                  Color::rgb255(70, 74, 80), false);
+            solid("Groove", lid->transform(), Mesh::box({0.8f, 0.02f, 0.06f}),
+                  {0, 0.04f, 0.2f * static_cast<float>(k)}, Color::rgb255(70, 74, 80), false);
         mh->lid = lid->gameObject();
     }
     // Chevrons on the left road, pointing the way out and sliding along it.
@@ -344,7 +347,8 @@ void addMovers(Transform* t, const PatchTemplate& p, const PatchVariant& v, cons
     }
     for (float sx : {-1.0f, 1.0f}) {
         GameObject* pole = node("Pinwheel", mt, {sx * (f.roadX + 2.4f), 0.0f, -f.roadZ - 2.4f});
-        solid("Pole", pole->transform(), Mesh::cylinder(0.07f, 2.4f, 8), {0, 1.2f, 0}, Color::rgb255(240, 240, 240));
+        solid("Pole", pole->transform(), Mesh::cylinder(0.07f, 2.4f, 8), {0, 1.2f, 0},
+              Color::rgb255(240, 240, 240));
         GameObject* hub = node("Hub", pole->transform(), {0, 2.4f, -0.12f});
         const Color accent = hexColor(v.accent, Color::rgb255(255, 200, 80));
         for (int k = 0; k < 4; ++k) {
@@ -399,7 +403,8 @@ Template makePatchTemplate(const PatchTemplate& p) {
             // A block beside the -X edge sends the crusher along its row (+X), one below the
             // board up its column (+Z).
             const bool besideX = std::fabs(b.x) > f.C && std::fabs(b.z) <= f.R;
-            mr->transform()->setLocalEulerAngles({0.0f, besideX ? (b.x < 0 ? 90.0f : 270.0f) : (b.z < 0 ? 0.0f : 180.0f), 0.0f});
+            mr->transform()->setLocalEulerAngles(
+                {0.0f, besideX ? (b.x < 0 ? 90.0f : 270.0f) : (b.z < 0 ? 0.0f : 180.0f), 0.0f});
             auto* box = mr->gameObject()->AddComponent<BoxCollider>();
             box->setSize({1.6f, 1.6f, 1.6f});
         }

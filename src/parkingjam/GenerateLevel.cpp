@@ -181,8 +181,10 @@ Sequence GenerateLevel::build() {
         PedestrianWalker* walker = nullptr;
         if (c->transform()->childCount() > 0) {
             GameObject* body = c->child(0)->gameObject();
-            if (auto* w0 = body->GetComponent<Waypoints>()) walker = w0;
-            else if (auto* w1 = body->GetComponent<Waypoints1>()) walker = w1;
+            if (auto* w0 = body->GetComponent<Waypoints>())
+                walker = w0;
+            else if (auto* w1 = body->GetComponent<Waypoints1>())
+                walker = w1;
         }
         if (walker && k < rec.characterWPArr.size() && c->transform()->childCount() > 1) {
             const WaypointInfo& w = rec.characterWPArr[k];
@@ -251,8 +253,9 @@ Sequence GenerateLevel::build() {
     level->PowerUpBtnsActivation();
     if (auto* hint = sm->GetComponent<HintController>(); hint && boardTemplates) {
         try {
-            hint->Prepare(pj::boardFromLevel(rec, *boardTemplates), rec.isCarOutLevel ? pj::Goal::CarOut : pj::Goal::AllOut,
-                          vehiclesContainerGO.get(), !gm.isChallangeLevel);
+            hint->Prepare(pj::boardFromLevel(rec, *boardTemplates),
+                          rec.isCarOutLevel ? pj::Goal::CarOut : pj::Goal::AllOut, vehiclesContainerGO.get(),
+                          !gm.isChallangeLevel);
         } catch (const std::exception& e) {
             // A record off the grid plays on; it only gets no hint.
             Debug::LogWarning(std::string("No hint on this board: ") + e.what());

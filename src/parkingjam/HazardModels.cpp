@@ -27,8 +27,8 @@ GameObject* part(const std::string& name, Transform* parent, glm::vec3 pos = glm
     return go;
 }
 
-MeshRenderer* mesh(const std::string& name, Transform* parent, std::shared_ptr<Mesh> m, Color c, glm::vec3 pos,
-                   glm::vec3 euler = glm::vec3(0.0f)) {
+MeshRenderer* mesh(const std::string& name, Transform* parent, std::shared_ptr<Mesh> m, Color c,
+                   glm::vec3 pos, glm::vec3 euler = glm::vec3(0.0f)) {
     GameObject* go = part(name, parent, pos, euler);
     auto* mr = go->AddComponent<MeshRenderer>();
     mr->mesh = std::move(m);
@@ -53,7 +53,8 @@ PersonLook lookOf(const CharacterTemplate& t) {
 }
 
 // A limb hangs from a pivot at its top, so a rotation about X swings it.
-GameObject* limb(const std::string& name, Transform* parent, glm::vec3 pivot, float length, float radius, Color c) {
+GameObject* limb(const std::string& name, Transform* parent, glm::vec3 pivot, float length, float radius,
+                 Color c) {
     GameObject* p = part(name, parent, pivot);
     mesh("Mesh", p->transform(), Mesh::capsule(radius, length, 10), c, {0, -length * 0.5f, 0});
     return p;
@@ -92,7 +93,8 @@ Template makeCharacterTemplate(const CharacterTemplate& t) {
         auto* cycle = w->AddComponent<WalkCycle>();
         cycle->legL = limb("LegL", bt, {-0.13f, legLen, 0}, legLen - 0.1f, 0.1f, look.trousers);
         cycle->legR = limb("LegR", bt, {0.13f, legLen, 0}, legLen - 0.1f, 0.1f, look.trousers);
-        mesh("Torso", bt, Mesh::roundedBox({0.5f, torso, 0.32f}, 0.1f), look.shirt, {0, legLen + torso * 0.5f, 0});
+        mesh("Torso", bt, Mesh::roundedBox({0.5f, torso, 0.32f}, 0.1f), look.shirt,
+             {0, legLen + torso * 0.5f, 0});
         cycle->armL = limb("ArmL", bt, {-0.33f, legLen + torso - 0.05f, 0}, torso, 0.075f, look.shirt);
         cycle->armR = limb("ArmR", bt, {0.33f, legLen + torso - 0.05f, 0}, torso, 0.075f, look.shirt);
         const float headY = legLen + torso + 0.17f;
@@ -102,10 +104,12 @@ Template makeCharacterTemplate(const CharacterTemplate& t) {
             cycle->stepsPerSecond = 3.2f;
             mesh("Band", bt, Mesh::cylinder(0.18f, 0.05f, 14), Color::white(), {0, headY + 0.07f, 0});
         } else if (t.name == "dog walker") {
-            mesh("Dog", bt, Mesh::roundedBox({0.25f, 0.28f, 0.55f}, 0.1f), Color::rgb255(200, 150, 90), {0.55f, 0.25f, 0.25f});
+            mesh("Dog", bt, Mesh::roundedBox({0.25f, 0.28f, 0.55f}, 0.1f), Color::rgb255(200, 150, 90),
+                 {0.55f, 0.25f, 0.25f});
             mesh("DogHead", bt, Mesh::sphere(0.14f, 10), Color::rgb255(200, 150, 90), {0.55f, 0.42f, 0.55f});
         } else {
-            mesh("Bag", bt, Mesh::roundedBox({0.18f, 0.24f, 0.3f}, 0.05f), Color::rgb255(200, 60, 80), {0.42f, legLen + 0.05f, 0.05f});
+            mesh("Bag", bt, Mesh::roundedBox({0.18f, 0.24f, 0.3f}, 0.05f), Color::rgb255(200, 60, 80),
+                 {0.42f, legLen + 0.05f, 0.05f});
         }
 
         GameObject* ray = part("FwdRayPoint", wt, {0.0f, 0.6f, 0.36f * kShown});
@@ -161,16 +165,17 @@ GameObject* buildTrain(Transform* parent) {
     float z = 0.0f;
     auto carriage = [&](const std::string& name, float len, Color body, bool loco) {
         const float mid = z - len * 0.5f;
-        MeshRenderer* b = mesh(name, tt, Mesh::roundedBox({1.6f, h, len}, 0.25f), body, {0, 0.35f + h * 0.5f, mid});
+        MeshRenderer* b =
+            mesh(name, tt, Mesh::roundedBox({1.6f, h, len}, 0.25f), body, {0, 0.35f + h * 0.5f, mid});
         th->bodies.emplace_back(b);
-        mesh(name + "Roof", tt, Mesh::roundedBox({1.5f, 0.15f, len - 0.2f}, 0.07f), loco ? Color::rgb255(170, 30, 35) : Color::rgb255(90, 150, 200),
-             {0, 0.35f + h + 0.05f, mid});
+        mesh(name + "Roof", tt, Mesh::roundedBox({1.5f, 0.15f, len - 0.2f}, 0.07f),
+             loco ? Color::rgb255(170, 30, 35) : Color::rgb255(90, 150, 200), {0, 0.35f + h + 0.05f, mid});
         for (float s : {-1.0f, 1.0f}) {
             mesh(name + "Stripe", tt, Mesh::box({0.02f, 0.22f, len - 0.3f}), loco ? cream : red,
                  {s * 0.81f, 0.35f + h * 0.55f, mid});
             for (float f : {-0.32f, 0.32f})
-                mesh(name + "Wheel", tt, Mesh::cylinder(0.28f, 0.15f, 14), dark, {s * 0.72f, 0.28f, mid + f * len},
-                     {0.0f, 0.0f, 90.0f});
+                mesh(name + "Wheel", tt, Mesh::cylinder(0.28f, 0.15f, 14), dark,
+                     {s * 0.72f, 0.28f, mid + f * len}, {0.0f, 0.0f, 90.0f});
         }
         if (loco) {
             mesh("Windscreen", tt, Mesh::box({1.3f, 0.45f, 0.04f}), Color::rgb255(120, 190, 235),
@@ -221,7 +226,8 @@ void buildCrossing(TrainHurdle& train, Transform* marker, float halfWidth) {
         mesh("Sign2", pt, Mesh::box({1.1f, 0.16f, 0.05f}), Color::white(), {0, 2.1f, 0}, {0, 0, -30});
         mesh("Board", pt, Mesh::box({0.9f, 0.35f, 0.08f}), Color::rgb255(30, 30, 30), {0, 1.6f, 0});
         for (float lx : {-0.27f, 0.27f}) {
-            MeshRenderer* l = mesh("Light", pt, Mesh::sphere(0.13f, 10), Color::rgb255(90, 30, 30), {lx, 1.6f, -0.08f});
+            MeshRenderer* l =
+                mesh("Light", pt, Mesh::sphere(0.13f, 10), Color::rgb255(90, 30, 30), {lx, 1.6f, -0.08f});
             train.lights.emplace_back(l);
         }
     }
@@ -231,7 +237,8 @@ void buildCrossing(TrainHurdle& train, Transform* marker, float halfWidth) {
     rails->transform()->setRotation(glm::quat(1, 0, 0, 0));
     const float len = 2.0f * (halfWidth + 36.0f);
     for (float s : {-0.55f, 0.55f})
-        mesh("Rail", rails->transform(), Mesh::box({len, 0.08f, 0.1f}), Color::rgb255(120, 120, 130), {0, 0.07f, s});
+        mesh("Rail", rails->transform(), Mesh::box({len, 0.08f, 0.1f}), Color::rgb255(120, 120, 130),
+             {0, 0.07f, s});
     const int n = static_cast<int>((halfWidth + 12.0f) * 2.0f / 1.0f);
     for (int i = 0; i <= n; ++i)
         mesh("Sleeper", rails->transform(), Mesh::box({0.25f, 0.05f, 1.5f}), Color::rgb255(110, 80, 50),
@@ -267,8 +274,10 @@ Template makeHammerTemplate() {
         // The pivot stands beside the vehicle; the head lands on its roof.
         GameObject* pivot = part("Pivot", root->transform(), {2.6f, 1.6f, 0.0f});
         Transform* pt = pivot->transform();
-        mesh("Handle", pt, Mesh::roundedBox({2.6f, 0.28f, 0.28f}, 0.1f), Color::rgb255(170, 110, 60), {-1.3f, 0, 0});
-        mesh("Head", pt, Mesh::roundedBox({1.1f, 1.1f, 1.9f}, 0.2f), Color::rgb255(120, 125, 140), {-2.6f, 0, 0});
+        mesh("Handle", pt, Mesh::roundedBox({2.6f, 0.28f, 0.28f}, 0.1f), Color::rgb255(170, 110, 60),
+             {-1.3f, 0, 0});
+        mesh("Head", pt, Mesh::roundedBox({1.1f, 1.1f, 1.9f}, 0.2f), Color::rgb255(120, 125, 140),
+             {-2.6f, 0, 0});
         mesh("Band", pt, Mesh::box({1.15f, 1.15f, 0.25f}), Color::rgb255(240, 190, 40), {-2.6f, 0, 0.75f});
         mesh("Band2", pt, Mesh::box({1.15f, 1.15f, 0.25f}), Color::rgb255(240, 190, 40), {-2.6f, 0, -0.75f});
         hs->pivot = pivot;
@@ -291,15 +300,17 @@ Template makeCrusherTemplate() {
         Transform* rt = root->transform();
         const Color yellow = Color::rgb255(250, 190, 30), dark = Color::rgb255(50, 52, 58);
         // A road roller: the drum in front, the cab over the rear wheels.
-        mesh("Drum", rt, Mesh::cylinder(0.7f, 1.9f, 20), Color::rgb255(150, 155, 165), {0, 0.7f, 1.0f}, {0, 0, 90});
+        mesh("Drum", rt, Mesh::cylinder(0.7f, 1.9f, 20), Color::rgb255(150, 155, 165), {0, 0.7f, 1.0f},
+             {0, 0, 90});
         mesh("DrumFrame", rt, Mesh::roundedBox({2.0f, 0.35f, 1.2f}, 0.1f), yellow, {0, 1.45f, 1.0f});
         mesh("Chassis", rt, Mesh::roundedBox({1.7f, 0.7f, 2.0f}, 0.2f), yellow, {0, 0.75f, -0.7f});
-        mesh("Cab", rt, Mesh::roundedBox({1.3f, 0.9f, 1.1f}, 0.15f), Color::rgb255(130, 200, 240), {0, 1.5f, -0.9f});
+        mesh("Cab", rt, Mesh::roundedBox({1.3f, 0.9f, 1.1f}, 0.15f), Color::rgb255(130, 200, 240),
+             {0, 1.5f, -0.9f});
         mesh("CabRoof", rt, Mesh::roundedBox({1.5f, 0.12f, 1.3f}, 0.05f), yellow, {0, 2.0f, -0.9f});
         for (float s : {-1.0f, 1.0f})
             mesh("Wheel", rt, Mesh::cylinder(0.45f, 0.35f, 16), dark, {s * 0.85f, 0.45f, -1.1f}, {0, 0, 90});
-        mesh("Beacon", rt, Mesh::sphere(0.12f, 10), Color::rgb255(255, 140, 0), {0, 2.12f, -0.9f})->material.emissive =
-            Color::rgb255(255, 140, 0, 200);
+        mesh("Beacon", rt, Mesh::sphere(0.12f, 10), Color::rgb255(255, 140, 0), {0, 2.12f, -0.9f})
+            ->material.emissive = Color::rgb255(255, 140, 0, 200);
         return root;
     };
 }

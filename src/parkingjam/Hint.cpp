@@ -16,10 +16,13 @@
 namespace cs {
 
 namespace {
-int roundCell(float v) { return static_cast<int>(std::lround(v)); }
+int roundCell(float v) {
+    return static_cast<int>(std::lround(v));
+}
 }  // namespace
 
-pj::Board boardFromScene(const pj::Board& initial, const std::vector<Ref<GameObject>>& objs, bool dropInFlight) {
+pj::Board boardFromScene(const pj::Board& initial, const std::vector<Ref<GameObject>>& objs,
+                         bool dropInFlight) {
     pj::Board b = initial;
     for (size_t i = 0; i < b.vehicles.size() && i < objs.size(); ++i) {
         pj::BoardVehicle& bv = b.vehicles[i];
@@ -27,8 +30,8 @@ pj::Board boardFromScene(const pj::Board& initial, const std::vector<Ref<GameObj
         MovementScript* m = go && !go->destroyPending() ? go->GetComponent<MovementScript>() : nullptr;
         // A hammered vehicle shrinks in place with its collider off: it has left.
         const BoxCollider* box = m ? go->GetComponent<BoxCollider>() : nullptr;
-        if (!m || m->isWaiting || m->boundaryFlag || !go->CompareTag("Draggable") || (box && !box->enabled()) ||
-            (dropInFlight && m->startMoving)) {
+        if (!m || m->isWaiting || m->boundaryFlag || !go->CompareTag("Draggable") ||
+            (box && !box->enabled()) || (dropInFlight && m->startMoving)) {
             bv.onBoard = false;
             continue;
         }
@@ -53,13 +56,15 @@ HintAnswer nextSwipe(const pj::Board& initial, const std::vector<Ref<GameObject>
     return a;
 }
 
-void HintController::Prepare(const pj::Board& board, pj::Goal goal, GameObject* vehiclesContainer, bool offered) {
+void HintController::Prepare(const pj::Board& board, pj::Goal goal, GameObject* vehiclesContainer,
+                             bool offered) {
     price = Settings::getInt("hintPrice", price);
     initial_ = board;
     goal_ = goal;
     vehicles_.clear();
     if (vehiclesContainer)
-        for (Transform* ch : vehiclesContainer->transform()->children()) vehicles_.emplace_back(ch->gameObject());
+        for (Transform* ch : vehiclesContainer->transform()->children())
+            vehicles_.emplace_back(ch->gameObject());
     ready_ = offered && vehicles_.size() == board.vehicles.size();
     if (hintButton) hintButton->SetActive(ready_);
 }

@@ -14,7 +14,8 @@ namespace cs {
 // The board as the scene has it now: committed, driving-off, hammered and removed vehicles have
 // left; the rest snap to the cells their centres lie on. With dropInFlight, a vehicle still
 // sliding is left out too. `objs` lists the vehicles in the record's order.
-pj::Board boardFromScene(const pj::Board& initial, const std::vector<Ref<GameObject>>& objs, bool dropInFlight);
+pj::Board boardFromScene(const pj::Board& initial, const std::vector<Ref<GameObject>>& objs,
+                         bool dropInFlight);
 
 struct HintAnswer {
     bool found = false;

@@ -11,9 +11,9 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "parkingjam/DelayedCounter.h"
+#include "parkingjam/MovingObstacles.h"
 #include "parkingjam/ParkingJamLevel.h"
 #include "parkingjam/SwipeManager.h"
-#include "parkingjam/MovingObstacles.h"
 #include "services/GSF_AdsManager.h"
 #include "services/LMAnalytics.h"
 
@@ -86,7 +86,8 @@ Sequence SwipeManager::failSequence() {
     show(revivePenal, false);
     showEmoji(failEmojiesArr);
     if (failCommentText && failCommentsArr.size() >= 3)
-        failCommentText->text = failCommentsArr[static_cast<size_t>(gameObject()->scene()->cosmeticRng.range(0, 3))];
+        failCommentText->text =
+            failCommentsArr[static_cast<size_t>(gameObject()->scene()->cosmeticRng.range(0, 3))];
     if (failTotalCoins && _saveData) failTotalCoins->text = std::to_string(_saveData->Coins);
 
     if (challenge) {

@@ -16,10 +16,10 @@
 #include "engine/Tween.h"
 #include "parkingjam/Hurdle.h"
 #include "parkingjam/MovingObstacles.h"
-#include "parkingjam/Waypoints.h"
 #include "parkingjam/ParkingJamLevel.h"
 #include "parkingjam/StayScript.h"
 #include "parkingjam/SwipeManager.h"
+#include "parkingjam/Waypoints.h"
 
 namespace cs {
 

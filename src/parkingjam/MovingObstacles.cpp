@@ -54,7 +54,9 @@ void TrainHurdle::OnDestroy() {
 }
 
 void TrainHurdle::ChangeMaterial(const std::string& str) {
-    const Material* m = str == "transparent" ? &transparentMaterial : str == "opaque" ? &regularMaterial : nullptr;
+    const Material* m = str == "transparent" ? &transparentMaterial
+                        : str == "opaque"    ? &regularMaterial
+                                             : nullptr;
     if (!m) return;
     for (auto& b : bodies)
         if (MeshRenderer* r = b.get()) r->material = *m;
@@ -68,9 +70,13 @@ void TrainHurdle::Play() {
     if (path) path->Play();
 }
 
-bool TrainHurdle::isPlaying() const { return path && path->isPlaying(); }
+bool TrainHurdle::isPlaying() const {
+    return path && path->isPlaying();
+}
 
-float TrainHurdle::loopSeconds() const { return path ? path->duration() : 0.0f; }
+float TrainHurdle::loopSeconds() const {
+    return path ? path->duration() : 0.0f;
+}
 
 float TrainHurdle::noseXIn(float seconds) const {
     if (!path) return transform()->position().x;
@@ -107,7 +113,9 @@ void ManHoleHandler::OnTriggerEnter(Collider* other) {
     if (swipeableVehicle(other) && animator) animator->setEnabled(false);
 }
 
-void ManHoleHandler::OnTriggerStay(Collider* other) { OnTriggerEnter(other); }
+void ManHoleHandler::OnTriggerStay(Collider* other) {
+    OnTriggerEnter(other);
+}
 
 void ManHoleHandler::OnTriggerExit(Collider* other) {
     MovementScript* v = swipeableVehicle(other);
@@ -137,7 +145,8 @@ void OffsetMovement::Update() {
     if (original_.empty()) original_ = tex.pixels();
     const int w = tex.width();
     const float offset = static_cast<float>(Time::time) * scrollSpeed;
-    const int shift = ((static_cast<int>(std::floor((offset - std::floor(offset)) * static_cast<float>(w)))) % w + w) % w;
+    const int shift =
+        ((static_cast<int>(std::floor((offset - std::floor(offset)) * static_cast<float>(w)))) % w + w) % w;
     if (shift == lastShift_) return;
     lastShift_ = shift;
     std::vector<uint8_t>& px = tex.pixels();
@@ -153,7 +162,9 @@ void OffsetMovement::Update() {
 
 // ---- RotationController ----
 
-void RotationController::Awake() { tr = transform(); }
+void RotationController::Awake() {
+    tr = transform();
+}
 
 void RotationController::Update() {
     if (!tr) return;

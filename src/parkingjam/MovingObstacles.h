@@ -30,12 +30,12 @@ class TrainHurdle : public Component {
     std::vector<Ref<MeshRenderer>> bodies;
     // Crossing lights, blinking while the train is near the board.
     std::vector<Ref<MeshRenderer>> lights;
-    float speed = 14.0f;             // units per second along the row
-    float runOut = 18.0f;            // how far beyond the marker (and its mirror) a run starts and ends
-    float markerOffset = 6.0f;       // the marker stands this far beyond the board edge
-    TweenPtr path;                   // the looping path animation
+    float speed = 14.0f;        // units per second along the row
+    float runOut = 18.0f;       // how far beyond the marker (and its mirror) a run starts and ends
+    float markerOffset = 6.0f;  // the marker stands this far beyond the board edge
+    TweenPtr path;              // the looping path animation
     glm::vec3 trackStart{0.0f}, trackEnd{0.0f};
-    float length = 11.8f;            // locomotive nose to the last carriage's tail
+    float length = 11.8f;  // locomotive nose to the last carriage's tail
 
     void Start() override;
     void Update() override;

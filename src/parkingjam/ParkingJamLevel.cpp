@@ -1,8 +1,8 @@
 #include "parkingjam/ParkingJamLevel.h"
 
+#include <algorithm>
 #include "core/GameManager.h"
 #include "core/SaveData.h"
-#include <algorithm>
 
 #include "engine/Render.h"
 #include "engine/Time.h"

@@ -30,7 +30,8 @@ void show(const Ref<GameObject>& g, bool on) {
 template <class Fn>
 void forEachBelow(GameObject* parent, Fn&& fn) {
     if (!parent) return;
-    std::vector<Transform*> stack(parent->transform()->children().begin(), parent->transform()->children().end());
+    std::vector<Transform*> stack(parent->transform()->children().begin(),
+                                  parent->transform()->children().end());
     while (!stack.empty()) {
         Transform* t = stack.back();
         stack.pop_back();
@@ -40,28 +41,40 @@ void forEachBelow(GameObject* parent, Fn&& fn) {
 }
 
 // The train (levels above 200 have one): a crash and the character power-up pause it.
-TrainHurdle* sceneTrain() { return FindObjectOfType<TrainHurdle>(true); }
+TrainHurdle* sceneTrain() {
+    return FindObjectOfType<TrainHurdle>(true);
+}
 
 }  // namespace
 
 int SwipeManager::powerUpPrice(int id) const {
     switch (id) {
-        case 1: return coinsForPurchasingBarrierPowerUps;
-        case 2: return coinsForPurchasingCharacterPowerUps;
-        case 3: return coinsForPurchasingHammerPowerUps;
-        case 4: return coinsForPurchasingCrusherPowerUps;
-        default: return 0;
+        case 1:
+            return coinsForPurchasingBarrierPowerUps;
+        case 2:
+            return coinsForPurchasingCharacterPowerUps;
+        case 3:
+            return coinsForPurchasingHammerPowerUps;
+        case 4:
+            return coinsForPurchasingCrusherPowerUps;
+        default:
+            return 0;
     }
 }
 
 std::int32_t* SwipeManager::powerUpStock(int id) const {
     if (!_saveData) return nullptr;
     switch (id) {
-        case 1: return &_saveData->BarrierPowerUps;
-        case 2: return &_saveData->CharacterPowerUps;
-        case 3: return &_saveData->HammerPowerUps;
-        case 4: return &_saveData->CrusherPowerUps;
-        default: return nullptr;
+        case 1:
+            return &_saveData->BarrierPowerUps;
+        case 2:
+            return &_saveData->CharacterPowerUps;
+        case 3:
+            return &_saveData->HammerPowerUps;
+        case 4:
+            return &_saveData->CrusherPowerUps;
+        default:
+            return nullptr;
     }
 }
 
@@ -74,7 +87,8 @@ void SwipeManager::ShowPowerUpCounts() {
 }
 
 void SwipeManager::SetPowerUpButtonsInteractable(bool on) {
-    for (Ref<Button>* b : {&disableBarriersPowerUpBtn, &disableGranniesPowerUpBtn, &hammerPowerUpBtn, &crusherPowerUpBtn})
+    for (Ref<Button>* b :
+         {&disableBarriersPowerUpBtn, &disableGranniesPowerUpBtn, &hammerPowerUpBtn, &crusherPowerUpBtn})
         if (*b) (*b)->interactable = on;
 }
 
@@ -97,7 +111,8 @@ bool takeOne(SwipeManager& sm, int id) {
     return true;
 }
 
-void afterStart(SwipeManager& sm, int id, const Ref<GameObject>& tutorialPanel, const Ref<GameObject>& pointer) {
+void afterStart(SwipeManager& sm, int id, const Ref<GameObject>& tutorialPanel,
+                const Ref<GameObject>& pointer) {
     sm.SetPowerUpButtonsInteractable(false);
     if (std::int32_t* stock = sm.powerUpStock(id)) *stock -= 1;
     ++PowerUpTally::get().used[id - 1];
@@ -170,7 +185,8 @@ void SwipeManager::HighlightAllVehicles(GameObject* parent, bool state) {
     for (Transform* t : parent->transform()->children()) {
         GameObject* g = t->gameObject();
         if (state && !g->CompareTag("Draggable")) continue;
-        if (auto* m = g->GetComponent<MovementScript>(); m && m->highlighterSprite) m->highlighterSprite->SetActive(state);
+        if (auto* m = g->GetComponent<MovementScript>(); m && m->highlighterSprite)
+            m->highlighterSprite->SetActive(state);
     }
 }
 
@@ -178,13 +194,15 @@ void SwipeManager::TransparentCubesForCrusher(GameObject* parent, bool state) {
     if (!parent || parent->transform()->childCount() == 0) return;
     GameObject* blocks = parent->child(0)->gameObject();
     blocks->SetActive(state);
-    for (Transform* t : blocks->transform()->children()) t->gameObject()->tag = state ? "transparentCube" : "Untagged";
+    for (Transform* t : blocks->transform()->children())
+        t->gameObject()->tag = state ? "transparentCube" : "Untagged";
 }
 
 void SwipeManager::PowerUpTimeOuts() {
     if (disableBarriersPowerUpUsed) {
         timeLeftForDisablingBarriers -= Time::deltaTime;
-        if (barriersFillBar) barriersFillBar->fillAmount = timeLeftForDisablingBarriers / totalTimeForDisablingBarriers;
+        if (barriersFillBar)
+            barriersFillBar->fillAmount = timeLeftForDisablingBarriers / totalTimeForDisablingBarriers;
         if (timeLeftForDisablingBarriers <= 0.0f) {
             disableBarriersPowerUpUsed = false;
             timeLeftForDisablingBarriers = totalTimeForDisablingBarriers;
@@ -200,7 +218,8 @@ void SwipeManager::PowerUpTimeOuts() {
     }
     if (disableGranniesPowerUpUsed) {
         timeLeftForDisablingGrannies -= Time::deltaTime;
-        if (granniesFillBar) granniesFillBar->fillAmount = timeLeftForDisablingGrannies / totalTimeForDisablingGrannies;
+        if (granniesFillBar)
+            granniesFillBar->fillAmount = timeLeftForDisablingGrannies / totalTimeForDisablingGrannies;
         if (timeLeftForDisablingGrannies <= 0.0f) {
             disableGranniesPowerUpUsed = false;
             timeLeftForDisablingGrannies = totalTimeForDisablingGrannies;
@@ -214,7 +233,9 @@ void SwipeManager::PowerUpTimeOuts() {
     }
 }
 
-void SwipeManager::DisableFlag() { disableBarriersFlag = false; }
+void SwipeManager::DisableFlag() {
+    disableBarriersFlag = false;
+}
 
 // ---- hammer ----
 
@@ -236,7 +257,9 @@ void SwipeManager::HammerMethod() {
     Invoke([this] { DestroyHammer(); }, 1.0);
 }
 
-void SwipeManager::MethodOnHammerAnimFinishes() { HammerMethod(); }
+void SwipeManager::MethodOnHammerAnimFinishes() {
+    HammerMethod();
+}
 
 void SwipeManager::DestroyHammer() {
     if (GameObject* cam = GameObject::FindWithTag("MainCamera"))
@@ -308,7 +331,8 @@ void SwipeManager::TutorialCheckForPowerUp() {
     };
     const Entry entries[4] = {
         {_saveData->BarrierPowerUps, &_saveData->BarrierPowerUpTutorial,
-         level->hurldesParentObj && visible(disableBarriersPowerUpBtn), &barrierTutorialPanel, &barrierPointer},
+         level->hurldesParentObj && visible(disableBarriersPowerUpBtn), &barrierTutorialPanel,
+         &barrierPointer},
         {_saveData->CharacterPowerUps, &_saveData->CharacterPowerUpTutorial,
          level->characters && visible(disableGranniesPowerUpBtn), &characterTutorialPanel, &characterPointer},
         {_saveData->HammerPowerUps, &_saveData->HammerPowerUpTutorial,

@@ -14,10 +14,14 @@ namespace cs {
 
 const char* powerUpName(PowerUp p) {
     switch (p) {
-        case PowerUp::Barrier: return "barrier";
-        case PowerUp::Character: return "character";
-        case PowerUp::Hammer: return "hammer";
-        case PowerUp::Crusher: return "crusher";
+        case PowerUp::Barrier:
+            return "barrier";
+        case PowerUp::Character:
+            return "character";
+        case PowerUp::Hammer:
+            return "hammer";
+        case PowerUp::Crusher:
+            return "crusher";
     }
     return "";
 }
@@ -29,7 +33,9 @@ PowerUpTally& PowerUpTally::get() {
 
 // ---- HammerScript ----
 
-void HammerScript::Start() { StartCoroutine(strike()); }
+void HammerScript::Start() {
+    StartCoroutine(strike());
+}
 
 Sequence HammerScript::strike() {
     // The animation: up, a quick swing down, the strike event, a rest, a lift away, the end event.
@@ -49,7 +55,8 @@ Sequence HammerScript::strike() {
 }
 
 void HammerScript::ExplosionEffect() {
-    if (explosion) Instantiate(explosion, transform()->position() + glm::vec3(0, 1.0f, 0), transform()->rotation());
+    if (explosion)
+        Instantiate(explosion, transform()->position() + glm::vec3(0, 1.0f, 0), transform()->rotation());
     if (GameObject* cam = GameObject::FindWithTag("MainCamera"))
         if (auto* shake = cam->GetComponent<CameraShake>()) {
             shake->setEnabled(false);
@@ -124,9 +131,10 @@ void CameraShake::Update() {
         glm::vec3 r{0.0f};
         // A point inside the unit sphere, from the cosmetic stream (a shake is not gameplay).
         do {
-            r = scene ? glm::vec3(scene->cosmeticRng.range(-1.0f, 1.0f), scene->cosmeticRng.range(-1.0f, 1.0f),
-                                  scene->cosmeticRng.range(-1.0f, 1.0f))
-                      : glm::vec3(0.0f);
+            r = scene
+                    ? glm::vec3(scene->cosmeticRng.range(-1.0f, 1.0f), scene->cosmeticRng.range(-1.0f, 1.0f),
+                                scene->cosmeticRng.range(-1.0f, 1.0f))
+                    : glm::vec3(0.0f);
         } while (glm::dot(r, r) > 1.0f);
         camTransform->localPosition = originalPos + r * shakeAmount;
         shakeDuration -= Time::deltaTime * decreaseFactor;

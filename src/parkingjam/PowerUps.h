@@ -30,8 +30,8 @@ struct PowerUpTally {
 class HammerScript : public Component {
   public:
     Template explosion;
-    Ref<GameObject> pivot;     // what swings
-    float raisedAngle = 75.0f; // degrees about the pivot's Z axis before the strike
+    Ref<GameObject> pivot;      // what swings
+    float raisedAngle = 75.0f;  // degrees about the pivot's Z axis before the strike
 
     void Start() override;
     void ExplosionEffect();

@@ -96,8 +96,8 @@ public:
     Ref<GameObject> lastVehicle;  // the crashed vehicle
     Ref<GameObject> lastWalker;   // what it crashed into
 
-    Ref<GameObject> completePanel, failPanel, pausePanel, revivePenal, HUD, AdaptiveBannerPanel, FailNativeBanner,
-        newModePopup_stay, newModePopup_hexa, challangeModePanel, rewardedPanelForPowerUps;
+    Ref<GameObject> completePanel, failPanel, pausePanel, revivePenal, HUD, AdaptiveBannerPanel,
+        FailNativeBanner, newModePopup_stay, newModePopup_hexa, challangeModePanel, rewardedPanelForPowerUps;
     Ref<GameObject> barrierTutorialPanel, hammerTutorialPanel, characterTutorialPanel;
     Ref<GameObject> levelCompleteBtns, gameCompleteBtns, challangeCompleteBtns, levelFailButtons, challangeFailBtns,
         onfailScreenSkipLevelButton, reviveForMovesBtn, reviveToResetBtn;
@@ -201,7 +201,7 @@ public:
     std::int32_t* powerUpStock(int id) const;
     void ShowPowerUpCounts();
 
-private:
+  private:
     Sequence startUp();
     Sequence afterFirstFrame();
     Sequence tutorialCheckLater();

@@ -190,7 +190,8 @@ void buildParkingJamScene(Scene&) {
         gen->hurdlesPrefabsArr.push_back(makeHurdleTemplate(h));
         gen->hurdleTags.push_back(h.tag);
     }
-    for (const auto& ch : c.templates.characters) gen->characterPrefabsArr.push_back(makeCharacterTemplate(ch));
+    for (const auto& ch : c.templates.characters)
+        gen->characterPrefabsArr.push_back(makeCharacterTemplate(ch));
     for (const auto& p : c.templates.patches) {
         gen->patchPrefabsArr.push_back(makePatchTemplate(p));
         gen->camTransformsArr.push_back(p.camera);

@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/GameRunSupport.h"
+#include "engine/Resources.h"
 #include "parkingjam/data/LevelData.h"
 #include "parkingjam/data/Templates.h"
-#include "engine/Resources.h"
 
 namespace cs {
 namespace {
@@ -23,8 +23,9 @@ TEST_F(LivingBoardE2E, AutoplayClearsAPedestrianAndATrainBoardWithoutACrash) {
     const Templates t = loadTemplates(Resources::path("parkingjam/templates.json"));
     for (int level : {16, 205}) {
         const std::string report = dir + "/report" + std::to_string(level) + ".json";
-        const test::GameRun r = run("--autoplay --levels " + std::to_string(level) + " --report '" + report + "'",
-                                    "data" + std::to_string(level));
+        const test::GameRun r =
+            run("--autoplay --levels " + std::to_string(level) + " --report '" + report + "'",
+                "data" + std::to_string(level));
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const json rep = json::parse(readAll(report));
         ASSERT_EQ(rep["levels"].size(), 1u);

@@ -153,7 +153,7 @@ class ManHole : public VehicleBoardFixture {
 };
 
 struct HoleCase {
-    bool committed;    // the vehicle is waiting at its exit when it leaves the manhole
+    bool committed;      // the vehicle is waiting at its exit when it leaves the manhole
     int framesToResume;  // after it has left
 };
 

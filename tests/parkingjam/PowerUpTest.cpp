@@ -14,13 +14,13 @@
 #include "parkingjam/CharacterInfo.h"
 #include "parkingjam/GenerateLevel.h"
 #include "parkingjam/Hint.h"
-#include "parkingjam/board/Solver.h"
 #include "parkingjam/LevelPackSupport.h"
 #include "parkingjam/MovementScript.h"
 #include "parkingjam/MovingObstacles.h"
 #include "parkingjam/ParkingJamLevel.h"
 #include "parkingjam/SwipeManager.h"
 #include "parkingjam/Waypoints.h"
+#include "parkingjam/board/Solver.h"
 #include "scenes/ParkingJamScene.h"
 #include "support/EngineFixture.h"
 
@@ -83,10 +83,12 @@ class PowerUpTest : public test::EngineFixture {
     SwipeManager* build(int parkingLevel) {
         save->ParkingLevel = parkingLevel;
         SceneManager::LoadSceneNow("ParkingJam");
-        framesUntil([] {
-            auto* g = FindObjectOfType<GenerateLevel>();
-            return g && g->built;
-        }, 600);
+        framesUntil(
+            [] {
+                auto* g = FindObjectOfType<GenerateLevel>();
+                return g && g->built;
+            },
+            600);
         frames(30);  // past the vehicles' own set-up and the tutorial check
         sm = SwipeManager::instance.get();
         level = ParkingJamLevel::instance.get();
@@ -109,7 +111,8 @@ class PowerUpTest : public test::EngineFixture {
         return out;
     }
     glm::vec2 screenOf(GameObject* g, float lift = 0.8f) const {
-        return glm::vec2(Camera::main()->WorldToScreenPoint(g->transform()->position() + glm::vec3(0, lift, 0)));
+        return glm::vec2(
+            Camera::main()->WorldToScreenPoint(g->transform()->position() + glm::vec3(0, lift, 0)));
     }
     nlohmann::json savedFile() const {
         std::ifstream f(dataDir + "/SavedGame.json");
@@ -184,10 +187,10 @@ TEST_P(PowerUpPurchase, BuysOneBarrierWhenTheCoinsAllow) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PowerUpPurchase,
-                         ::testing::Values(PurchaseCase{700, 100, 1, false, nullptr},
-                                           PurchaseCase{600, 0, 1, false, nullptr},
-                                           PurchaseCase{599, 599, 0, true, "Not enough coins for this purchase"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, PowerUpPurchase,
+    ::testing::Values(PurchaseCase{700, 100, 1, false, nullptr}, PurchaseCase{600, 0, 1, false, nullptr},
+                      PurchaseCase{599, 599, 0, true, "Not enough coins for this purchase"}));
 
 TEST_F(PowerUpTest, BarrierClearsTheHurdlesForSixSecondsThenLetsOneBePassedForASecond) {
     save->BarrierPowerUps = 2;
@@ -378,7 +381,8 @@ TEST_F(HintTest, ShowsTheSolversNextSwipeForItsPriceAndNotWithoutTheCoins) {
     ASSERT_TRUE(hint);
     ASSERT_TRUE(hint->hintButton->activeSelf());
     const LevelData rec = pack()[11];
-    const pj::SolveResult plan = pj::solve(pj::boardFromLevel(rec, test::shippedTemplates()), pj::Goal::AllOut);
+    const pj::SolveResult plan =
+        pj::solve(pj::boardFromLevel(rec, test::shippedTemplates()), pj::Goal::AllOut);
     ASSERT_TRUE(plan.solved);
     hint->ShowHint();
     ASSERT_TRUE(hint->lastAnswer.found);
@@ -399,7 +403,8 @@ TEST_F(HintTest, AVehicleInFlightIsNotHinted) {
     save->Coins = 1000;
     build(12);
     auto* hint = sm->GetComponent<HintController>();
-    const pj::SolveResult plan = pj::solve(pj::boardFromLevel(pack()[11], test::shippedTemplates()), pj::Goal::AllOut);
+    const pj::SolveResult plan =
+        pj::solve(pj::boardFromLevel(pack()[11], test::shippedTemplates()), pj::Goal::AllOut);
     MovementScript* first = vehicles()[static_cast<size_t>(plan.plan.front().vehicle)];
     first->MoveForward = plan.plan.front().forward;
     first->MoveBackward = !plan.plan.front().forward;

@@ -110,8 +110,10 @@ void checkRecord(const LevelData& d, const Templates& t, int record, LevelSummar
     for (std::size_t k = 0; k < d.hurdlePrefabIndexArr.size() && k < d.hurdlePOSArr.size(); ++k) {
         if (t.hurdles[static_cast<std::size_t>(d.hurdlePrefabIndexArr[k])].tag != "train") continue;
         const float z = d.hurdlePOSArr[k].z;
-        const int row = static_cast<int>(std::lround(z / 2.0f + static_cast<float>(board.rows) / 2.0f - 0.5f));
-        if (row < 0 || row >= board.rows || std::fabs(pj::cellCentre(board.cols, board.rows, 0, row).z - z) > 1e-3f) {
+        const int row =
+            static_cast<int>(std::lround(z / 2.0f + static_cast<float>(board.rows) / 2.0f - 0.5f));
+        if (row < 0 || row >= board.rows ||
+            std::fabs(pj::cellCentre(board.cols, board.rows, 0, row).z - z) > 1e-3f) {
             errs.push_back("the train track marker is not level with a board row");
             continue;
         }
@@ -128,7 +130,8 @@ void checkRecord(const LevelData& d, const Templates& t, int record, LevelSummar
             bool onRow = false;
             for (int c = 0; c < b.cols; ++c) onRow = onRow || v.covers(c, row);
             if (slide && v.onBoard && onRow)
-                errs.push_back("the optimal plan stops vehicle " + std::to_string(m.vehicle) + " on the train row");
+                errs.push_back("the optimal plan stops vehicle " + std::to_string(m.vehicle) +
+                               " on the train row");
         }
     }
     // A walker's route only blocks in time: where it crosses the board its cells start free, so
@@ -139,8 +142,10 @@ void checkRecord(const LevelData& d, const Templates& t, int record, LevelSummar
         for (std::size_t k = 0; k + 1 < pts.size() && !blocked; ++k)
             for (float u = 0.0f; u <= 1.0f && !blocked; u += 0.05f) {
                 const glm::vec3 p = pts[k] + (pts[k + 1] - pts[k]) * u;
-                const int c = static_cast<int>(std::floor(p.x / 2.0f + static_cast<float>(board.cols) / 2.0f));
-                const int rr = static_cast<int>(std::floor(p.z / 2.0f + static_cast<float>(board.rows) / 2.0f));
+                const int c =
+                    static_cast<int>(std::floor(p.x / 2.0f + static_cast<float>(board.cols) / 2.0f));
+                const int rr =
+                    static_cast<int>(std::floor(p.z / 2.0f + static_cast<float>(board.rows) / 2.0f));
                 if (!board.inside(c, rr)) continue;
                 blocked = board.vehicleAt(c, rr) >= 0 || board.cell(c, rr) != pj::Cell::Free;
             }
