@@ -207,11 +207,6 @@ Sequence GenerateLevel::build() {
     level->isBossLevel = rec.isBossLevel;
     level->totalVehicles = static_cast<int>(nVehicles);
     if (rec.hasCharactersInIt) level->characters = charactersContainerGO;
-    // The barrier power-up needs something to switch off: a board without blocking hurdles has none.
-    bool blocking = false;
-    for (int t : rec.hurdlePrefabIndexArr)
-        if (inRange(hurdleTags, t) && hurdleTags[static_cast<size_t>(t)] == "Hurdle") blocking = true;
-    if (!blocking && !hurdleTags.empty()) level->hurldesParentObj.reset();
     // The parked counter counts regular boards only; a challenge is about its one target vehicle.
     if (level->counterText) {
         if (gm.isChallangeLevel) {

@@ -25,7 +25,6 @@ public:
     Template tutorialPrefab;
     std::vector<Template> vehiclePrefabsArr;
     std::vector<Template> hurdlesPrefabsArr;
-    std::vector<std::string> hurdleTags;  // per hurdle template, to tell blocking ones apart
     std::vector<Template> characterPrefabsArr;
     std::vector<Template> patchPrefabsArr;
     std::vector<Pose> camTransformsArr;

@@ -61,7 +61,10 @@ void ParkingJamLevel::PowerUpBtnsActivation() {
         return;
     }
     const int L = save->ParkingLevel;
-    const bool hurdles = static_cast<bool>(hurldesParentObj);
+    // The barrier needs something to switch off: a container of water tiles only has nothing.
+    bool hurdles = false;
+    if (hurldesParentObj)
+        for (Transform* h : hurldesParentObj->transform()->children()) hurdles = hurdles || h->gameObject()->CompareTag("Hurdle");
     const bool peds = static_cast<bool>(characters);
     const bool vehicles = static_cast<bool>(vehiclesContainer);
     const bool cubes = static_cast<bool>(crusherCubesContainer);

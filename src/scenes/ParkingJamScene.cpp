@@ -186,10 +186,7 @@ void buildParkingJamScene(Scene&) {
         return t;
     };
     for (const auto& v : c.templates.vehicles) gen->vehiclePrefabsArr.push_back(makeVehicleTemplate(v));
-    for (const auto& h : c.templates.hurdles) {
-        gen->hurdlesPrefabsArr.push_back(makeHurdleTemplate(h));
-        gen->hurdleTags.push_back(h.tag);
-    }
+    for (const auto& h : c.templates.hurdles) gen->hurdlesPrefabsArr.push_back(makeHurdleTemplate(h));
     for (const auto& ch : c.templates.characters)
         gen->characterPrefabsArr.push_back(makeCharacterTemplate(ch));
     for (const auto& p : c.templates.patches) {

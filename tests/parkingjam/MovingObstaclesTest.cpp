@@ -85,6 +85,18 @@ TEST_F(HazardCrash, AVehicleDrivingIntoTheTrainCrashesAndPausesIt) {
     EXPECT_TRUE(level->flag);
 }
 
+TEST_F(HazardCrash, DecliningTheReviveOnATrainLevelLetsTheTrainRunOnWithoutItsCollider) {
+    sm->levelNum = 205;
+    TrainHurdle* t = train(1.0f);
+    frames(2);
+    t->Pause();  // as a crash leaves it
+    sm->LevelFail(true);
+    frames(1);
+    EXPECT_TRUE(sm->levelFailed);
+    EXPECT_TRUE(t->isPlaying());
+    EXPECT_FALSE(t->GetComponent<BoxCollider>()->enabled());
+}
+
 class TrainRun : public EngineFixture {};
 
 TEST_F(TrainRun, RunsItsRowRoundAndRoundAndHoldsWhilePaused) {

@@ -366,7 +366,7 @@ TEST_F(LivingBoard, APedestrianFromTheRecordWalksItsRouteFromChildOne) {
 
 TEST_F(LivingBoard, ABoardWithoutBlockingHurdlesOffersNoBarrier) {
     build(9);  // a water tile only
-    EXPECT_FALSE(level->hurldesParentObj);
+    ASSERT_TRUE(level->hurldesParentObj);  // still there for the board capture
     EXPECT_FALSE(button(1)->gameObject()->activeSelf());
     build(12);
     EXPECT_TRUE(button(1)->gameObject()->activeSelf());
