@@ -356,7 +356,8 @@ Sequence Autoplayer::play() {
         bool started = false;
         co_await WaitUntil([&] {
             MovementScript* mv = ref.get();
-            if (!mv || mv->isWaiting || mv->boundaryFlag) return true;
+            // A crash ends the board here: the crashed vehicle is thrown and may never settle.
+            if (!mv || mv->isWaiting || mv->boundaryFlag || !sm || sm->isRevive || sm->levelFailed) return true;
             started = started || mv->startMoving;
             return (started && !mv->startMoving && !vehicleBusy(objs)) || (!started && Time::time - t0 > 0.3);
         });
@@ -367,6 +368,8 @@ Sequence Autoplayer::play() {
         }
         if (watchDelay > 0) co_await WaitRealtime(watchDelay);
     }
+    // The level's flag also ends a board that failed: a crash is a loss, not a win to wait for.
+    if (sm && (sm->isRevive || sm->levelFailed)) lost = true;
     if (!lost && sm) {
         // The win: the panel appears 2 s after it, the progress is saved 2.4 s after it.
         // By reference: a by-value capture in an awaited temporary is destroyed twice by g++ 12.
