@@ -83,6 +83,7 @@ TEST_F(HazardCrash, AVehicleDrivingIntoTheTrainCrashesAndPausesIt) {
     EXPECT_EQ(sm->lastWalker.get(), t->gameObject());
     EXPECT_FALSE(t->isPlaying());
     EXPECT_TRUE(level->flag);
+    EXPECT_TRUE(sm->isRevive);  // the failure check opened the revive offer
 }
 
 TEST_F(HazardCrash, DecliningTheReviveOnATrainLevelLetsTheTrainRunOnWithoutItsCollider) {
@@ -96,6 +97,34 @@ TEST_F(HazardCrash, DecliningTheReviveOnATrainLevelLetsTheTrainRunOnWithoutItsCo
     EXPECT_TRUE(t->isPlaying());
     EXPECT_FALSE(t->GetComponent<BoxCollider>()->enabled());
 }
+
+struct GraceCase {
+    bool barriersJustBack;
+    bool passable;
+};
+
+class BarrierGrace : public VehicleBoardFixture, public ::testing::WithParamInterface<GraceCase> {};
+
+TEST_P(BarrierGrace, AHurdleTouchedInTheSecondAfterTheBarriersReturnIsPassableForTwoSeconds) {
+    GameObject* cone = GameObject::Create("Cone");
+    cone->tag = "Hurdle";
+    cone->layer = LayerMask::Hurdle;
+    cone->transform()->localPosition = {0.0f, 0.0f, 1.0f};
+    cone->AddComponent<BoxCollider>()->setSize({1.5f, 1.0f, 1.5f});
+    sm->disableBarriersFlag = GetParam().barriersJustBack;
+    MovementScript* v = spawnReady(Facing::PosZ, {0, -3});
+    swipe(v, true);
+    untilStopped(v);
+    auto* box = cone->GetComponent<BoxCollider>();
+    EXPECT_EQ(!box->enabled(), GetParam().passable);
+    EXPECT_EQ(cone->layer == LayerMask::Water, GetParam().passable);
+    frames(125);
+    EXPECT_TRUE(box->enabled());
+    EXPECT_EQ(cone->layer, LayerMask::Hurdle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BarrierGrace,
+                         ::testing::Values(GraceCase{true, true}, GraceCase{false, false}));
 
 class TrainRun : public EngineFixture {};
 
