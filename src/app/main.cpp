@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "engine/Engine.h"
 #include "engine/FramePacer.h"
+#include "engine/FrameStats.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
@@ -18,10 +19,13 @@
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/UiAutomation.h"
+#include "hexa/HexaAutoplayer.h"
 #include "parkingjam/Autoplayer.h"
 #include "scenes/AppOptions.h"
 #include "scenes/GameScenes.h"
+#include "services/AnalyticsModules.h"
 #include "services/LMDebugConsole.h"
+#include "services/ServiceModules.h"
 #ifdef CURBSIDE_HAS_BACKENDS
 #include "engine/backends/WindowBackend.h"
 #endif
@@ -54,6 +58,9 @@ int main(int argc, char** argv) {
                  "With --autoplay: use each power-up a board shows, buying with coins when out");
     cli.add_option("--levels", opt.levels, "Record numbers A-B for --autoplay (1-300 regular, 301-320 challenge)");
     cli.add_option("--report", opt.report, "Autoplay report file (JSON)");
+    cli.add_option("--frame-stats", opt.frameStats, "Write frame-time statistics (JSON) at exit");
+    cli.add_option("--mode", opt.mode, "Mode for --autoplay (parkingjam, lot or hexa)")
+        ->check(CLI::IsMember({"parkingjam", "lot", "hexa"}));
     std::string uiDump, inputScript, recordInput;
     double uiDumpEvery = 0.0;
     auto* dumpOpt = cli.add_option("--ui-dump", uiDump, "Write the on-screen UI and touchable objects as JSON at exit");
@@ -93,6 +100,7 @@ int main(int argc, char** argv) {
 
     registerGameScenes();
     // The autoplayer lives in the parking-jam scene, which initialises the session itself.
+    if (opt.autoplay && opt.scene.empty() && opt.mode == "hexa") opt.scene = "HPGamePlay";
     if (opt.autoplay && opt.scene.empty()) opt.scene = "ParkingJam";
     std::string first = opt.scene.empty() ? std::string(kFirstScene) : opt.scene;
     if (!SceneManager::IsRegistered(first)) {
@@ -107,6 +115,8 @@ int main(int argc, char** argv) {
         wo.width = opt.width;
         wo.height = opt.height;
         wo.fontPath = Settings::getString("fontPath", wo.fontPath);
+        wo.chooseQuality = true;
+        wo.frameRateGuard = true;
         std::string err;
         window = createWindowBackend(wo, &err);
         if (!window) {
@@ -122,12 +132,18 @@ int main(int argc, char** argv) {
         Debug::LogWarning("--screenshot needs a window (use xvfb-run without --headless); no picture written");
 
     SceneManager::LoadSceneNow(first);
+    // Analytics first: they start at once, so even an immediately settled consent is reported.
+    createAnalyticsModules();
+    installServiceModules();  // with the first scene; they persist from there
     LMDebugConsole::Instance();  // hidden until F1
     double simulated = 0.0;
     const bool timeGiven = opt.seconds > 0 || scriptSeconds >= 0;
     const double limit = opt.seconds > 0 ? opt.seconds : scriptSeconds >= 0 ? scriptSeconds : INFINITY;
     automation::InputRecorder recorder;
     double nextDump = uiDumpEvery;
+    FrameStats frameStats;
+    auto frameClock = std::chrono::steady_clock::now();
+    const auto runStart = frameClock;
 #ifdef CURBSIDE_HAS_BACKENDS
     double last = window ? window->now() : 0.0;
     FramePacer pacer([&window] { return window ? window->now() : 0.0; },
@@ -161,17 +177,25 @@ int main(int argc, char** argv) {
             opt.exitCode = 3;
             break;
         }
-        // A headless script run without a set length ends a second after its last step, time
-        // enough for what that step started to show.
-        if (runner && runner->finished() && !timeGiven && opt.headless && simulated >= runner->endedAt() + 1.0) break;
+        // A script run without a set length ends a second after its last step, time enough for
+        // what that step started to show (and for a screenshot of it).
+        if (runner && runner->finished() && !timeGiven && simulated >= runner->endedAt() + 1.0) break;
 #ifdef CURBSIDE_HAS_BACKENDS
         if (window) {
             window->present();
             pacer.pace(Platform::targetFrameRate);
         }
 #endif
+        const auto frameEnd = std::chrono::steady_clock::now();
+        frameStats.record(std::chrono::duration<double, std::milli>(frameEnd - frameClock).count(),
+                          std::chrono::duration<double>(frameEnd - runStart).count());
+        frameClock = frameEnd;
         if (opt.autoplay && AutoplayRun::get().finished) {
             if (opt.exitCode == 0) opt.exitCode = AutoplayRun::get().exitCode;
+            break;
+        }
+        if (opt.autoplay && HexaAutoplayRun::get().finished) {
+            if (opt.exitCode == 0) opt.exitCode = HexaAutoplayRun::get().exitCode;
             break;
         }
     }
@@ -181,6 +205,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "could not write %s\n", opt.screenshot.c_str());
     }
 #endif
+    if (std::string err; !opt.frameStats.empty() && !frameStats.write(opt.frameStats, &err))
+        std::fprintf(stderr, "%s\n", err.c_str());
     if (runner && !runner->finished() && !runner->failed())
         Debug::LogWarning("input script " + inputScript + ": the run ended before its last step");
     if (!uiDump.empty()) {

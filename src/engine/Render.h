@@ -72,6 +72,10 @@ class Mesh {
     std::vector<uint32_t> indices;
 
     Mesh();
+    // A copy is a mesh of its own: it gets a new id, so the renderer never takes it for the
+    // original it was copied from (copying a cached mesh is how one is edited).
+    Mesh(const Mesh& other);
+    Mesh& operator=(const Mesh& other);
     uint64_t id() const { return id_; }
     uint64_t version() const { return version_; }
     // After editing the arrays: recompute bounds, upload again.
@@ -129,6 +133,9 @@ class Camera : public Component {
     Color backgroundColor = Color::rgb255(135, 200, 240);
     float depth = 0.0f;  // cameras draw in increasing depth; the main camera last of all
     std::shared_ptr<RenderTexture> targetTexture;
+    // Copy each render into the target's pixels. A picture only ever shown on screen can skip the
+    // copy: the renderer samples its own GPU copy of the target.
+    bool readBackPixels = true;
 
     float pixelWidth() const;
     float pixelHeight() const;
@@ -176,6 +183,12 @@ struct RenderStats {
     int particles = 0;
     int uiQuads = 0;
     long frames = 0;
+    // GPU time of each pass from timer queries, a few frames old (they are read without waiting);
+    // passTimesValid is false until the first results arrive or where the driver has no timers.
+    bool passTimesValid = false;
+    double shadowMs = 0.0, sceneMs = 0.0, uiMs = 0.0;
+    float renderScale = 1.0f;  // of the 3D pass in this frame
+    long shadowRenders = 0;    // shadow maps drawn so far (an unchanged scene reuses its map)
     static inline bool measureGpu = false;
     static RenderStats& last();
 };

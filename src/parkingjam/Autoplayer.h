@@ -75,6 +75,8 @@ private:
     Sequence usePowerUp(int id, bool* used);
     // Closes a first-use tutorial panel that shows, with its close button.
     Sequence closeTutorial();
+    // An ad card covers the board: wait for its close button and tap it, as a player would.
+    Sequence dismissAds();
     // Presses a button the way a finger does, once the UI would hand a touch at its centre to it
     // (pop-up tweens done); *pressed says whether that happened within a few seconds.
     Sequence tapButton(Ref<GameObject> button, bool* pressed);

@@ -95,6 +95,10 @@ public:
     std::int32_t JumpValue = 1;
     Ref<GameObject> lastVehicle;  // the crashed vehicle
     Ref<GameObject> lastWalker;   // what it crashed into
+    bool movesRanOut = false;     // the extra-moves offer was made on this board
+    // The failure panel's caption for what ended the board (out of moves, water, a walker, the
+    // train); empty when nothing in particular did.
+    std::string failCause() const;
 
     Ref<GameObject> completePanel, failPanel, pausePanel, revivePenal, HUD, AdaptiveBannerPanel,
         FailNativeBanner, newModePopup_stay, newModePopup_hexa, challangeModePanel, rewardedPanelForPowerUps;
@@ -135,7 +139,10 @@ public:
     void Awake() override;
     void Start() override;
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
+    // A remote fetch that lands while this level runs sets the spacing at once.
+    int remoteConfigSubscription_ = 0;
 
     // ---- start-up ----
     void LoadScene(int index);

@@ -15,8 +15,10 @@ struct AppOptions {
     int height = 960;
     bool autoplay = false;
     std::string levels;
+    std::string mode = "parkingjam";  // --autoplay --mode parkingjam|lot|hexa
     std::string report;
     bool powerups = false;  // the autoplayer uses (and buys) power-ups
+    std::string frameStats;  // --frame-stats: frame-time summary written at exit
     int exitCode = 0;
 
     static AppOptions& get() {
