@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     cli.add_flag("--autoplay", opt.autoplay, "Play parking-jam levels with the solver's moves");
     cli.add_option("--levels", opt.levels, "Record numbers A-B for --autoplay (1-300 regular, 301-320 challenge)");
     cli.add_option("--report", opt.report, "Autoplay report file (JSON)");
+    cli.add_option("--mode", opt.mode, "Mode for --autoplay: parkingjam or lot")->check(CLI::IsMember({"parkingjam", "lot"}));
     CLI11_PARSE(cli, argc, argv);
 
     if (!logPath.empty() && !Debug::openLogFile(logPath)) std::fprintf(stderr, "cannot open log %s\n", logPath.c_str());
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
 
     registerGameScenes();
     // The autoplayer lives in the parking-jam scene, which initialises the session itself.
-    if (opt.autoplay && opt.scene.empty()) opt.scene = "ParkingJam";
+    if (opt.autoplay && opt.scene.empty()) opt.scene = opt.mode == "lot" ? "LotManagementAStar" : "ParkingJam";
     std::string first = opt.scene.empty() ? std::string(kFirstScene) : opt.scene;
     if (!SceneManager::IsRegistered(first)) {
         std::fprintf(stderr, "unknown scene '%s'\n", first.c_str());

@@ -15,6 +15,7 @@ struct AppOptions {
     int height = 960;
     bool autoplay = false;
     std::string levels;
+    std::string mode;  // --mode for --autoplay: parkingjam (default) or lot
     std::string report;
     bool autoplayFinished = false;
     int exitCode = 0;
