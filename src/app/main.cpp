@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     cli.add_option("--levels", opt.levels, "Record numbers A-B for --autoplay (1-300 regular, 301-320 challenge)");
     cli.add_option("--report", opt.report, "Autoplay report file (JSON)");
     cli.add_option("--mode", opt.mode, "Mode for --autoplay: parkingjam or lot")->check(CLI::IsMember({"parkingjam", "lot"}));
+    cli.add_option("--tap-seconds", opt.tapSeconds, "Lot autoplay: game seconds between taps")->check(CLI::Range(0.05, 10.0));
     CLI11_PARSE(cli, argc, argv);
 
     if (!logPath.empty() && !Debug::openLogFile(logPath)) std::fprintf(stderr, "cannot open log %s\n", logPath.c_str());

@@ -198,7 +198,10 @@ void GameController::enableLevelProgression() {
     if (L->record)
         if (LotNavigation* nav = navigation ? navigation.get() : LotNavigation::instance.get()) {
             if (!LotNavigation::instance) LotNavigation::instance = nav;
-            nav->build(L->record->walkable, L->record->obstacles);
+            std::vector<NavZone> zones;
+            for (size_t i = 0; i < L->record->slots.size(); ++i)
+                zones.push_back({L->record->slots[i].bay, 1 + static_cast<int>(i) % kMaxZones});
+            nav->build(L->record->walkable, L->record->obstacles, zones);
         }
 
     for (int i = 0; i < static_cast<int>(L->standObjs.size()); ++i) {

@@ -44,6 +44,7 @@ int slotPreference(const DestinationHandler& d, Cartype car) {
 
 void LotAutoplayer::Awake() {
     const AppOptions& opt = AppOptions::get();
+    tapSeconds = static_cast<float>(opt.tapSeconds);
     // A person watching a windowed run sees each tap.
     if (!opt.headless) tapSeconds = std::max(tapSeconds, 0.7f);
     nextTap_ = Time::time + 1.0;

@@ -1,5 +1,6 @@
 #include "lot/LotContent.h"
 
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -88,6 +89,7 @@ LotLevelRecord parseLevel(const json& j, int index) {
     LotLevelRecord L;
     L.name = j.value("name", std::string("Lot ") + std::to_string(index + 1));
     L.PoolingSpeed = r.num(j, "PoolingSpeed", 3.0f);
+    if (j.contains("baySize")) L.baySize = {r.num(j.at("baySize"), "x"), r.num(j.at("baySize"), "z")};
     for (const auto& w : r.member(j, "walkable")) L.walkable.push_back(r.rect(w));
     if (L.walkable.empty()) r.fail("no walkable ground");
     if (j.contains("obstacles"))
@@ -115,6 +117,12 @@ LotLevelRecord parseLevel(const json& j, int index) {
         sl.section = sectionFromName(r, s.value("section", std::string("none")));
         sl.side = sideFromName(r, s.value("side", std::string("none")));
         sl.price = r.integer(s, "price");
+        const float yaw = glm::radians(sl.park.yaw);
+        const glm::vec3 centre = sl.park.position - 0.25f * glm::vec3(std::sin(yaw), 0.0f, std::cos(yaw));
+        // Bays face along z or x; a turned bay swaps its width and depth.
+        const bool alongZ = std::abs(std::cos(yaw)) > 0.5f;
+        const float hw = (alongZ ? L.baySize.x : L.baySize.y) / 2, hd = (alongZ ? L.baySize.y : L.baySize.x) / 2;
+        sl.bay = {centre.x - hw, centre.z - hd, centre.x + hw, centre.z + hd};
         L.slots.push_back(sl);
     }
     if (L.stands.size() < 1 || L.stands.size() > 8) r.fail("a lot has 1 to 8 stands");

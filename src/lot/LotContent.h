@@ -40,6 +40,7 @@ struct LotSlotRecord {
     Destinationtype section = Destinationtype::None;
     DestinationSides side = DestinationSides::None;
     int price = 0;
+    LotRect bay;  // the bay's ground, from the spot, its heading and the level's bay size
 };
 
 struct LotCameraPose {
@@ -51,6 +52,7 @@ struct LotCameraPose {
 struct LotLevelRecord {
     std::string name;
     float PoolingSpeed = 3.0f;
+    glm::vec2 baySize{2.9f, 5.6f};  // a bay's width and depth; the spot sits 0.25 behind its middle
     std::vector<LotRect> walkable;
     std::vector<LotObstacle> obstacles;
     std::vector<LotStandRecord> stands;

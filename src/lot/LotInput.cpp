@@ -106,6 +106,7 @@ void ParkedLotHandler::CarCanGo(StartPoint* startPoint, DestinationHandler* des)
     des->DestinationLightDecision(Color(0, 1, 0, 1));
     des->Parkingsituation = CurrentParkState::IsFilled;
     if (NavAgent* a = car->agent()) {
+        a->zone = des->navZone;
         if (des->ParkingPointPos) a->SetDestination(des->ParkingPointPos->position());
         a->setEnabled(true);
         a->setMayMove(true);

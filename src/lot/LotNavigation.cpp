@@ -66,7 +66,7 @@ void LotNavMesh::release() {
 }
 
 bool LotNavMesh::build(const std::vector<LotRect>& walkable, const std::vector<LotObstacle>& obstacles,
-                       const NavBuildSettings& s) {
+                       const std::vector<NavZone>& zones, const NavBuildSettings& s) {
     const auto t0 = std::chrono::steady_clock::now();
     release();
     settings_ = s;
@@ -126,7 +126,14 @@ bool LotNavMesh::build(const std::vector<LotRect>& walkable, const std::vector<L
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *w.solid);
     if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *w.solid, *w.chf))
         return false;
-    // Obstacles first, so the erosion keeps the agents' radius off them as well as off the edges.
+    // Zones take their own area ids, so regions (and polygons) end where a bay meets its lane.
+    for (const NavZone& z : zones) {
+        if (z.zone < 1 || z.zone > kMaxZones) continue;
+        const float zmin[3] = {z.rect.minX, -1.0f, z.rect.minZ};
+        const float zmax[3] = {z.rect.maxX, 1.0f, z.rect.maxZ};
+        rcMarkBoxArea(&ctx, zmin, zmax, static_cast<unsigned char>(z.zone), *w.chf);
+    }
+    // Obstacles after the zones, and before the erosion, so the erosion keeps the agents' radius off them as well as off the edges.
     for (const LotObstacle& o : obstacles) {
         const float omin[3] = {o.rect.minX, -1.0f, o.rect.minZ};
         const float omax[3] = {o.rect.maxX, std::max(o.height, 0.5f), o.rect.maxZ};
@@ -141,10 +148,12 @@ bool LotNavMesh::build(const std::vector<LotRect>& walkable, const std::vector<L
                                *w.dmesh))
         return false;
     if (w.pmesh->npolys == 0) return false;
-    // Walkable polygons need a non-zero flag or the default query filter skips them.
+    // Walkable polygons need a non-zero flag or the default query filter skips them: lanes carry
+    // bit 0, zone k bit k.
     for (int i = 0; i < w.pmesh->npolys; ++i) {
-        if (w.pmesh->areas[i] == RC_WALKABLE_AREA) w.pmesh->areas[i] = 0;
-        w.pmesh->flags[i] = kWalkFlag;
+        const unsigned char area = w.pmesh->areas[i];
+        w.pmesh->flags[i] = (area >= 1 && area <= kMaxZones) ? static_cast<unsigned short>(1u << area) : kWalkFlag;
+        w.pmesh->areas[i] = 0;
     }
 
     dtNavMeshCreateParams p{};
@@ -234,13 +243,14 @@ void LotNavigation::Awake() {
     if (!instance) instance = this;
 }
 
-bool LotNavigation::build(const std::vector<LotRect>& walkable, const std::vector<LotObstacle>& obstacles) {
+bool LotNavigation::build(const std::vector<LotRect>& walkable, const std::vector<LotObstacle>& obstacles,
+                          const std::vector<NavZone>& zones) {
     for (NavAgent* a : agents_)
         if (a) a->index_ = -1;
     agents_.assign(kMaxAgents, nullptr);
     dtFreeCrowd(crowd_);
     crowd_ = nullptr;
-    if (!navMesh_->build(walkable, obstacles)) {
+    if (!navMesh_->build(walkable, obstacles, zones)) {
         Debug::LogError("[Lot] navmesh build failed: the cars cannot drive on this lot");
         return false;
     }
@@ -256,6 +266,8 @@ bool LotNavigation::build(const std::vector<LotRect>& walkable, const std::vecto
     params.adaptiveRings = 2;
     params.adaptiveDepth = 3;
     crowd_->setObstacleAvoidanceParams(3, &params);
+    for (int k = 1; k <= kMaxZones; ++k)
+        crowd_->getEditableFilter(k)->setIncludeFlags(static_cast<unsigned short>(kWalkFlag | (1u << k)));
     // Agents that already wanted to drive (enabled before the build) join now.
     for (NavAgent* a : FindObjectsOfType<NavAgent>())
         if (a->isActiveAndEnabled()) a->join();
@@ -321,7 +333,7 @@ void NavAgent::join() {
     ap.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                      DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
     ap.obstacleAvoidanceType = 3;
-    ap.queryFilterType = 0;
+    ap.queryFilterType = static_cast<unsigned char>(zone >= 1 && zone <= kMaxZones ? zone : 0);
     const float pos[3] = {onMesh.x, onMesh.y, onMesh.z};
     const int idx = nav->crowd_->addAgent(pos, &ap);
     // addAgent can hand back an agent that failed to find its polygon; treat that as no agent.
@@ -353,6 +365,16 @@ void NavAgent::setMayMove(bool mayMove) {
     dtCrowdAgentParams ap = nav->crowd_->getAgent(index_)->params;
     ap.maxSpeed = mayMove ? speed : 0.0f;
     nav->crowd_->updateAgentParameters(index_, &ap);
+}
+
+void NavAgent::setZone(int z) {
+    zone = z;
+    LotNavigation* nav = LotNavigation::instance.get();
+    if (index_ < 0 || !nav || !nav->crowd_) return;
+    dtCrowdAgentParams ap = nav->crowd_->getAgent(index_)->params;
+    ap.queryFilterType = static_cast<unsigned char>(zone >= 1 && zone <= kMaxZones ? zone : 0);
+    nav->crowd_->updateAgentParameters(index_, &ap);
+    if (hasDestination_) requestTarget();
 }
 
 void NavAgent::SetDestination(const glm::vec3& p) {

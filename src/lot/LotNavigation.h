@@ -24,6 +24,13 @@ struct NavBuildSettings {
     float agentClimb = 0.3f;
 };
 
+// A part of the ground only agents of its zone may drive on (a bay: only the car sent there).
+struct NavZone {
+    LotRect rect;
+    int zone = 1;  // 1..kMaxZones
+};
+inline constexpr int kMaxZones = 15;
+
 // The navmesh and its query object; no engine, so tools, tests and benches use it alone.
 class LotNavMesh {
   public:
@@ -34,7 +41,7 @@ class LotNavMesh {
 
     // Ground rectangles at y = 0; obstacles are cut out and the rest eroded by the agent radius.
     bool build(const std::vector<LotRect>& walkable, const std::vector<LotObstacle>& obstacles,
-               const NavBuildSettings& settings = {});
+               const std::vector<NavZone>& zones = {}, const NavBuildSettings& settings = {});
     bool ready() const { return query_ != nullptr; }
     double buildMs() const { return buildMs_; }
     int polygonCount() const { return polys_; }
@@ -70,7 +77,8 @@ class LotNavigation : public Component {
     void Awake() override;
     void Update() override;
 
-    bool build(const std::vector<LotRect>& walkable, const std::vector<LotObstacle>& obstacles);
+    bool build(const std::vector<LotRect>& walkable, const std::vector<LotObstacle>& obstacles,
+               const std::vector<NavZone>& zones = {});
     const LotNavMesh& navMesh() const { return *navMesh_; }
     dtCrowd* crowd() const { return crowd_; }
     int activeAgents() const;
@@ -93,6 +101,9 @@ class NavAgent : public Component {
     float radius = 0.85f;
     float turnDegreesPerSecond = 420.0f;
     float arriveDistance = 0.35f;
+    // 0: the whole mesh; 1..kMaxZones: the lanes plus that zone only, so a car never noses into
+    // another car's bay (a bay is one car wide: two cars meeting there could never pass).
+    int zone = 0;
 
     void Awake() override;
     void OnEnable() override;
@@ -103,6 +114,7 @@ class NavAgent : public Component {
     void setMayMove(bool mayMove);
     // A scene point; kept while disabled and taken up when the agent is enabled.
     void SetDestination(const glm::vec3& p);
+    void setZone(int z);
     glm::vec3 destination() const { return destination_; }
     bool hasDestination() const { return hasDestination_; }
     // The target is valid and the agent stands within arriveDistance of it (ground plane).

@@ -71,6 +71,7 @@ class DestinationHandler : public Component {
     Ref<GameObject> ColorObj;
     bool isUnlocked = false;
     Ref<BoxCollider> tapTarget;
+    int navZone = 0;  // the navmesh zone of this bay: only the car sent here drives into it
 
     bool accepts(Cartype car) const { return slotAccepts(car, Destinationtype, SecondryDestinationtype); }
     void OnEnable() override;

@@ -16,6 +16,7 @@ struct AppOptions {
     bool autoplay = false;
     std::string levels;
     std::string mode;  // --mode for --autoplay: parkingjam (default) or lot
+    double tapSeconds = 0.6;  // the lot autoplayer's pause between taps
     std::string report;
     bool autoplayFinished = false;
     int exitCode = 0;

@@ -256,6 +256,7 @@ LevelBuild buildLevel(const LotLevelRecord& rec, int index, WorldLabels& labels,
         d->Destinationtype = s.number;
         d->SecondryDestinationtype = s.section;
         d->DestinationSide = s.side;
+        d->navZone = 1 + static_cast<int>(i) % kMaxZones;
         auto* col = go->AddComponent<BoxCollider>();
         col->setSize({2.8f, 1.6f, 5.4f});
         col->setCenter({0, 0.8f, 0});
