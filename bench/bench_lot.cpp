@@ -30,7 +30,8 @@ const std::vector<LotLevelRecord>& levels() {
 
 std::vector<NavZone> zonesOf(const LotLevelRecord& L) {
     std::vector<NavZone> z;
-    for (size_t i = 0; i < L.slots.size(); ++i) z.push_back({L.slots[i].bay, 1 + static_cast<int>(i) % kMaxZones});
+    for (size_t i = 0; i < L.slots.size(); ++i)
+        z.push_back({L.slots[i].bay, 1 + static_cast<int>(i) % kMaxZones});
     return z;
 }
 
@@ -102,8 +103,9 @@ void BM_LotFrameWith30CarsDriving(benchmark::State& state) {
         state.PauseTiming();
         for (size_t k = 0; k < agents.size(); ++k)
             if (agents[k]->reachedEnd())
-                agents[k]->SetDestination(agents[k]->destination() == L.exitPoint ? L.slots[k % L.slots.size()].backOut
-                                                                                 : L.exitPoint);
+                agents[k]->SetDestination(agents[k]->destination() == L.exitPoint
+                                              ? L.slots[k % L.slots.size()].backOut
+                                              : L.exitPoint);
         active = gc && gc->navigation ? gc->navigation->activeAgents() : 0;
         state.ResumeTiming();
     }

@@ -41,7 +41,8 @@ class Canvas {
     void text(int x, int y, const std::string& s, Rgb c, int scale = 2) {
         std::vector<char> buf(s.size() * 1024 + 64);
         std::string copy = s;
-        const int quads = stb_easy_font_print(0, 0, copy.data(), nullptr, buf.data(), static_cast<int>(buf.size()));
+        const int quads =
+            stb_easy_font_print(0, 0, copy.data(), nullptr, buf.data(), static_cast<int>(buf.size()));
         const auto* v = reinterpret_cast<const float*>(buf.data());
         for (int q = 0; q < quads; ++q) {
             const float* a = v + q * 16;
@@ -51,10 +52,13 @@ class Canvas {
                 y0 = std::min(y0, a[k * 4 + 1]), y1 = std::max(y1, a[k * 4 + 1]);
             }
             rect(x + static_cast<int>(std::floor(x0 * scale)), y + static_cast<int>(std::floor(y0 * scale)),
-                 x + static_cast<int>(std::ceil(x1 * scale)) - 1, y + static_cast<int>(std::ceil(y1 * scale)) - 1, c);
+                 x + static_cast<int>(std::ceil(x1 * scale)) - 1,
+                 y + static_cast<int>(std::ceil(y1 * scale)) - 1, c);
         }
     }
-    bool save(const std::string& p) const { return stbi_write_png(p.c_str(), w_, h_, 3, px_.data(), w_ * 3) != 0; }
+    bool save(const std::string& p) const {
+        return stbi_write_png(p.c_str(), w_, h_, 3, px_.data(), w_ * 3) != 0;
+    }
 
   private:
     int w_, h_;
@@ -92,7 +96,9 @@ int main(int argc, char** argv) {
     const double yMax = 30.0;
     Canvas c(W, H);
     auto X = [&](int level) { return left + (W - left - right) * (level - 1) / 7; };
-    auto Y = [&](double minutes) { return H - bottom - static_cast<int>((H - top - bottom) * std::min(minutes, yMax) / yMax); };
+    auto Y = [&](double minutes) {
+        return H - bottom - static_cast<int>((H - top - bottom) * std::min(minutes, yMax) / yMax);
+    };
     const Rgb ink{35, 43, 54}, grid{226, 231, 236};
     for (int m = 0; m <= 30; m += 5) {
         c.line(left, Y(m), W - right, Y(m), grid);
@@ -107,7 +113,9 @@ int main(int argc, char** argv) {
     c.text(left, 18, "Lot economy: minutes to buy out each lot (autoplayer, headless)", ink);
     c.text(W / 2 - 20, H - 36, "lot", ink);
     c.text(8, top - 30, "minutes", ink);
-    for (int i = 1; i < 8; ++i) c.line(X(i), Y(plan[static_cast<size_t>(i - 1)]), X(i + 1), Y(plan[static_cast<size_t>(i)]), {120, 120, 120}, 2, 8);
+    for (int i = 1; i < 8; ++i)
+        c.line(X(i), Y(plan[static_cast<size_t>(i - 1)]), X(i + 1), Y(plan[static_cast<size_t>(i)]),
+               {120, 120, 120}, 2, 8);
     const Rgb colours[] = {{60, 199, 106}, {74, 144, 226}, {240, 90, 90}, {140, 107, 240}};
     int legendY = top + 10;
     c.line(left + 20, legendY + 6, left + 60, legendY + 6, {120, 120, 120}, 2, 8);
