@@ -569,7 +569,7 @@ void buildLotManagementScene(Scene&) {
     Button* twoXBtn = ui::button(c, "TwoXButton", "2X CASH", {0.8f, 0.085f}, {330, 120}, twoX, [gcRef] {
         if (gcRef) gcRef->showVideo();
     });
-    ui::icon(twoXBtn->transform(), "Play", "play", {0.1f, 0.85f}, {64, 64}, pal::ink);
+    ui::icon(twoXBtn->transform(), "Play", "play", {0.13f, 0.55f}, {56, 56}, pal::ink);
     twoXBtn->gameObject()->SetActive(false);
     gc->twoXButton = twoXBtn->gameObject();
     Image* twoXBar =
