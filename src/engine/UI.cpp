@@ -41,6 +41,25 @@ Rect RectTransform::screenRect() const {
     return Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
+// Handles, not pointers: a panel torn down without its callbacks simply drops out.
+std::vector<Ref<EscapeAction>>& EscapeAction::openList() {
+    static std::vector<Ref<EscapeAction>> list;
+    return list;
+}
+std::vector<EscapeAction*> EscapeAction::open() {
+    std::erase_if(openList(), [](const Ref<EscapeAction>& r) { return !r; });
+    std::vector<EscapeAction*> out;
+    for (const Ref<EscapeAction>& r : openList()) out.push_back(r.get());
+    return out;
+}
+void EscapeAction::OnEnable() {
+    if (std::find(openList().begin(), openList().end(), this) == openList().end()) openList().emplace_back(this);
+}
+void EscapeAction::OnDisable() {
+    std::erase_if(openList(), [this](const Ref<EscapeAction>& r) { return !r || r == this; });
+}
+void EscapeAction::OnDestroy() { OnDisable(); }
+
 void Button::Click() {
     if (!interactable || !isActiveAndEnabled()) return;
     auto listeners = onClick;  // a listener may rebuild the list
@@ -75,22 +94,30 @@ void Toggle::OnDestroy() {
     if (group) group->unregisterToggle(this);
 }
 
+std::vector<Toggle*> ToggleGroup::toggles() const {
+    std::vector<Toggle*> out;
+    for (const Ref<Toggle>& t : toggles_)
+        if (Toggle* p = t.get()) out.push_back(p);
+    return out;
+}
+
 void ToggleGroup::registerToggle(Toggle* t) {
-    if (std::find(toggles_.begin(), toggles_.end(), t) == toggles_.end()) toggles_.push_back(t);
+    std::erase_if(toggles_, [](const Ref<Toggle>& r) { return !r; });
+    if (std::find(toggles_.begin(), toggles_.end(), t) == toggles_.end()) toggles_.emplace_back(t);
     t->group = this;
 }
 
 void ToggleGroup::unregisterToggle(Toggle* t) {
-    std::erase(toggles_, t);
+    std::erase_if(toggles_, [t](const Ref<Toggle>& r) { return !r || r == t; });
 }
 
 void ToggleGroup::OnDestroy() {
-    for (Toggle* t : toggles_) t->group = nullptr;  // the toggles may outlive the group
+    for (Toggle* t : toggles()) t->group = nullptr;
     toggles_.clear();
 }
 
 void ToggleGroup::notifyOn(Toggle* on) {
-    for (Toggle* t : toggles_) {
+    for (Toggle* t : toggles()) {
         if (t == on || !t->isOn()) continue;
         t->setIsOnWithoutNotify(false);
         if (t->checkmark) t->checkmark->gameObject()->SetActive(false);

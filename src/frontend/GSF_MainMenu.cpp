@@ -300,16 +300,21 @@ void GSF_MainMenu::cancelSettings() {
 }
 
 void GSF_MainMenu::ShowRateUs() {
-    OpenURL(rateUsPrefix + packageIdentifier);
+    OpenURL(rateUsPrefix.empty() ? "" : rateUsPrefix + packageIdentifier, "Rating opens in the app store on phones.");
 }
 void GSF_MainMenu::MoreFunBtn() {
-    OpenURL(moreGamesLink);
+    OpenURL(moreGamesLink, "More games are on their way.");
 }
 void GSF_MainMenu::privacyBtn() {
     OpenURL(privacyLink);
 }
-void GSF_MainMenu::OpenURL(const std::string& url) {
-    Platform::openURL(url);
+void GSF_MainMenu::OpenURL(const std::string& url, const std::string& whenMissing) {
+    std::string why;
+    if (url.empty())
+        why = whenMissing.empty() ? "Nothing to open here yet." : whenMissing;
+    else if (!Platform::openURL(url))
+        why = "No program on this computer opens links.";
+    if (!why.empty() && linkToast) ShowToast(linkToast.get(), why, ui::palette::ink, 2.0f);
 }
 void GSF_MainMenu::Exit() {
     Platform::quit();

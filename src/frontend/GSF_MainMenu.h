@@ -39,6 +39,8 @@ class GSF_MainMenu : public Component {
     Ref<Text> totalScore;
     Ref<Text> toastMsg;
     Ref<Text> challangeModeToast;
+    // Says why a link did not open (no address on this device, no program to open it).
+    Ref<Text> linkToast;
     // Each layout has its own lot-management card; both unlock together. The hexa card exists in
     // the three-mode layout only.
     Ref<Button> lotMngmntModeBtn;
@@ -82,7 +84,8 @@ class GSF_MainMenu : public Component {
     void ShowRateUs();
     void MoreFunBtn();
     void privacyBtn();
-    void OpenURL(const std::string& url);
+    // An empty address, or one nothing can open, shows whenMissing (or a general line) instead.
+    void OpenURL(const std::string& url, const std::string& whenMissing = "");
     void Exit();
     void ShowToast(Text* messageUi, const std::string& msg, Color textClr, float stayDuration);
     void UpdateCoins();

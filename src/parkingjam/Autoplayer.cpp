@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "core/GameManager.h"
@@ -15,6 +16,7 @@
 #include "engine/Render.h"
 #include "engine/Resources.h"
 #include "engine/Time.h"
+#include "engine/UI.h"
 #include "engine/UISystem.h"
 #include "parkingjam/GenerateLevel.h"
 #include "parkingjam/MovementScript.h"
@@ -22,7 +24,6 @@
 #include "parkingjam/SwipeManager.h"
 #include "parkingjam/board/Board.h"
 #include "parkingjam/board/Solver.h"
-#include "scenes/AppOptions.h"
 
 namespace cs {
 
@@ -132,21 +133,20 @@ std::string AutoplayRun::reportJson() const {
 
 void Autoplayer::Awake() {
     AutoplayRun& run = AutoplayRun::get();
-    AppOptions& opt = AppOptions::get();
+    const AutoplayOptions& opt = run.options;
     if (!run.started) {
         run.started = true;
         if (!AutoplayRun::parseRange(opt.levels.empty() ? "1-300" : opt.levels, run.first, run.last)) {
             Debug::LogError("Autoplay: --levels expects A-B within 1-320, got '" + opt.levels + "'");
             run.finished = true;
-            opt.exitCode = 2;
-            opt.autoplayFinished = true;
+            run.exitCode = 2;
             return;
         }
         run.current = run.first;
         EnsureSessionInitialized();
         prepareRecord(run.current);
     }
-    watchDelay = opt.headless ? 0.0 : 0.35;
+    watchDelay = opt.watched ? 0.35 : 0.0;
 }
 
 void Autoplayer::Start() {
@@ -175,7 +175,7 @@ Sequence Autoplayer::play() {
     Ref<ParkingJamLevel> level = ParkingJamLevel::instance;
     GenerateLevel* gen = FindObjectOfType<GenerateLevel>();
     if (!sm || !level || !gen || gen->buildFailed) {
-        finishLevel(false);
+        if (finishLevel(false)) co_await nextBoard();
         co_return;
     }
     const LevelData rec = gen->scrLevelsArr[static_cast<size_t>(gen->levelNum)];
@@ -186,14 +186,25 @@ Sequence Autoplayer::play() {
             if (auto* m = o ? o->GetComponent<MovementScript>() : nullptr; m && !m->isVehicleReady) return false;
         return true;
     });
-    if (sm->bossLevelPopup && sm->bossLevelPopup->activeSelf()) sm->CheckOnPopUpClosed(sm->bossLevelPopup.get());
+    if (sm->bossLevelPopup && sm->bossLevelPopup->activeSelf()) {
+        Ref<GameObject> close;
+        for (Button* b : sm->bossLevelPopup->GetComponentsInChildren<Button>())
+            if (b->gameObject()->name == "CloseButton") close = b->gameObject();
+        bool pressed = false;
+        co_await tapButton(close, &pressed);
+        if (!pressed && sm && sm->bossLevelPopup) sm->CheckOnPopUpClosed(sm->bossLevelPopup.get());
+    }
 
     pj::Board initial;
+    bool readable = true;
     try {
         initial = pj::boardFromLevel(rec, templates());
     } catch (const std::exception& e) {
         Debug::LogError(std::string("Autoplay: ") + e.what());
-        finishLevel(false);
+        readable = false;
+    }
+    if (!readable) {
+        if (finishLevel(false)) co_await nextBoard();
         co_return;
     }
     const pj::Goal goal = rec.isCarOutLevel ? pj::Goal::CarOut : pj::Goal::AllOut;
@@ -249,7 +260,46 @@ Sequence Autoplayer::play() {
         co_await WaitUntil([&sm] { return !sm || (sm->completePanel && sm->completePanel->activeSelf()); });
         co_await WaitRealtime(0.5 + watchDelay * 2);
     }
-    finishLevel(!lost);
+    if (finishLevel(!lost)) co_await nextBoard();
+}
+
+Sequence Autoplayer::tapButton(Ref<GameObject> button, bool* pressed) {
+    *pressed = false;
+    const double t0 = Time::unscaledTime;
+    auto centre = [&button]() -> std::optional<glm::vec2> {
+        GameObject* go = button.get();
+        auto* rt = go ? go->GetComponent<RectTransform>() : nullptr;
+        auto* sel = go ? go->GetComponent<Selectable>() : nullptr;
+        if (!rt || !sel) return std::nullopt;
+        const Rect r = UISystem::drawnRect(rt);
+        const glm::vec2 c(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+        if (UISystem::hitTest(c) != sel) return std::nullopt;
+        return c;
+    };
+    co_await WaitUntil([&] { return centre().has_value() || Time::unscaledTime - t0 > 3.0; });
+    const std::optional<glm::vec2> at = centre();
+    if (!at) co_return;
+    Input::pointerDown(0, *at);
+    co_await NextFrame();
+    Input::pointerUp(0, *at);
+    co_await NextFrame();
+    *pressed = true;
+}
+
+Sequence Autoplayer::nextBoard() {
+    Ref<SwipeManager> sm = SwipeManager::instance;
+    Ref<GameObject> next;
+    if (sm && sm->levelCompleteBtns && sm->levelCompleteBtns->activeInHierarchy()) {
+        for (Button* b : sm->levelCompleteBtns->GetComponentsInChildren<Button>())
+            if (b->gameObject()->name == "NextButton") next = b->gameObject();
+    } else if (sm && sm->gameCompleteBtns && sm->gameCompleteBtns->activeInHierarchy()) {
+        for (Button* b : sm->gameCompleteBtns->GetComponentsInChildren<Button>())
+            if (b->gameObject()->name == "PlayOnButton") next = b->gameObject();
+    }
+    bool pressed = false;
+    if (next) co_await tapButton(next, &pressed);
+    // Lost boards and challenges have no such button: the run points the session at the next record.
+    if (!pressed && sm) sm->NextLevel();
 }
 
 Sequence Autoplayer::swipe(MovementScript* v, bool forward) {
@@ -287,7 +337,7 @@ Sequence Autoplayer::swipe(MovementScript* v, bool forward) {
     co_await NextFrame();
 }
 
-void Autoplayer::finishLevel(bool won) {
+bool Autoplayer::finishLevel(bool won) {
     AutoplayRun& run = AutoplayRun::get();
     AutoplayLevelResult r;
     r.level = run.current;
@@ -299,17 +349,17 @@ void Autoplayer::finishLevel(bool won) {
     if (!won) Debug::LogWarning("Autoplay: record " + std::to_string(run.current) + " not won");
     if (run.current >= run.last) {
         endRun();
-        return;
+        return false;
     }
     ++run.current;
     // A won regular board has advanced ParkingLevel itself; anything else is pointed at here.
     prepareRecord(run.current);
-    if (SwipeManager* sm = SwipeManager::instance.get()) sm->NextLevel();
+    return true;
 }
 
 void Autoplayer::endRun() {
     AutoplayRun& run = AutoplayRun::get();
-    AppOptions& opt = AppOptions::get();
+    const AutoplayOptions& opt = run.options;
     run.finished = true;
     int won = 0;
     for (const auto& r : run.results) won += r.won;
@@ -319,8 +369,7 @@ void Autoplayer::endRun() {
         f << run.reportJson() << "\n";
         if (!f) Debug::LogError("Autoplay: cannot write " + opt.report);
     }
-    if (won != static_cast<int>(run.results.size())) opt.exitCode = 1;
-    opt.autoplayFinished = true;
+    if (won != static_cast<int>(run.results.size())) run.exitCode = 1;
 }
 
 }  // namespace cs

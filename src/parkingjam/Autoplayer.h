@@ -20,14 +20,23 @@ struct AutoplayLevelResult {
     double wallMs = 0.0;
 };
 
+// What the command line asked of the autoplayer; the app hands it over before the first board.
+struct AutoplayOptions {
+    std::string levels;  // "A-B"; empty: 1-300
+    std::string report;  // report file; empty: none
+    bool watched = false;  // a person watches (windowed): pause between swipes
+};
+
 // The run across scene reloads (one per process).
 struct AutoplayRun {
+    AutoplayOptions options;
     bool started = false;
     int first = 1, last = 1;
     int current = 1;  // record number being played: 1..300 regular, 301..320 challenge
     std::vector<AutoplayLevelResult> results;
     std::vector<float> frameUs;
     bool finished = false;
+    int exitCode = 0;  // 0 all won, 1 a board lost, 2 a bad range
 
     static AutoplayRun& get();
     // "A-B" or "N"; false when malformed or outside 1..320.
@@ -50,7 +59,13 @@ public:
 private:
     Sequence play();
     Sequence swipe(MovementScript* v, bool forward);
-    void finishLevel(bool won);
+    // Presses a button the way a finger does, once the UI would hand a touch at its centre to it
+    // (pop-up tweens done); *pressed says whether that happened within a few seconds.
+    Sequence tapButton(Ref<GameObject> button, bool* pressed);
+    // Records the board's result; true when the run goes on with another board.
+    bool finishLevel(bool won);
+    // The completion panel's way on, pressed through the UI so a recording of the run replays it.
+    Sequence nextBoard();
     void endRun();
     double startSim_ = 0.0;
     double startWallMs_ = 0.0;

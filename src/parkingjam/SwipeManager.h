@@ -115,6 +115,8 @@ public:
     void LoadScene(int index);
     void SetMaterialsForChallangeLevels(const std::string& str);
     void ChallangeModeUnlockingMethod();
+    // Pays for challenge num (1..20) and reloads the board on it, or says the coins are short.
+    void PlayChallangeLevel(int num);
     void popupCheckerAfterLevelGenerated();
     void CheckOnPopUpClosed(GameObject* popUp);
     void GoToNewMode();
@@ -141,6 +143,8 @@ public:
     void Home();
     void PauseLevel();
     void ResumeLevel();
+    // Escape or P pauses a board in play; P on the pause panel resumes.
+    void KeyboardShortcuts();
 
 private:
     Sequence startUp();

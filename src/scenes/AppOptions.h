@@ -18,7 +18,6 @@ struct AppOptions {
     std::string mode;  // --mode for --autoplay: parkingjam (default) or lot
     double tapSeconds = 0.6;  // the lot autoplayer's pause between taps
     std::string report;
-    bool autoplayFinished = false;
     int exitCode = 0;
 
     static AppOptions& get() {

@@ -140,7 +140,7 @@ Image* toolbarButton(Transform* parent, const std::string& name, const std::stri
     label(slot->transform(), "Caption", text, {0.5f, 0.0f}, {220, 56}, 36, Color::white())->outlineColor =
         palette::ink.withAlpha(0.6f);
     slot->transform()->Find("Caption")->gameObject()->GetComponent<Text>()->outlineWidth = 3;
-    return b->targetGraphic;
+    return b->targetGraphic.get();
 }
 
 }  // namespace
@@ -158,6 +158,9 @@ void buildMainMenuScene(Scene&) {
         for (int i = 0; i < 12; ++i)
             box(strip->transform(), "Stripe" + std::to_string(i), {0.04f + i * 0.09f, 0.45f}, {60, 18},
                 Color(1, 0.76f, 0.18f, 0.85f), 4);
+        Image* shade = fill(strip->transform(), "PanelShade", {0, 0}, {1, 1}, palette::dim.withAlpha(0.0f));
+        shade->raycastTarget = false;
+        strip->gameObject()->AddComponent<DimWhilePanelOpen>()->shade = shade;
         strip->gameObject()->SetActive(false);
         ads->AddComponent<AdSafeAreaManager>()->adSpaceUI = strip->gameObject();
     }
@@ -167,11 +170,16 @@ void buildMainMenuScene(Scene&) {
     GameObject* holder = GameObject::Create("GSF_MainMenu", canvas);
     auto* menu = holder->AddComponent<GSF_MainMenu>();
     menu->adType = Settings::getString("adType", "release") == "test" ? AdType::TestAds : AdType::LiveAds;
-    menu->privacyLink = Settings::getString("privacyPolicyLink", "https://curbside.example/privacy");
-    menu->rateUsPrefix = Settings::getString("storePagePrefix", "https://apps.curbside.example/details?id=");
-    menu->packageIdentifier = Settings::getString("packageIdentifier", "com.curbside.game");
-    menu->moreGamesLink =
-        Settings::getString("moreGamesLink", "https://apps.curbside.example/developer/curbside");
+    menu->privacyLink = Settings::link("privacyPolicyUrl", "privacyPolicyLink", "PRIVACY.md");
+    // A full store address, or the older prefix that the package identifier completes.
+    if (std::string rate = Settings::getString("rateUrl"); !rate.empty()) {
+        menu->rateUsPrefix = rate;
+        menu->packageIdentifier = "";
+    } else {
+        menu->rateUsPrefix = Settings::getString("storePagePrefix");
+        menu->packageIdentifier = Settings::getString("packageIdentifier", "com.curbside.game");
+    }
+    menu->moreGamesLink = Settings::link("moreGamesUrl", "moreGamesLink");
 
     MenuBackdrop::build(canvas);
 
@@ -198,10 +206,7 @@ void buildMainMenuScene(Scene&) {
     label(tag->transform(), "Text", "Swipe. Park. Smile.", {0.5f, 0.5f}, {600, 70}, 42, palette::ink);
 
     // A hint line for closed modes, just under the cards.
-    Text* hint = label(c, "Hint", "", {0.5f, cy(1030)}, {980, 70}, 40, palette::ink);
-    hint->outlineColor = Color(1, 1, 1, 0.9f);
-    hint->outlineWidth = 5;
-    hint->gameObject()->SetActive(false);
+    Text* hint = toast(c, "Hint", {0.5f, cy(1030)}, {980, 76}, 40);
 
     // Two layouts; the choice between them is made once per installation.
     const ModeCardInfo jam{"ParkingJamCard", "PARKING JAM", "Swipe every car out", palette::accent, 0, 0};

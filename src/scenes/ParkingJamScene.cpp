@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Audio.h"
+#include "engine/KeepScreenAwake.h"
 #include "engine/Log.h"
 #include "engine/Particles.h"
 #include "engine/Render.h"
@@ -129,6 +130,7 @@ void buildParkingJamScene(Scene&) {
     // The controller.
     GameObject* ctrl = GameObject::Create("SwipeManager");
     auto* sm = ctrl->AddComponent<SwipeManager>();
+    ctrl->AddComponent<KeepScreenAwake>();
     sm->levelCam = camGo;
     sm->confettiParticles = confetti;
 
@@ -188,7 +190,11 @@ void buildParkingJamScene(Scene&) {
 
     buildParkingJamUI(*sm, *level);
 
-    if (AppOptions::get().autoplay) ctrl->AddComponent<Autoplayer>();
+    if (const AppOptions& opt = AppOptions::get(); opt.autoplay) {
+        AutoplayRun& run = AutoplayRun::get();
+        if (!run.started) run.options = {opt.levels, opt.report, !opt.headless};
+        ctrl->AddComponent<Autoplayer>();
+    }
 }
 
 }  // namespace cs

@@ -8,6 +8,7 @@
 #include "core/SaveData.h"
 #include "engine/Platform.h"
 #include "frontend/AdSafeArea.h"
+#include "frontend/ChallengeGrid.h"
 #include "frontend/MenuWidgets.h"
 #include "parkingjam/DelayedCounter.h"
 #include "parkingjam/ParkingJamLevel.h"
@@ -38,8 +39,14 @@ GameObject* modal(Transform* canvas, const std::string& name, Color backdrop = p
     Image* dim = ui::fill(canvas, name, {0, 0}, {1, 1}, backdrop);
     dim->blockTouches = true;
     dim->raycastTarget = true;
+    // Escape stops here; panels with a way back name the button it presses.
+    dim->gameObject()->AddComponent<EscapeAction>();
     dim->gameObject()->SetActive(false);
     return dim->gameObject();
+}
+
+void escapePresses(GameObject* panel, Button* b) {
+    if (auto* e = panel->GetComponent<EscapeAction>()) e->presses = b;
 }
 
 // Wraps a controller call so a click after the controller is gone does nothing.
@@ -132,9 +139,9 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
         ui::label(c->transform(), "Body", "Limited moves!\nPlan every swipe.", {0.5f, 0.4f}, {760, 150}, 50, pal::inkSoft);
         Ref<SwipeManager> ref = &sm;
         Ref<GameObject> popup = boss;
-        ui::button(c->transform(), "CloseButton", "LET'S GO", {0.5f, 0.14f}, {520, 140}, kGo, [ref, popup] {
+        escapePresses(boss, ui::button(c->transform(), "CloseButton", "LET'S GO", {0.5f, 0.14f}, {520, 140}, kGo, [ref, popup] {
             if (ref) ref->CheckOnPopUpClosed(popup.get());
-        });
+        }));
     }
     sm.bossLevelPopup = boss;
 
@@ -261,7 +268,7 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
         Image* c = ui::card(pause->transform(), "Card", {0.5f, 0.52f}, {820, 820});
         Transform* ct = c->transform();
         ui::label(ct, "Title", "PAUSED", {0.5f, 0.85f}, {760, 120}, 86, pal::ink);
-        ui::button(ct, "ResumeButton", "RESUME", {0.5f, 0.6f}, {600, 150}, kGo, call(sm, &SwipeManager::ResumeLevel));
+        escapePresses(pause, ui::button(ct, "ResumeButton", "RESUME", {0.5f, 0.6f}, {600, 150}, kGo, call(sm, &SwipeManager::ResumeLevel)));
         ui::button(ct, "RestartButton", "RESTART", {0.5f, 0.38f}, {600, 130}, kAccent, call(sm, &SwipeManager::RestartLevel));
         ui::button(ct, "HomeButton", "HOME", {0.5f, 0.16f}, {600, 130}, kPlain, call(sm, &SwipeManager::Home));
     }
@@ -276,9 +283,9 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
         ui::label(c->transform(), "Body", body, {0.5f, 0.44f}, {760, 130}, 46, pal::inkSoft);
         Ref<GameObject> self = m;
         if (playNow) ui::button(c->transform(), "PlayButton", "PLAY NOW", {0.5f, 0.22f}, {560, 140}, kGo, call(sm, &SwipeManager::GoToNewMode));
-        ui::button(c->transform(), "LaterButton", playNow ? "LATER" : "OK", {0.5f, playNow ? 0.07f : 0.18f}, {380, 100}, kPlain, [self] {
+        escapePresses(m, ui::button(c->transform(), "LaterButton", playNow ? "LATER" : "OK", {0.5f, playNow ? 0.07f : 0.18f}, {380, 100}, kPlain, [self] {
             if (self) self->SetActive(false);
-        });
+        }));
         return m;
     };
     sm.newModePopup_stay = newMode("NewModePopupStay", "NEW MODE!", "Lot management is open:\nrun your own car park.", true);
@@ -292,45 +299,15 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
         ui::label(ct, "Title", "CHALLENGES", {0.5f, 0.94f}, {800, 110}, 76, pal::violet);
         sm.availableCoins = coinChip(ct, "Coins", {0.5f, 0.86f});
         Ref<GameObject> self = chPanel;
-        ui::iconButton(ct, "Close", "close", {0.93f, 0.95f}, 100, pal::stop, Color::white(), [self] {
+        escapePresses(chPanel, ui::iconButton(ct, "Close", "close", {0.93f, 0.95f}, 100, pal::stop, Color::white(), [self] {
             if (self) self->SetActive(false);
-        });
-        for (int k = 0; k < 20; ++k) {
-            const float x = 0.14f + 0.24f * static_cast<float>(k % 4), y = 0.74f - 0.15f * static_cast<float>(k / 4);
-            Button* b = ui::button(ct, "Challenge " + std::to_string(k + 1), "", {x, y}, {200, 190}, kPlain);
-            Transform* bt = b->transform();
-            // Child layout the unlocking reads: 0 price, 1 cleared mark, 2 number, 3 lock.
-            Image* price = ui::box(bt, "Price", {0.5f, 0.18f}, {170, 50}, Color::clear());
-            ui::label(price->transform(), "Label", "", {0.5f, 0.5f}, {170, 50}, 34, pal::accentDark);
-            Image* cleared = ui::box(bt, "Cleared", {0.5f, 0.18f}, {170, 50}, pal::go, 25);
-            ui::label(cleared->transform(), "Label", "", {0.5f, 0.5f}, {170, 50}, 34, Color::white());
-            cleared->gameObject()->SetActive(false);
-            ui::label(bt, "Number", std::to_string(k + 1), {0.5f, 0.6f}, {170, 90}, 70, pal::ink);
-            ui::box(bt, "Lock", {0.5f, 0.5f}, {200, 190}, Color(0.1f, 0.12f, 0.16f, 0.55f), 40);
-            ui::icon(bt->GetChild(3), "LockIcon", "lock", {0.5f, 0.55f}, {90, 90});
-            b->interactable = false;
-            const int num = k + 1;
-            Ref<SwipeManager> ref = &sm;
-            b->AddListener([ref, num] {
-                SwipeManager* s = ref.get();
-                if (!s || !s->_saveData) return;
-                const int cost = 200 * num + 200;
-                if (s->_saveData->Coins >= cost) {
-                    s->_saveData->Coins -= cost;
-                    GSF_SaveLoad::SaveProgress();
-                    s->UpdateCoins();
-                    GameManager::Instance().CurrentChallangeLevel = num;
-                    GameManager::Instance().isChallangeLevel = true;
-                    GSF_AdsManager::HideBanner();
-                    s->Invoke([ref] { if (ref) ref->RestartLevel(); }, 0.1);
-                } else if (s->challangeModeToast) {
-                    s->ShowToast(s->challangeModeToast.get(), "Not enough coins to play this challange level", Color::black(), 2.0f);
-                }
-            });
-            sm.challangeLevelsArr.emplace_back(b);
-        }
-        sm.challangeModeToast = ui::label(ct, "Toast", "", {0.5f, 0.04f}, {900, 70}, 38, pal::ink);
-        sm.challangeModeToast->gameObject()->SetActive(false);
+        }));
+        Ref<SwipeManager> ref = &sm;
+        for (const ui::ChallengeTile& t : ui::buildChallengeGrid(ct, 0.81f, 0.07f, [ref](int num) {
+                 if (ref) ref->PlayChallangeLevel(num);
+             }))
+            sm.challangeLevelsArr.emplace_back(t.button);
+        sm.challangeModeToast = ui::toast(ct, "Toast", {0.5f, 0.04f}, {900, 70}, 38);
     }
     sm.challangeModePanel = chPanel;
     {

@@ -1,5 +1,8 @@
 #include "services/LMDebugConsole.h"
 
+#include <string>
+#include <vector>
+
 #include "engine/Input.h"
 
 namespace cs {
@@ -87,6 +90,31 @@ std::string tailLines(const std::string& s, int maxLines) {
     return s;
 }
 
+// The view shows a fixed grid of lines: long lines wrap, the newest lines that fit are kept, and
+// short pages are padded below so the text always starts at the top of the panel.
+constexpr int kViewColumns = 46;
+constexpr int kViewRows = 33;
+
+std::string fitToView(const std::string& s) {
+    std::vector<std::string> lines;
+    size_t from = 0;
+    while (from < s.size()) {
+        size_t nl = s.find('\n', from);
+        if (nl == std::string::npos) nl = s.size();
+        std::string line = s.substr(from, nl - from);
+        do {
+            lines.push_back(line.substr(0, kViewColumns));
+            line = line.size() > kViewColumns ? "  " + line.substr(kViewColumns) : "";
+        } while (!line.empty());
+        from = nl + 1;
+    }
+    if (lines.size() > static_cast<size_t>(kViewRows)) lines.erase(lines.begin(), lines.end() - kViewRows);
+    lines.resize(kViewRows);
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+
 // The text widget draws plain text; the colour markup stays in the pages for whoever reads them.
 std::string withoutColorTags(const std::string& s) {
     std::string out;
@@ -111,8 +139,8 @@ std::string withoutColorTags(const std::string& s) {
 
 void LMDebugConsole::refresh() {
     dirty_ = false;
-    if (text) text->text = withoutColorTags(tailLines(pageText(shownPage_), 40)) + "[page " + std::to_string(shownPage_ + 1) + "/" +
-                           std::to_string(pageCount()) + "]";
+    if (text) text->text = fitToView(withoutColorTags(tailLines(pageText(shownPage_), kViewRows))) + "[page " +
+                           std::to_string(shownPage_ + 1) + "/" + std::to_string(pageCount()) + "]";
 }
 
 void LMDebugConsole::buildView() {
@@ -136,7 +164,10 @@ void LMDebugConsole::buildView() {
     lrt->offsetMin = {24, 24};
     lrt->offsetMax = {-24, -24};
     auto* t = label->AddComponent<Text>();
-    t->fontSize = 26;
+    // About 16 pixels on a 540-wide window; the view wraps lines instead of shrinking them.
+    t->fontSize = 32;
+    t->lineSpacing = 1.12f;
+    t->shrinkToFit = false;
     t->alignment = TextAnchor::Left;
     t->color = Color(0.85f, 0.95f, 0.85f, 1);
     text = t;
