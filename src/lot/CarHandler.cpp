@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "engine/Log.h"
-#include "engine/Scene.h"
 #include "engine/Time.h"
 #include "lot/GameController.h"
 #include "lot/LotInput.h"
@@ -183,15 +182,6 @@ void CarHandler::onPathBlocked() {
         Debug::LogWarning("[Lot] " + name() + " gave up on a blocked path at (" + std::to_string(p.x) + ", " +
                           std::to_string(p.z) + "), " + std::to_string(a ? a->remainingDistance() : -1.0f) +
                           " from its slot; the slot is free again");
-        for (NavAgent* o : FindObjectsOfType<NavAgent>())
-            if (o->inCrowd()) {
-                const glm::vec3 q = o->transform()->position();
-                auto* oc = o->GetComponent<CarHandler>();
-                Debug::Log("  agent " + o->name() + " at (" + std::to_string(q.x) + ", " + std::to_string(q.z) +
-                           ") v=" + std::to_string(glm::length(o->velocity())) + " may=" + std::to_string(!o->isStopped()) +
-                           " state=" + std::to_string(static_cast<int>(oc->CarSituationState)) + " dest=(" +
-                           std::to_string(o->destination().x) + ", " + std::to_string(o->destination().z) + ")");
-            }
     }
     if (DestinationHandler* d = CurrentDesScript.get()) d->Parkingsituation = CurrentParkState::IsFree;
     CarSituationState = CarSituationStates::IsParked;  // out of every stand and slot decision

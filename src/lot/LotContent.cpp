@@ -121,7 +121,8 @@ LotLevelRecord parseLevel(const json& j, int index) {
         const glm::vec3 centre = sl.park.position - 0.25f * glm::vec3(std::sin(yaw), 0.0f, std::cos(yaw));
         // Bays face along z or x; a turned bay swaps its width and depth.
         const bool alongZ = std::abs(std::cos(yaw)) > 0.5f;
-        const float hw = (alongZ ? L.baySize.x : L.baySize.y) / 2, hd = (alongZ ? L.baySize.y : L.baySize.x) / 2;
+        const float hw = (alongZ ? L.baySize.x : L.baySize.y) / 2,
+                    hd = (alongZ ? L.baySize.y : L.baySize.x) / 2;
         sl.bay = {centre.x - hw, centre.z - hd, centre.x + hw, centre.z + hd};
         L.slots.push_back(sl);
     }

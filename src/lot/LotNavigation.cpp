@@ -133,7 +133,8 @@ bool LotNavMesh::build(const std::vector<LotRect>& walkable, const std::vector<L
         const float zmax[3] = {z.rect.maxX, 1.0f, z.rect.maxZ};
         rcMarkBoxArea(&ctx, zmin, zmax, static_cast<unsigned char>(z.zone), *w.chf);
     }
-    // Obstacles after the zones, and before the erosion, so the erosion keeps the agents' radius off them as well as off the edges.
+    // Obstacles after the zones, and before the erosion, so the erosion keeps the agents' radius off them as
+    // well as off the edges.
     for (const LotObstacle& o : obstacles) {
         const float omin[3] = {o.rect.minX, -1.0f, o.rect.minZ};
         const float omax[3] = {o.rect.maxX, std::max(o.height, 0.5f), o.rect.maxZ};
@@ -152,7 +153,8 @@ bool LotNavMesh::build(const std::vector<LotRect>& walkable, const std::vector<L
     // bit 0, zone k bit k.
     for (int i = 0; i < w.pmesh->npolys; ++i) {
         const unsigned char area = w.pmesh->areas[i];
-        w.pmesh->flags[i] = (area >= 1 && area <= kMaxZones) ? static_cast<unsigned short>(1u << area) : kWalkFlag;
+        w.pmesh->flags[i] =
+            (area >= 1 && area <= kMaxZones) ? static_cast<unsigned short>(1u << area) : kWalkFlag;
         w.pmesh->areas[i] = 0;
     }
 
