@@ -118,18 +118,18 @@ Ref<CarHandler> makeCar(Transform* carsRoot, WorldLabels& labels, GameController
     go->AddComponent<CarPathWatcher>();
 
     // Patience / parking bar: a dark track whose first child is the fill.
-    GameObject* barHolder = labels.add(go, {0, 2.3f, 0}, {170, 34}, "Bar " + go->name);
+    GameObject* barHolder = labels.add(go, {0, 2.3f, 0}, {100, 26}, "Bar " + go->name);
     Image* track =
-        ui::fill(barHolder->transform(), "Fillertimer", {0, 0}, {1, 1}, Color(0.1f, 0.1f, 0.12f, 0.85f), 17);
-    Image* fillImg = ui::fill(track->transform(), "Fill", {0, 0}, {1, 1}, Color::green(), 17);
+        ui::fill(barHolder->transform(), "Fillertimer", {0, 0}, {1, 1}, Color(0.1f, 0.1f, 0.12f, 0.85f), 14);
+    Image* fillImg = ui::fill(track->transform(), "Fill", {0, 0}, {1, 1}, Color::green(), 14);
     fillImg->fillMethod = FillMethod::Horizontal;
     car->Fillertimer = track->gameObject();
     // Reward tag: first child is the text.
     GameObject* tagHolder = labels.add(go, {0, 2.3f, 0}, {170, 70}, "Reward " + go->name);
     Image* chip = ui::fill(tagHolder->transform(), "priceObj", {0, 0.55f}, {1, 1.55f},
                            Color(0.16f, 0.55f, 0.28f, 0.95f), 30);
-    ui::label(chip->transform(), "Reward", "0", {0.6f, 0.5f}, {110, 60}, 40, Color::white());
-    ui::icon(chip->transform(), "Cash", "cash", {0.2f, 0.5f}, {52, 52}, Color::white());
+    ui::label(chip->transform(), "Reward", "0", {0.64f, 0.5f}, {62, 44}, 32, Color::white());
+    ui::icon(chip->transform(), "Cash", "cash", {0.2f, 0.5f}, {32, 32}, Color::white());
     car->priceObj = chip->gameObject();
     const int t = static_cast<int>(type);
     if (t >= 1 && t <= kLastNumberedCar) {

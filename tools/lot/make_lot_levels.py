@@ -51,7 +51,7 @@ def rect(x0, z0, x1, z1):
     return [r(x0), r(z0), r(x1), r(z1)]
 
 
-def frame_camera(xmin, xmax, zmin, zmax, pitch, fov, aspect=540 / 960, top=0.70, bottom=-0.62, side=0.94):
+def frame_camera(xmin, xmax, zmin, zmax, pitch, fov, aspect=540 / 960, top=0.72, bottom=-0.74, side=0.95):
     """Camera position that fits the ground box on screen (normalised y from bottom to top)."""
     cx = (xmin + xmax) / 2
     p = math.radians(pitch)
@@ -191,8 +191,10 @@ def build(lv, index):
     next_price = int(round(scale * 650 / 50) * 50)
     rew = lv["rew"]
     first_rows_top = bay_rows[min(1, count_rows - 1)][0] + BAY_D + (LANE if count_rows >= 2 else 0)
-    cam = frame_camera(x0, xr + SIDE, z0 - 1, min(first_rows_top, top), 58, 40)
-    cam_all = frame_camera(x0, xr + SIDE, z0 - 1, top, 58, 40)
+    # Steeper over the bigger lots, so a tall lot uses the portrait screen's height.
+    pitch = 58 if count_rows <= 2 else 64
+    cam = frame_camera(x0, xr + SIDE, z0 - 1, min(first_rows_top, top), pitch, 40)
+    cam_all = frame_camera(x0, xr + SIDE, z0 - 1, top, pitch, 40)
     cam_all["seconds"] = 1.6
     level = {
         "name": lv["name"],
