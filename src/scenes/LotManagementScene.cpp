@@ -595,6 +595,23 @@ void buildLotManagementScene(Scene&) {
     gc->loadingfiller = progressBar(loading->transform(), "LoadingBar", {0.5f, 0.47f}, {700, 48}, pal::go);
     gc->loadingScreen = loading;
 
+    if (n == 0) {
+        // Broken or missing content (the log names it): say so instead of an empty lot.
+        GameObject* cam = GameObject::Create("Main Camera");
+        cam->tag = "MainCamera";
+        cam->AddComponent<Camera>()->backgroundColor = pal::sky;
+        Image* card = ui::card(c, "NoLotCard", {0.5f, 0.5f}, {860, 420}, pal::card, 48, 12);
+        ui::label(card->transform(), "Message", "This lot could not be loaded.\nPlease reinstall the game.",
+                  {0.5f, 0.62f}, {780, 180}, 44, pal::ink);
+        ui::ButtonStyle back;
+        back.face = pal::go;
+        back.shade = pal::goDark;
+        back.textColor = Color::white();
+        ui::button(card->transform(), "HomeButton", "HOME", {0.5f, 0.2f}, {360, 120}, back, [gcRef] {
+            if (gcRef) gcRef->home();
+        });
+    }
+
     if (!ScreenFader::Instance) {
         GameObject* fader = ui::canvasRoot("FaderCanvas", 100);
         Image* img = ui::fill(fader->transform(), "Fader", {0, 0}, {1, 1}, pal::sky);

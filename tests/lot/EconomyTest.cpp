@@ -347,3 +347,26 @@ TEST_F(LotAds, RewardAfterTheSceneIsGoneDoesNothing) {
 
 }  // namespace
 }  // namespace cs
+
+namespace cs {
+namespace {
+
+class LotNoContent : public test::LotFixture {};
+
+TEST_F(LotNoContent, EmptyLevelTableShowsAMessageAndAWayHome) {
+    setLotContent({});
+    SceneManager::Register("MainMenu", [](Scene&) {});
+    load(false);
+    frames(2);
+    EXPECT_TRUE(gc->allLevels.empty());
+    EXPECT_TRUE(!save().ParkingLotLevelData || save().ParkingLotLevelData->empty());  // nothing stored
+    GameObject* home = GameObject::Find("HomeButton");
+    ASSERT_NE(home, nullptr);
+    GameObject* card = GameObject::Find("NoLotCard");
+    ASSERT_NE(card, nullptr);
+    card->transform()->Find("HomeButton")->gameObject()->GetComponent<Button>()->Click();
+    ASSERT_GT(framesUntil([] { return SceneManager::activeSceneName() == "MainMenu"; }, 120), 0);
+}
+
+}  // namespace
+}  // namespace cs
