@@ -257,7 +257,7 @@ bool LotNavigation::build(const std::vector<LotRect>& walkable, const std::vecto
         return false;
     }
     crowd_ = dtAllocCrowd();
-    if (!crowd_->init(kMaxAgents, 1.2f, navMesh_->mesh())) {
+    if (!crowd_->init(kMaxAgents, 1.5f, navMesh_->mesh())) {
         dtFreeCrowd(crowd_);
         crowd_ = nullptr;
         return false;

@@ -98,7 +98,9 @@ class NavAgent : public Component {
   public:
     float speed = 7.0f;
     float acceleration = 18.0f;
-    float radius = 0.85f;
+    // Wider than the navmesh erosion (0.85): cars are long, so the crowd keeps them further apart
+    // than the walls need.
+    float radius = 1.05f;
     float turnDegreesPerSecond = 420.0f;
     float arriveDistance = 0.35f;
     // 0: the whole mesh; 1..kMaxZones: the lanes plus that zone only, so a car never noses into
