@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LotFixture.h"
+#include "engine/Time.h"
 
 namespace cs {
 namespace {
@@ -160,6 +161,37 @@ TEST_F(LotCar, BlockedPathGivesTheSlotBackAndDrivesTheCarOff) {
     EXPECT_EQ(slot(0)->Parkingsituation, CurrentParkState::IsFree);
     EXPECT_EQ(LotSessionStats::get().carsBlocked, 1);
     ASSERT_GT(framesUntil([&] { return car->CarSituationState == CarSituationStates::IsFreenNow; }, 300), 0);
+}
+
+}  // namespace
+}  // namespace cs
+
+namespace cs {
+namespace {
+
+class LotCarPause : public test::LotFixture {};
+
+TEST_F(LotCarPause, AdPauseHoldsTheParkingBarButTheTurnIntoTheSlotFinishes) {
+    load(false);
+    save().LotManagementTutorial = 5;
+    gc->adsToShowAfterParkCount = 1;
+    CarHandler* car = carOnStand(0, supply->SimpleCars);
+    tapStand(0);
+    tapSlot(0);
+    ASSERT_GT(framesUntil([&] { return car->agent()->remainingDistance() < 1.0f; }, 600), 0);
+    // Arrive turned across the bay, so the turn has something to do.
+    car->GetComponent<CarPathWatcher>()->isReachedParkingDes = false;
+    car->agent()->setEnabled(false);
+    car->transform()->setEulerAngles({0, 90, 0});
+    car->ParkingDoneAtPlace();
+    ASSERT_EQ(Time::timeScale, 0.0f);
+    runSeconds(0.6);  // real time: the 0.5 s turn is over, the 1 s wait before the bar is not
+    const glm::quat want = slot(0)->ParkingPointPos->rotation();
+    EXPECT_GT(std::abs(glm::dot(car->transform()->rotation(), want)), 0.995f);
+    EXPECT_FALSE(car->Fillertimer->activeSelf());
+    runSeconds(1.5);
+    EXPECT_EQ(Time::timeScale, 1.0f);
+    ASSERT_GT(framesUntil([&] { return car->Fillertimer->activeSelf(); }, 120), 0);
 }
 
 }  // namespace
