@@ -18,6 +18,7 @@
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/UiAutomation.h"
+#include "hexa/HexaAutoplayer.h"
 #include "parkingjam/Autoplayer.h"
 #include "scenes/AppOptions.h"
 #include "scenes/GameScenes.h"
@@ -52,7 +53,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--autoplay", opt.autoplay, "Play parking-jam levels with the solver's moves");
     cli.add_option("--levels", opt.levels, "Record numbers A-B for --autoplay (1-300 regular, 301-320 challenge)");
     cli.add_option("--report", opt.report, "Autoplay report file (JSON)");
-    cli.add_option("--mode", opt.mode, "Mode for --autoplay: parkingjam or lot")->check(CLI::IsMember({"parkingjam", "lot"}));
+    cli.add_option("--mode", opt.mode, "Mode for --autoplay (parkingjam, lot or hexa)")
+        ->check(CLI::IsMember({"parkingjam", "lot", "hexa"}));
     cli.add_option("--tap-seconds", opt.tapSeconds, "Lot autoplay: game seconds between taps")->check(CLI::Range(0.05, 10.0));
     std::string uiDump, inputScript, recordInput;
     double uiDumpEvery = 0.0;
@@ -93,7 +95,9 @@ int main(int argc, char** argv) {
 
     registerGameScenes();
     // The autoplayer lives in the parking-jam scene, which initialises the session itself.
-    if (opt.autoplay && opt.scene.empty()) opt.scene = opt.mode == "lot" ? "LotManagementAStar" : "ParkingJam";
+    if (opt.autoplay && opt.scene.empty() && opt.mode == "hexa") opt.scene = "HPGamePlay";
+    if (opt.autoplay && opt.scene.empty() && opt.mode == "lot") opt.scene = "LotManagementAStar";
+    if (opt.autoplay && opt.scene.empty()) opt.scene = "ParkingJam";
     std::string first = opt.scene.empty() ? std::string(kFirstScene) : opt.scene;
     if (!SceneManager::IsRegistered(first)) {
         std::fprintf(stderr, "unknown scene '%s'\n", first.c_str());
@@ -161,9 +165,9 @@ int main(int argc, char** argv) {
             opt.exitCode = 3;
             break;
         }
-        // A headless script run without a set length ends a second after its last step, time
-        // enough for what that step started to show.
-        if (runner && runner->finished() && !timeGiven && opt.headless && simulated >= runner->endedAt() + 1.0) break;
+        // A script run without a set length ends a second after its last step, time enough for
+        // what that step started to show (and for a screenshot of it).
+        if (runner && runner->finished() && !timeGiven && simulated >= runner->endedAt() + 1.0) break;
 #ifdef CURBSIDE_HAS_BACKENDS
         if (window) {
             window->present();
@@ -172,6 +176,10 @@ int main(int argc, char** argv) {
 #endif
         if (opt.autoplay && AutoplayRun::get().finished) {
             if (opt.exitCode == 0) opt.exitCode = AutoplayRun::get().exitCode;
+            break;
+        }
+        if (opt.autoplay && HexaAutoplayRun::get().finished) {
+            if (opt.exitCode == 0) opt.exitCode = HexaAutoplayRun::get().exitCode;
             break;
         }
     }

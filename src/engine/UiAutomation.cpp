@@ -578,7 +578,7 @@ void ScriptRunner::beforeFrame(double now, double frameDt) {
             }
             if (now - waitStarted_ > s.timeout + 1e-9) {
                 fail("step " + std::to_string(next_) + ": waitFor \"" + s.path + "\" timed out after " +
-                     std::to_string(s.timeout) + " s (" + err +
+                     std::to_string(s.timeout) + " s, at " + std::to_string(now) + " s (" + err +
                      (go ? "; it is there but not interactable" : "") + ")");
             }
             return;

@@ -147,6 +147,7 @@ void GSF_MainMenu::MenuSetup() {
         _saveData = SaveData::Instance;
     }
 
+    StoreSetup();
     ChallangePanelSetup();
     UnlockModes();
 
@@ -332,17 +333,6 @@ void GSF_MainMenu::ResetSaveData() {
     _saveData = SaveData::Instance;
     GSF_SaveLoad::LoadProgress();
     UpdateCoins();
-}
-
-void GSF_MainMenu::OpenStorePanel(int index) {
-    const int tabs = static_cast<int>(btnsArr.size());
-    for (int t = 0; t < tabs; ++t) {
-        const bool open = t == index;
-        if (Button* b = btnsArr[t].get()) b->interactable = !open;
-        if (t < static_cast<int>(btnsHighlights.size()) && btnsHighlights[t])
-            btnsHighlights[t]->SetActive(open);
-        if (t < static_cast<int>(panelsArr.size()) && panelsArr[t]) panelsArr[t]->SetActive(open);
-    }
 }
 
 }  // namespace cs

@@ -196,44 +196,6 @@ GameObject* buildChallangePanel(Transform* canvas, GSF_MainMenu* menu) {
     return m.root;
 }
 
-GameObject* buildStorePanel(Transform* canvas, GSF_MainMenu* menu) {
-    Modal m = buildModal(canvas, "StorePanel", {960, 1560}, "STORE");
-    Transform* c = m.card;
-    const char* tabs[] = {"VEHICLES", "TRAILS", "POWER-UPS", "CASH"};
-    const char* heads[] = {"Vehicle packs", "Trail packs", "Power-ups", "Cash bundles"};
-    const char* tabIcons[] = {"", "arrow", "star", "cash"};
-    const Color tabColours[] = {palette::stop, palette::skyDeep, palette::violet, palette::go};
-    menu->btnsArr.clear();
-    menu->btnsHighlights.clear();
-    menu->panelsArr.clear();
-    for (int t = 0; t < 4; ++t) {
-        Button* tab = button(c, std::string("Tab") + tabs[t], tabs[t], {0.14f + 0.24f * t, 0.85f}, {214, 100},
-                             styled(Color::rgb255(0xE6, 0xF4, 0xFD), palette::skyDeep, 32),
-                             onMenu(menu, [t](GSF_MainMenu& mm) { mm.OpenStorePanel(t); }));
-        Image* hl = fill(tab->transform(), "Highlight", {0, 0}, {1, 1}, palette::accent, 40);
-        label(hl->transform(), "Label", tabs[t], {0.5f, 0.55f}, {214, 90}, 32, palette::ink);
-        hl->gameObject()->SetActive(false);
-        menu->btnsArr.push_back(tab);
-        menu->btnsHighlights.push_back(hl->gameObject());
-
-        Image* panel = fill(c, std::string("Panel") + tabs[t], {0.06f, 0.1f}, {0.94f, 0.78f},
-                            Color::rgb255(0xF2, 0xF7, 0xFB), 40);
-        label(panel->transform(), "Heading", heads[t], {0.5f, 0.88f}, {700, 80}, 52, palette::ink);
-        Image* bubble = box(panel->transform(), "Bubble", {0.5f, 0.58f}, {260, 260}, tabColours[t], 130);
-        if (t == 0) {
-            buildCar(bubble->transform(), "Car", {0.5f, 0.5f}, false, Color::white(), 1.5f);
-        } else {
-            icon(bubble->transform(), "Icon", tabIcons[t], {0.5f, 0.5f}, {150, 150}, Color::white());
-        }
-        label(panel->transform(), "Note", "New stock is on its way to the lot.", {0.5f, 0.33f}, {760, 70}, 38,
-              palette::inkSoft);
-        panel->gameObject()->SetActive(false);
-        menu->panelsArr.push_back(panel->gameObject());
-    }
-    menu->toastMsg = toast(c, "Toast", {0.5f, 0.05f}, {880, 70}, 38);
-    return m.root;
-}
-
 GameObject* buildExitDialog(Transform* canvas, GSF_MainMenu* menu) {
     Modal m = buildModal(canvas, "ExitDialogue", {860, 620}, "LEAVE THE LOT?");
     label(m.card, "Body", "Your progress is saved.", {0.5f, 0.56f}, {760, 80}, 44, palette::inkSoft);

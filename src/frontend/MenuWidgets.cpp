@@ -101,6 +101,30 @@ Text* toast(Transform* parent, const std::string& name, glm::vec2 at, glm::vec2 
     return t;
 }
 
+void StackLayout::LateUpdate() {
+    auto* own = GetComponent<RectTransform>();
+    if (!own) return;
+    float y = padding;
+    bool first = true;
+    for (Transform* ch : transform()->children()) {
+        GameObject* go = ch->gameObject();
+        auto* rt = go->GetComponent<RectTransform>();
+        if (!rt || !go->activeSelf()) continue;
+        const float h = (rt->anchorMax.y - rt->anchorMin.y) > 0.0f ? 0.0f : rt->offsetMax.y - rt->offsetMin.y;
+        if (h <= 0.0f) continue;  // stretched children (backgrounds) follow the card by themselves
+        if (!first) y += spacing;
+        first = false;
+        rt->anchorMin.y = rt->anchorMax.y = 1.0f;
+        rt->offsetMax.y = -y;
+        rt->offsetMin.y = -(y + h);
+        y += h;
+    }
+    const float height = y + padding;
+    const float centre = (own->offsetMin.y + own->offsetMax.y) * 0.5f;
+    own->offsetMin.y = centre - height * 0.5f;
+    own->offsetMax.y = centre + height * 0.5f;
+}
+
 void DimWhilePanelOpen::LateUpdate() {
     if (Image* img = shade.get()) img->color.a = UISystem::panelOpen() ? palette::dim.a : 0.0f;
 }

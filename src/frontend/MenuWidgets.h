@@ -99,6 +99,15 @@ class DimWhilePanelOpen : public Component {
     void LateUpdate() override;
 };
 
+// Lays out its active children from the top down, each keeping its own height and horizontal
+// placement, and fits its own height to them: a panel never keeps a gap where a hidden button was.
+class StackLayout : public Component {
+  public:
+    float padding = 50.0f;  // reference pixels above the first and below the last child
+    float spacing = 28.0f;
+    void LateUpdate() override;
+};
+
 // Shows the toggle's state without sending its change listeners.
 void setToggleSilently(Toggle* t, bool on);
 // Full-canvas root for a screen.

@@ -125,6 +125,10 @@ void SwipeManager::MagnitudeCalculation() {
     if (level && level->isBossLevel && level->totalMoves >= 1) {
         level->totalMoves -= 1;
         if (movesText) movesText->text = std::to_string(level->totalMoves);
+        // The last move may be refused (a vehicle boxed in on both sides) and then nothing ever
+        // bumps: check for the extra-moves offer anyway, or the player is left with no moves and
+        // no way on.
+        if (level->totalMoves <= 0) MovesCheckOnHitting();
     }
     if (hammerPowerUpUsed || v->isWaiting || v->startMoving) {
         Reset();

@@ -68,6 +68,10 @@ public:
     std::int32_t JumpValue = 1;
     Ref<GameObject> lastVehicle;  // the crashed vehicle
     Ref<GameObject> lastWalker;   // what it crashed into
+    bool movesRanOut = false;     // the extra-moves offer was made on this board
+    // The failure panel's caption for what ended the board (out of moves, water, a walker, the
+    // train); empty when nothing in particular did.
+    std::string failCause() const;
 
     Ref<GameObject> completePanel, failPanel, pausePanel, revivePenal, HUD, AdaptiveBannerPanel, FailNativeBanner,
         newModePopup_stay, newModePopup_hexa, challangeModePanel, rewardedPanelForPowerUps;

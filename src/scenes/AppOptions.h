@@ -15,7 +15,7 @@ struct AppOptions {
     int height = 960;
     bool autoplay = false;
     std::string levels;
-    std::string mode;  // --mode for --autoplay: parkingjam (default) or lot
+    std::string mode = "parkingjam";  // --autoplay --mode parkingjam|lot|hexa
     double tapSeconds = 0.6;  // the lot autoplayer's pause between taps
     std::string report;
     int exitCode = 0;

@@ -4,6 +4,7 @@
 #include "scenes/FrontendScenes.h"
 #include "scenes/SceneBuilders.h"
 #include "scenes/ParkingJamScene.h"
+#include "scenes/HexaParkingScene.h"
 #include "scenes/LotManagementScene.h"
 
 namespace cs {
@@ -13,6 +14,7 @@ void registerGameScenes() {
     SceneManager::Register("SplashScreen", buildSplashScene);
     SceneManager::Register("MainMenu", buildMainMenuScene);
     registerParkingJamScene();
+    registerHexaParkingScene();
     registerLotManagementScene();
     // Last: stand-ins only for mode scenes nobody has registered.
     registerFrontendScenes();

@@ -618,7 +618,8 @@ void buildLotManagementScene(Scene&) {
         img->gameObject()->AddComponent<ScreenFader>()->_image = img;
     }
 
-    if (AppOptions::get().autoplay) GameObject::Create("LotAutoplayer")->AddComponent<LotAutoplayer>();
+    if (AppOptions::get().autoplay && AppOptions::get().mode == "lot")
+        GameObject::Create("LotAutoplayer")->AddComponent<LotAutoplayer>();
 }
 
 }  // namespace cs

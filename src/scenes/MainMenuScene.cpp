@@ -4,6 +4,7 @@
 #include "engine/Audio.h"
 #include "engine/Quality.h"
 #include "engine/Scene.h"
+#include "engine/Tween.h"
 #include "frontend/AdSafeArea.h"
 #include "frontend/AdSafeAreaManager.h"
 #include "frontend/EnableComponentsInOrder.h"
@@ -13,6 +14,7 @@
 #include "frontend/MenuWidgets.h"
 #include "frontend/SafeArea.h"
 #include "frontend/ScreenFader.h"
+#include "frontend/StoreScreens.h"
 #include "scenes/SceneBuilders.h"
 
 namespace cs {
@@ -234,6 +236,25 @@ void buildMainMenuScene(Scene&) {
     GameObject* exitDialog = buildExitDialog(canvas, menu);
     menu->ExitDialogue = exitDialog;
     buildLoadingScreen(canvas, menu);
+    // Store extras: a free-cash gift beside the tagline, and an early unlock on the locked lot card.
+    {
+        Button* gift = iconButton(c, "FreeCash", "cash", {0.9f, cy(1545)}, 110, palette::go, Color::white());
+        Image* freeTag =
+            box(gift->transform()->Find("Face"), "Tag", {0.5f, 0.0f}, {96, 40}, palette::accent, 20);
+        label(freeTag->transform(), "Text", "FREE", {0.5f, 0.5f}, {90, 38}, 28, palette::ink);
+        gift->gameObject()->AddComponent<ScaleFollower>();
+        Tweens::Scale(gift->transform(), glm::vec3(1.08f), 0.6f)->SetLoops(-1, LoopType::Yoyo);
+        buildOfferwall(canvas, gift->gameObject(), menu->availableCash.get());
+        GameObject* unlockPanel = buildPurchasePanel(canvas, menu);
+        Ref<GameObject> panelRef = unlockPanel;
+        for (Button* lotPlay : {menu->lotMngmntModeBtn.get(), menu->lotMngmntModeBtnTriple.get()}) {
+            Ref<Button> playRef = lotPlay;
+            lotPlay->transform()->parent()->gameObject()->GetComponent<Button>()->AddListener(
+                [panelRef, playRef] {
+                    if (panelRef && playRef && !playRef->interactable) panelRef->SetActive(true);
+                });
+        }
+    }
 
     c->Find("ExitButton")->gameObject()->GetComponent<Button>()->AddListener(toggleObject(exitDialog, true));
 
@@ -273,7 +294,7 @@ void buildMainMenuScene(Scene&) {
     if (!startPanel.empty())
         if (Transform* p = canvas->Find(startPanel)) {
             p->gameObject()->SetActive(true);
-            if (startPanel == "StorePanel") menu->OpenStorePanel(0);
+            if (startPanel == "StorePanel") menu->OpenStorePanel(Settings::getInt("menuStartTab", 0));
         }
 }
 

@@ -7,6 +7,8 @@
 #include "core/GSF_SaveLoad.h"
 #include "core/SaveData.h"
 #include "engine/Platform.h"
+#include "engine/Prefs.h"
+#include "engine/Scene.h"
 #include "frontend/AdSafeArea.h"
 #include "frontend/ChallengeGrid.h"
 #include "frontend/MenuWidgets.h"
@@ -208,24 +210,25 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
     GameObject* fail = modal(canvas, "FailPanel");
     {
         Transform* p = fail->transform();
-        sm.failTotalCoins = coinChip(p, "FailTotalCoins", {0.78f, 0.955f});
-        Image* c = ui::card(p, "Card", {0.5f, 0.54f}, {900, 1000});
+        Image* c = ui::card(p, "Card", {0.5f, 0.52f}, {900, 1120});
         Transform* ct = c->transform();
-        ui::label(ct, "Title", "LEVEL FAILED", {0.5f, 0.9f}, {840, 120}, 80, pal::stop);
-        sm.failEmojiesArr = emojis(ct, {"angry", "sweat", "shock"}, {0.5f, 0.68f});
-        sm.failCommentText = ui::label(ct, "Comment", "", {0.5f, 0.5f}, {820, 90}, 58, pal::ink);
+        ui::label(ct, "Title", "LEVEL FAILED", {0.5f, 0.915f}, {840, 120}, 80, pal::stop);
+        // Inside the card, so it never sits on the board's title or its moves badge.
+        sm.failTotalCoins = coinChip(ct, "FailTotalCoins", {0.5f, 0.81f});
+        sm.failEmojiesArr = emojis(ct, {"angry", "sweat", "shock"}, {0.5f, 0.665f});
+        sm.failCommentText = ui::label(ct, "Comment", "", {0.5f, 0.525f}, {820, 90}, 58, pal::ink);
         GameObject* lvl = group(ct, "LevelFailButtons");
-        ui::button(lvl->transform(), "RetryButton", "RETRY", {0.5f, 0.3f}, {620, 150}, kGo, call(sm, &SwipeManager::RestartLevel));
-        ui::button(lvl->transform(), "HomeButton", "HOME", {0.5f, 0.08f}, {420, 110}, kPlain, call(sm, &SwipeManager::Home));
+        ui::button(lvl->transform(), "RetryButton", "RETRY", {0.5f, 0.385f}, {620, 150}, kGo, call(sm, &SwipeManager::RestartLevel));
+        ui::button(lvl->transform(), "HomeButton", "HOME", {0.5f, 0.095f}, {420, 110}, kPlain, call(sm, &SwipeManager::Home));
         sm.levelFailButtons = lvl;
         lvl->SetActive(false);
-        Button* skipFail = ui::button(ct, "SkipLevelButton", "SKIP LEVEL", {0.5f, 0.185f}, {420, 100}, kAccent,
+        Button* skipFail = ui::button(ct, "SkipLevelButton", "SKIP LEVEL", {0.5f, 0.24f}, {420, 100}, kAccent,
                                       [] { watchVideoPlaceholder(kRewardSkipLevel); });
         skipFail->gameObject()->SetActive(false);
         sm.onfailScreenSkipLevelButton = skipFail->gameObject();
         GameObject* ch = group(ct, "ChallangeFailBtns");
-        ui::button(ch->transform(), "RetryButton", "RETRY", {0.5f, 0.3f}, {620, 150}, kGo, call(sm, &SwipeManager::RestartLevel));
-        ui::button(ch->transform(), "HomeButton", "HOME", {0.5f, 0.12f}, {420, 110}, kPlain, call(sm, &SwipeManager::Home));
+        ui::button(ch->transform(), "RetryButton", "RETRY", {0.5f, 0.385f}, {620, 150}, kGo, call(sm, &SwipeManager::RestartLevel));
+        ui::button(ch->transform(), "HomeButton", "HOME", {0.5f, 0.2f}, {420, 110}, kPlain, call(sm, &SwipeManager::Home));
         sm.challangeFailBtns = ch;
         ch->SetActive(false);
         Image* banner = ui::fill(p, "FailNativeBanner", {0, 0}, {1, 0.078f}, Color::rgb255(0xE6, 0xEA, 0xEF));
@@ -239,6 +242,9 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
     GameObject* revive = modal(canvas, "RevivePanel");
     {
         Image* c = ui::card(revive->transform(), "Card", {0.5f, 0.54f}, {880, 900});
+        // The crash face shows a picture, the moves face does not; a button may hide while its video
+        // loads: the card always fits what is showing.
+        c->gameObject()->AddComponent<ui::StackLayout>();
         Transform* ct = c->transform();
         ui::label(ct, "Title", "SECOND CHANCE?", {0.5f, 0.88f}, {820, 110}, 72, pal::ink);
         Image* snap = ui::box(ct, "Snapshot", {0.5f, 0.62f}, {360, 360}, Color::rgb255(0xDD, 0xE6, 0xEE), 30);
@@ -289,7 +295,20 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
         return m;
     };
     sm.newModePopup_stay = newMode("NewModePopupStay", "NEW MODE!", "Lot management is open:\nrun your own car park.", true);
-    sm.newModePopup_hexa = newMode("NewModePopupHexa", "NEW MODE!", "Hexa parking is open:\nfind it in the menu.", false);
+    // Where the menu offers hexa parking (the three-mode layout), its popup leads straight into it.
+    const bool hexaOffered = PlayerPrefs::GetInt("ShowHexaMode", 0) == 1;
+    sm.newModePopup_hexa = newMode("NewModePopupHexa", "NEW MODE!",
+                                   hexaOffered ? "Hexa parking is open:\npark every car on its spot." : "Hexa parking is open:\nfind it in the menu.",
+                                   hexaOffered);
+    if (Transform* play = hexaOffered ? sm.newModePopup_hexa->transform()->Find("Card")->Find("PlayButton") : nullptr) {
+        Button* b = play->gameObject()->GetComponent<Button>();
+        b->RemoveAllListeners();
+        Ref<SwipeManager> ref = &sm;
+        b->AddListener([ref] {
+            if (ref && ref->LoadingScreen) ref->LoadingScreen->SetActive(true);
+            SceneManager::LoadScene("HPGamePlay");
+        });
+    }
 
     // ---- challenge panel: 20 levels, unlocked every 10 regular levels ----
     GameObject* chPanel = modal(canvas, "ChallangeModePanel");
