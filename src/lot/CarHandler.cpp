@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/Tween.h"
 #include "lot/GameController.h"
 #include "lot/LotInput.h"
 #include "lot/LotNavigation.h"
@@ -138,12 +139,42 @@ Sequence CarHandler::afterParkingComplete() {
         f += Time::deltaTime * ParkCompleteFillerSpeed;
         setFill(std::min(f, 1.0f), startFiller);
     }
-    if (GameController* gc = GCRef.get()) gc->increaseCash(rewardedCash);
+    if (GameController* gc = GCRef.get()) {
+        gc->increaseCash(rewardedCash);
+        showPayout(rewardedCash * gc->isTwoX);
+    }
     if (Fillertimer) Fillertimer->SetActive(false);
     if (DestinationHandler* d = CurrentDesScript.get()) {
         d->Parkingsituation = CurrentParkState::IsFree;
         if (d->ExitBackwordPos) StartCoroutine(exitToPos(d->ExitBackwordPos->position(), 0.8f));
     }
+}
+
+void CarHandler::showPayout(int amount) {
+    Text* t = payoutText.get();
+    if (!t) return;
+    auto* rt = t->GetComponent<RectTransform>();
+    // Built in place: g++ 12 warns falsely on "+" + std::to_string() at -O3.
+    std::string label = std::to_string(amount);
+    label.insert(label.begin(), '+');
+    t->text = label;
+    t->gameObject()->SetActive(true);
+    Ref<Text> ref = t;
+    Ref<RectTransform> rref = rt;
+    const Color base = t->color;
+    // Rises 90 reference pixels and fades out over 0.9 s.
+    Tweens::Float(t, 0.0f, 1.0f, 0.9f,
+                  [ref, rref, base](float k) {
+                      if (!ref || !rref) return;
+                      rref->place({0.5f, 0.5f}, {200, 70}, {0, 90.0f * k});
+                      ref->color = Color(base.r, base.g, base.b, 1.0f - k * k);
+                  })
+        ->SetEase(Ease::OutQuad)
+        ->OnComplete([ref, base] {
+            if (!ref) return;
+            ref->color = base;
+            ref->gameObject()->SetActive(false);
+        });
 }
 
 Sequence CarHandler::exitToPos(glm::vec3 pos, float time) {

@@ -33,6 +33,8 @@ class CarHandler : public Component {
     Ref<Text> Reward;
     float ParkCompleteFillerSpeed = 0.25f;
     bool playHorn = true;
+    // Cosmetic: the "+cash" that rises from the car when it pays (its holder follows the car).
+    Ref<Text> payoutText;
 
     void Start() override;
     void starter();
@@ -55,6 +57,7 @@ class CarHandler : public Component {
     Sequence exitToPos(glm::vec3 pos, float time);
     Sequence driveOff(float seconds);
     void setFill(float f, Color c);
+    void showPayout(int amount);
 };
 
 class CarPathWatcher : public Component {

@@ -131,6 +131,13 @@ Ref<CarHandler> makeCar(Transform* carsRoot, WorldLabels& labels, GameController
     ui::label(chip->transform(), "Reward", "0", {0.64f, 0.5f}, {62, 44}, 32, Color::white());
     ui::icon(chip->transform(), "Cash", "cash", {0.2f, 0.5f}, {32, 32}, Color::white());
     car->priceObj = chip->gameObject();
+    GameObject* payHolder = labels.add(go, {0, 2.6f, 0}, {200, 70}, "Payout " + go->name);
+    Text* pay = ui::label(payHolder->transform(), "Payout", "+0", {0.5f, 0.5f}, {200, 70}, 52,
+                          Color::rgb255(0xFF, 0xE0, 0x4A));
+    pay->outlineColor = Color(0.1f, 0.25f, 0.1f, 0.9f);
+    pay->outlineWidth = 4;
+    pay->gameObject()->SetActive(false);
+    car->payoutText = pay;
     const int t = static_cast<int>(type);
     if (t >= 1 && t <= kLastNumberedCar) {
         GameObject* numHolder = labels.add(go, {0, 1.55f, -0.15f}, {70, 60}, "Number " + go->name);
