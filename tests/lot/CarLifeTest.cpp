@@ -83,7 +83,7 @@ TEST_F(LotCar, ParksAcrossTheLotAndPaysItsRewardTimesTheMultiplier) {
         ASSERT_GT(framesUntil([&] { return save().Cash != before; }, 600), 0);
         EXPECT_EQ(save().Cash - before, 30 * multiplier);
         EXPECT_TRUE(car->payoutText->gameObject()->activeSelf());
-        EXPECT_EQ(car->payoutText->text, "+" + std::to_string(30 * multiplier));
+        EXPECT_EQ(car->payoutText->text, multiplier == 1 ? "+30" : "+60");
         // Free for the next car the moment it backs out; out of play after the drive off.
         EXPECT_EQ(slot(0)->Parkingsituation, CurrentParkState::IsFree);
         ASSERT_GT(framesUntil([&] { return car->CarSituationState == CarSituationStates::IsFreenNow; }, 400),
