@@ -24,6 +24,9 @@
 #include "parkingjam/SwipeManager.h"
 #include "parkingjam/board/Board.h"
 #include "parkingjam/board/Solver.h"
+#include "services/AdDismissal.h"
+#include "services/AdService.h"
+#include "services/HouseAdService.h"
 
 namespace cs {
 
@@ -127,6 +130,10 @@ std::string AutoplayRun::reportJson() const {
         p99 = s[std::min(s.size() - 1, static_cast<size_t>(static_cast<double>(s.size()) * 0.99))];
         mx = s.back();
     }
+    const AdStats& ads = AdStats::get();
+    j["ads"] = {{"interstitialsShown", ads.interstitialsShown},
+                {"rewardedShown", ads.rewardedShown},
+                {"bannerShown", ads.bannerShown}};
     j["frameUs"] = {{"mean", std::round(mean * 10) / 10}, {"p99", std::round(p99 * 10) / 10}, {"max", std::round(mx * 10) / 10}};
     return j.dump(2);
 }
@@ -186,6 +193,7 @@ Sequence Autoplayer::play() {
             if (auto* m = o ? o->GetComponent<MovementScript>() : nullptr; m && !m->isVehicleReady) return false;
         return true;
     });
+    co_await dismissAds();
     if (sm->bossLevelPopup && sm->bossLevelPopup->activeSelf()) {
         Ref<GameObject> close;
         for (Button* b : sm->bossLevelPopup->GetComponentsInChildren<Button>())
@@ -236,7 +244,12 @@ Sequence Autoplayer::play() {
             break;
         }
         Ref<MovementScript> ref = v;
-        co_await swipe(v, m.forward);
+        co_await CloseShownAd();
+        if (!ref || !sm) {
+            lost = true;
+            break;
+        }
+        co_await swipe(ref.get(), m.forward);
         ++moves_;
         // Settled: the swiped vehicle stopped or committed to its exit, and nothing else slides.
         const double t0 = Time::time;
@@ -259,6 +272,7 @@ Sequence Autoplayer::play() {
         // By reference: a by-value capture in an awaited temporary is destroyed twice by g++ 12.
         co_await WaitUntil([&sm] { return !sm || (sm->completePanel && sm->completePanel->activeSelf()); });
         co_await WaitRealtime(0.5 + watchDelay * 2);
+        co_await dismissAds();
     }
     if (finishLevel(!lost)) co_await nextBoard();
 }
@@ -287,6 +301,7 @@ Sequence Autoplayer::tapButton(Ref<GameObject> button, bool* pressed) {
 }
 
 Sequence Autoplayer::nextBoard() {
+    co_await CloseShownAd();
     Ref<SwipeManager> sm = SwipeManager::instance;
     Ref<GameObject> next;
     if (sm && sm->levelCompleteBtns && sm->levelCompleteBtns->activeInHierarchy()) {
@@ -335,6 +350,23 @@ Sequence Autoplayer::swipe(MovementScript* v, bool forward) {
     co_await NextFrame();
     Input::pointerUp(0, at + dir * 40.0f);
     co_await NextFrame();
+}
+
+Sequence Autoplayer::dismissAds() {
+    for (;;) {
+        HouseAdService* ads = HouseAdService::current();
+        if (!ads || !ads->cardShowing()) co_return;
+        Button* close = ads->closeButton();
+        // The countdown runs first, and a rewarded clip is watched to its end before it is closed.
+        if (!close || !close->isInteractable() || ads->rewardPending()) {
+            co_await NextFrame();
+            continue;
+        }
+        if (watchDelay > 0) co_await WaitRealtime(watchDelay);
+        bool pressed = false;
+        co_await tapButton(close->gameObject(), &pressed);
+        if (!pressed) co_await NextFrame();
+    }
 }
 
 bool Autoplayer::finishLevel(bool won) {
