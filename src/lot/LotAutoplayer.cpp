@@ -17,6 +17,8 @@
 #include "lot/LotInput.h"
 #include "lot/LotPoints.h"
 #include "scenes/AppOptions.h"
+#include "services/AdDismissal.h"
+#include "services/HouseAdService.h"
 
 namespace cs {
 
@@ -142,6 +144,13 @@ void LotAutoplayer::Update() {
         releasePending_ = false;
         return;
     }
+    // An ad card covers the lot: a player closes it before anything else.
+    if (closingAd_) return;
+    if (HouseAdService* ads = HouseAdService::current(); ads && ads->cardShowing()) {
+        closingAd_ = true;
+        StartCoroutine(closeAd());
+        return;
+    }
     if (Time::time < nextTap_) return;
     if (DestinationHandler* d = pendingSlot_.get()) {
         pendingSlot_.reset();
@@ -154,6 +163,11 @@ void LotAutoplayer::Update() {
         return;
     }
     if (tryPurchase() || trySendCar()) nextTap_ = Time::time + tapSeconds;
+}
+
+Sequence LotAutoplayer::closeAd() {
+    co_await CloseShownAd();
+    closingAd_ = false;
 }
 
 std::string LotAutoplayer::reportJson() {
