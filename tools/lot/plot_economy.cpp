@@ -93,14 +93,14 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 8; ++i) plan.push_back(3.0 + 9.0 * i / 7.0);
 
     const int W = 900, H = 560, left = 90, right = 40, top = 60, bottom = 80;
-    const double yMax = 30.0;
+    const double yMax = 40.0;
     Canvas c(W, H);
     auto X = [&](int level) { return left + (W - left - right) * (level - 1) / 7; };
     auto Y = [&](double minutes) {
         return H - bottom - static_cast<int>((H - top - bottom) * std::min(minutes, yMax) / yMax);
     };
     const Rgb ink{35, 43, 54}, grid{226, 231, 236};
-    for (int m = 0; m <= 30; m += 5) {
+    for (int m = 0; m <= 40; m += 5) {
         c.line(left, Y(m), W - right, Y(m), grid);
         c.text(left - 40, Y(m) - 6, std::to_string(m), ink);
     }
