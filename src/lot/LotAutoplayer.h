@@ -1,7 +1,8 @@
 // Plays the lot like a careful player, through the real tap colliders: it taps the stand of the
 // waiting car with the least patience left, then a free slot that takes it (keeping numbered and
 // section slots for their own cars), and buys the next stand, slot or level as soon as cash
-// allows. A full-screen ad it closes through its button once the countdown lets it. At the end of the run it writes the report the economy is tuned from.
+// allows. A full-screen ad it closes through its button once the countdown lets it. At the end of the run it
+// writes the report the economy is tuned from.
 #pragma once
 #include <string>
 #include <vector>

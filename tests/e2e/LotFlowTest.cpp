@@ -41,6 +41,28 @@ TEST_F(LotFlowE2E, MenuCardOpensTheLotACarIsParkedAndPaysAndHomeReturns) {
     EXPECT_EQ(save["ParkingLotLevelData"].size(), 8u);
 }
 
+TEST_F(LotFlowE2E, WatchedVideoFromTheTwoXButtonStartsDoubleCash) {
+    std::filesystem::create_directories(dir + "/data");
+    file("data/SavedGame.json", R"({"ParkingLevel": 31, "LotManagementTutorial": 5})");
+    const std::string twoX = "LotCanvas/TwoXButton";
+    const std::string close = "HouseAds/HouseAdCard/Card/Close";
+    const json steps = json::array({
+        {{"waitFor", twoX}, {"timeout", 30}},
+        {{"at", 0.5}, {"tap", twoX}},
+        // The rewarded clip runs to its end before its close button takes a tap.
+        {{"waitFor", close}, {"timeout", 10}},
+        {{"at", 6.0}, {"tap", close}},
+    });
+    const std::string script =
+        file("twox.json", json{{"scene", "LotManagementAStar"}, {"steps", steps}}.dump(1));
+    const test::GameRun r =
+        run("--input-script '" + script + "' --seconds 32 --ui-dump '" + dir + "/twox.json'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const json d = loadJson("twox.json");
+    EXPECT_FALSE(element(d, "LotCanvas/TwoXRewardBar").is_null()) << "no double-cash bar after the video";
+    EXPECT_TRUE(element(d, twoX).is_null()) << "the offer stays up while double cash runs";
+}
+
 TEST_F(LotFlowE2E, LotDumpListsStandsSlotsAndTheNextPriceTag) {
     const test::GameRun r = run("--scene LotManagementAStar --seconds 3 --ui-dump '" + dir + "/lot.json'");
     ASSERT_EQ(r.exitCode, 0) << r.err;
