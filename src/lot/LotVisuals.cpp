@@ -188,12 +188,26 @@ void paintSection(Transform* parent, Destinationtype section, glm::vec3 c) {
             block(parent, "Drop", c, {0.8f, 0.02f, 1.0f}, col, true, 0.0f);
             block(parent, "DropTip", c + glm::vec3(0, 0, 0.7f), {0.36f, 0.02f, 0.4f}, col, true);
             break;
-        case Destinationtype::DisableSection:
-            block(parent, "Sign", c, {1.3f, 0.02f, 1.3f}, col, true);
-            block(parent, "Head", c + glm::vec3(0, 0.005f, 0.38f), {0.24f, 0.02f, 0.24f}, white, true);
-            block(parent, "Seat", c + glm::vec3(0, 0.005f, -0.05f), {0.16f, 0.02f, 0.6f}, white, true);
-            block(parent, "Wheel", c + glm::vec3(0.1f, 0.005f, -0.35f), {0.6f, 0.02f, 0.16f}, white, true);
+        case Destinationtype::DisableSection: {
+            // A wheelchair: head, back and seat strokes over a wheel drawn as a ring.
+            auto disc = [&](const char* name, glm::vec3 p, float r, Color discColor) {
+                GameObject* g = GameObject::Create(name, parent);
+                g->transform()->localPosition = p;
+                auto* mr = g->AddComponent<MeshRenderer>();
+                mr->mesh = Mesh::cylinder(r, 0.02f, 20);
+                mr->material.color = discColor;
+                mr->material.unlit = true;
+                mr->castShadows = false;
+            };
+            block(parent, "Sign", c, {1.4f, 0.02f, 1.4f}, col, true);
+            disc("Wheel", c + glm::vec3(0.05f, 0.006f, -0.22f), 0.38f, white);
+            disc("WheelHole", c + glm::vec3(0.05f, 0.012f, -0.22f), 0.26f, col);
+            disc("Head", c + glm::vec3(-0.12f, 0.012f, 0.5f), 0.13f, white);
+            block(parent, "Back", c + glm::vec3(-0.14f, 0.014f, 0.12f), {0.14f, 0.02f, 0.5f}, white, true);
+            block(parent, "Seat", c + glm::vec3(0.08f, 0.014f, -0.1f), {0.5f, 0.02f, 0.13f}, white, true);
+            block(parent, "Leg", c + glm::vec3(0.3f, 0.014f, -0.3f), {0.13f, 0.02f, 0.34f}, white, true);
             break;
+        }
         case Destinationtype::TaxiSection:
             for (int i = 0; i < 4; ++i)
                 for (int j = 0; j < 2; ++j)
