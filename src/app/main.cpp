@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "engine/Engine.h"
 #include "engine/FramePacer.h"
+#include "engine/FrameStats.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     cli.add_flag("--autoplay", opt.autoplay, "Play parking-jam levels with the solver's moves");
     cli.add_option("--levels", opt.levels, "Record numbers A-B for --autoplay (1-300 regular, 301-320 challenge)");
     cli.add_option("--report", opt.report, "Autoplay report file (JSON)");
+    cli.add_option("--frame-stats", opt.frameStats, "Write frame-time statistics (JSON) at exit");
     cli.add_option("--mode", opt.mode, "Mode for --autoplay (parkingjam, lot or hexa)")
         ->check(CLI::IsMember({"parkingjam", "lot", "hexa"}));
     cli.add_option("--tap-seconds", opt.tapSeconds, "Lot autoplay: game seconds between taps")->check(CLI::Range(0.05, 10.0));
@@ -113,6 +115,8 @@ int main(int argc, char** argv) {
         wo.width = opt.width;
         wo.height = opt.height;
         wo.fontPath = Settings::getString("fontPath", wo.fontPath);
+        wo.chooseQuality = true;
+        wo.frameRateGuard = true;
         std::string err;
         window = createWindowBackend(wo, &err);
         if (!window) {
@@ -137,6 +141,9 @@ int main(int argc, char** argv) {
     const double limit = opt.seconds > 0 ? opt.seconds : scriptSeconds >= 0 ? scriptSeconds : INFINITY;
     automation::InputRecorder recorder;
     double nextDump = uiDumpEvery;
+    FrameStats frameStats;
+    auto frameClock = std::chrono::steady_clock::now();
+    const auto runStart = frameClock;
 #ifdef CURBSIDE_HAS_BACKENDS
     double last = window ? window->now() : 0.0;
     FramePacer pacer([&window] { return window ? window->now() : 0.0; },
@@ -179,6 +186,10 @@ int main(int argc, char** argv) {
             pacer.pace(Platform::targetFrameRate);
         }
 #endif
+        const auto frameEnd = std::chrono::steady_clock::now();
+        frameStats.record(std::chrono::duration<double, std::milli>(frameEnd - frameClock).count(),
+                          std::chrono::duration<double>(frameEnd - runStart).count());
+        frameClock = frameEnd;
         if (opt.autoplay && AutoplayRun::get().finished) {
             if (opt.exitCode == 0) opt.exitCode = AutoplayRun::get().exitCode;
             break;
@@ -194,6 +205,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "could not write %s\n", opt.screenshot.c_str());
     }
 #endif
+    if (std::string err; !opt.frameStats.empty() && !frameStats.write(opt.frameStats, &err))
+        std::fprintf(stderr, "%s\n", err.c_str());
     if (runner && !runner->finished() && !runner->failed())
         Debug::LogWarning("input script " + inputScript + ": the run ended before its last step");
     if (!uiDump.empty()) {

@@ -4,6 +4,7 @@
 
 #include "core/GameManager.h"
 #include "core/SaveData.h"
+#include "engine/FrameRateGuard.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/Platform.h"
@@ -215,9 +216,10 @@ Sequence GenerateLevel::build() {
         co_await WaitRealtime(delay1);
         count += slow() ? 1 : 0;
         if (count == 2) {
-            // A desktop window keeps its size; the request is remembered and logged.
+            // A desktop window keeps its size: the 3D picture is drawn at 720 of 1080 lines instead.
             lowFrameRateSwitch = true;
             Debug::Log("Low frame rate: switching to 720 x 1280");
+            FrameRateGuard::requestCap(720.0f / 1080.0f);
         }
     }
 

@@ -18,6 +18,7 @@ struct AppOptions {
     std::string mode = "parkingjam";  // --autoplay --mode parkingjam|lot|hexa
     double tapSeconds = 0.6;  // the lot autoplayer's pause between taps
     std::string report;
+    std::string frameStats;  // --frame-stats: frame-time summary written at exit
     int exitCode = 0;
 
     static AppOptions& get() {

@@ -43,6 +43,7 @@ private:
     std::string currentPage_;
     int pageIndex_ = 0;
     int shownPage_ = 0;
+    static std::string frameLine();  // the renderer's pass times, shown above the log
     bool dirty_ = false;
     int listener_ = 0;
 };

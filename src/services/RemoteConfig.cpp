@@ -119,6 +119,8 @@ void AdsRemoteConfigManager::Awake() {
 void AdsRemoteConfigManager::Start() {
     if (duplicate_) return;
     LoadStored();
+    // A controller built before this scene started (the first scene of a run) read the defaults.
+    OnConfigApplied.Raise();
     InitilizeAndFetch();
 }
 
@@ -177,22 +179,31 @@ bool AdsRemoteConfigManager::CanShowInterstitialAd(PlaceholderName placementID) 
     return true;
 }
 
+namespace {
+struct Offer {
+    const char* id;
+    int AdsRemoteConfigManager::*value;
+    int fallback;
+};
+const Offer kOffers[] = {
+    {"CoinOfferOne", &AdsRemoteConfigManager::CoinOfferOne, 3},
+    {"CoinOfferTwo", &AdsRemoteConfigManager::CoinOfferTwo, 5},
+    {"CoinOfferThree", &AdsRemoteConfigManager::CoinOfferThree, 7},
+    {"CashOfferOne", &AdsRemoteConfigManager::CashOfferOne, 3},
+    {"CashOfferTwo", &AdsRemoteConfigManager::CashOfferTwo, 5},
+    {"CashOfferThree", &AdsRemoteConfigManager::CashOfferThree, 7},
+};
+}  // namespace
+
 int AdsRemoteConfigManager::RewardedInAppOffer(const std::string& offerID) const {
-    struct Offer {
-        const char* id;
-        int AdsRemoteConfigManager::*value;
-        int fallback;
-    };
-    static const Offer offers[] = {
-        {"CoinOfferOne", &AdsRemoteConfigManager::CoinOfferOne, 3},
-        {"CoinOfferTwo", &AdsRemoteConfigManager::CoinOfferTwo, 5},
-        {"CoinOfferThree", &AdsRemoteConfigManager::CoinOfferThree, 7},
-        {"CashOfferOne", &AdsRemoteConfigManager::CashOfferOne, 3},
-        {"CashOfferTwo", &AdsRemoteConfigManager::CashOfferTwo, 5},
-        {"CashOfferThree", &AdsRemoteConfigManager::CashOfferThree, 7},
-    };
-    for (const Offer& o : offers)
+    for (const Offer& o : kOffers)
         if (offerID == o.id) return this->*o.value > 0 ? this->*o.value : o.fallback;
+    return 1;
+}
+
+int AdsRemoteConfigManager::offerFallback(const std::string& offerID) {
+    for (const Offer& o : kOffers)
+        if (offerID == o.id) return o.fallback;
     return 1;
 }
 

@@ -55,7 +55,8 @@ class AdsRemoteConfigManager : public Component {
     int CashOfferOne = 1, CashOfferTwo = 1, CashOfferThree = 1;
     int currentGameVersion = 1;
 
-    // Raised after a fetch's values have been taken (controllers that cached a value re-read it).
+    // Raised when the values change: the stored ones read at start, a fetch's taken (controllers
+    // that cached a value re-read it).
     static inline LMEvent<> OnConfigApplied;
 
     void Awake() override;
@@ -73,6 +74,12 @@ class AdsRemoteConfigManager : public Component {
     int JumpValue() const { return AdJump >= 2 ? AdJump : 1; }
     // Videos a store offer needs: the remote value when above 0, else 3/5/7; unknown offers 1.
     int RewardedInAppOffer(const std::string& offerID) const;
+    // What an offer asks for when nothing was received: 3, 5 or 7 by its rank; unknown ids 1.
+    static int offerFallback(const std::string& offerID);
+    // As RewardedInAppOffer with nothing received when no manager is alive.
+    static int rewardedInAppOfferOrDefault(const std::string& offerID) {
+        return Instance ? Instance->RewardedInAppOffer(offerID) : offerFallback(offerID);
+    }
     bool IsHideAd() const { return HideAllAds; }
     bool CanShowBannerAd() const { return BannerShow; }
     bool CanShowRewardedInter() const { return RewardedInter; }
@@ -80,18 +87,6 @@ class AdsRemoteConfigManager : public Component {
 
     // The default spacing when no manager is alive.
     static int jumpValueOrDefault() { return Instance ? Instance->JumpValue() : 1; }
-
-    // The fallback when an offer's value was never received: 3, 5 or 7 by the offer's rank, else 1.
-    static int offerFallback(const std::string& offerID) {
-        if (offerID == "CoinOfferOne" || offerID == "CashOfferOne") return 3;
-        if (offerID == "CoinOfferTwo" || offerID == "CashOfferTwo") return 5;
-        if (offerID == "CoinOfferThree" || offerID == "CashOfferThree") return 7;
-        return 1;
-    }
-    // As RewardedInAppOffer with nothing received when no manager is alive.
-    static int rewardedInAppOfferOrDefault(const std::string& offerID) {
-        return Instance ? Instance->RewardedInAppOffer(offerID) : offerFallback(offerID);
-    }
 
   private:
     bool duplicate_ = false;

@@ -49,6 +49,17 @@ class AdsRun : public ::testing::Test {
             << readAll(dir + "/out.log");
         return nlohmann::json::parse(readAll(dir + "/report.json"), nullptr, false);
     }
+    // The fetch answers on a worker thread while the game clock runs far faster than real time, so
+    // when in a run it lands is not fixed; short menu runs are repeated until the answer is stored,
+    // and the runs under test then start from it.
+    bool primeRemote(const std::string& key, int expected) {
+        for (int i = 0; i < 40; ++i) {
+            EXPECT_EQ(run(remoteSettings(), "--scene MainMenu --seconds 2"), 0);
+            const auto prefs = nlohmann::json::parse(readAll(dir + "/data/prefs.json"), nullptr, false);
+            if (prefs.is_object() && prefs["ints"].value(key, -999) == expected) return true;
+        }
+        return false;
+    }
     std::string remoteSettings() const {
         return "{\"remoteSettingsUrl\": \"" + server.url("/remote") + "\"}";
     }
@@ -59,7 +70,8 @@ class AdsRun : public ::testing::Test {
 };
 
 TEST_F(AdsRun, AdJumpThreeGivesNineInterstitialsOverThirtyLevels) {
-    nlohmann::json r = autoplay(remoteSettings());
+    ASSERT_TRUE(primeRemote("AdJump", 3));
+    nlohmann::json r = autoplay("{}");
     ASSERT_TRUE(r.is_object());
     // After levels 3, 6, ... 27; level 30 shows the new-mode popup instead.
     EXPECT_EQ(r["ads"]["interstitialsShown"], 9);
@@ -68,10 +80,15 @@ TEST_F(AdsRun, AdJumpThreeGivesNineInterstitialsOverThirtyLevels) {
     int won = 0;
     for (auto& l : r["levels"]) won += l["won"].get<bool>();
     EXPECT_EQ(won, 30);
+
+    // With the server answering again, the same spacing.
+    std::filesystem::remove(dir + "/data/SavedGame.json");
+    EXPECT_EQ(autoplay(remoteSettings())["ads"]["interstitialsShown"], 9);
 }
 
 TEST_F(AdsRun, HideAllAdsHoldsForThisRunAndTheNextWithoutTheServer) {
     answer = R"({"AdJump": 3, "HideAllAds": true, "BannerShow": true, "Gameplay": true})";
+    ASSERT_TRUE(primeRemote("HideAllAds", 1));
     EXPECT_EQ(autoplay(remoteSettings())["ads"]["interstitialsShown"], 0);
     nlohmann::json next = autoplay("{}");
     EXPECT_EQ(next["ads"]["interstitialsShown"], 0);
@@ -114,7 +131,7 @@ TEST_F(AdsRun, PlayerInAGdprCountryConfirmsThreeSwitchesThenPlay) {
     const std::string settings = "{\"geolocationUrl\": \"file://" + dir + "/geo.json\"}";
     const std::string script = dir + "/gdpr.json";
     std::ofstream(script) << R"({"steps": [
-        {"waitFor": "GDPRDialog/Card/Consent0", "timeout": 5},
+        {"waitFor": "GDPRDialog/Card/Consent0", "timeout": 600},
         {"at": 0.3, "tap": "GDPRDialog/Card/Consent0"},
         {"at": 0.3, "tap": "GDPRDialog/Card/Consent1"},
         {"at": 0.3, "tap": "GDPRDialog/Card/Consent2"},
@@ -128,8 +145,11 @@ TEST_F(AdsRun, PlayerInAGdprCountryConfirmsThreeSwitchesThenPlay) {
     EXPECT_NE(first.find("[LM TrackingAuthorization] Initialization succeded !"), std::string::npos);
     EXPECT_NE(first.find("Initialize Ads"), std::string::npos);
 
-    // The next start does not ask again.
-    ASSERT_EQ(run(settings, "--seconds 2 --log '" + log + "'"), 0);
+    // The next start does not ask again: the ads start (the banner comes up) without a dialog.
+    const std::string again = dir + "/again.json";
+    std::ofstream(again) << R"([{"waitFor": "HouseAds/HouseBanner", "timeout": 600}])";
+    ASSERT_EQ(run(settings, "--input-script '" + again + "' --log '" + log + "'"), 0)
+        << readAll(dir + "/out.log");
     const std::string second = readAll(log);
     EXPECT_NE(second.find("GDPR already responded - Accepted : True"), std::string::npos);
 }

@@ -45,6 +45,9 @@ class HttpClientTest : public ::testing::Test {
         server.server.Get("/huge", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(4096, 'x'), "text/plain");
         });
+        server.server.Get("/sneaky", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("file:///etc/hostname");
+        });
         server.server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.get_header_value("X-Sig") + "|" + req.body, "text/plain");
         });
@@ -144,6 +147,15 @@ TEST(HttpClientFaults, SilentServerTimesOutWithoutHoldingUpOtherRequests) {
     ASSERT_TRUE(hung.called);
     EXPECT_TRUE(hung.r.timedOut);
     EXPECT_FALSE(hung.r.ok());
+}
+
+TEST_F(HttpClientTest, RedirectToALocalFileIsRefused) {
+    HttpClient client;
+    Outcome o;
+    client.send(HttpRequest::get(server.url("/sneaky")), record(o));
+    ASSERT_TRUE(drain(client));
+    EXPECT_FALSE(o.r.transferred());
+    EXPECT_TRUE(o.r.body.empty());
 }
 
 TEST(HttpClientFaults, RefusedConnectionAndUnknownSchemeAreErrors) {
