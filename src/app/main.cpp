@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     cli.add_option("--frame-stats", opt.frameStats, "Write frame-time statistics (JSON) at exit");
     cli.add_option("--mode", opt.mode, "Mode for --autoplay (parkingjam, lot or hexa)")
         ->check(CLI::IsMember({"parkingjam", "lot", "hexa"}));
+    cli.add_option("--tap-seconds", opt.tapSeconds, "Lot autoplay: game seconds between taps")->check(CLI::Range(0.05, 10.0));
     std::string uiDump, inputScript, recordInput;
     double uiDumpEvery = 0.0;
     auto* dumpOpt = cli.add_option("--ui-dump", uiDump, "Write the on-screen UI and touchable objects as JSON at exit");
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
     registerGameScenes();
     // The autoplayer lives in the parking-jam scene, which initialises the session itself.
     if (opt.autoplay && opt.scene.empty() && opt.mode == "hexa") opt.scene = "HPGamePlay";
+    if (opt.autoplay && opt.scene.empty() && opt.mode == "lot") opt.scene = "LotManagementAStar";
     if (opt.autoplay && opt.scene.empty()) opt.scene = "ParkingJam";
     std::string first = opt.scene.empty() ? std::string(kFirstScene) : opt.scene;
     if (!SceneManager::IsRegistered(first)) {
