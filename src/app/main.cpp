@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--offline", opt.offline, "Behave as if there were no network");
     cli.add_option("--size", size, "Window size WxH (default 540x960)");
     cli.add_flag("--autoplay", opt.autoplay, "Play parking-jam levels with the solver's moves");
+    cli.add_flag("--powerups", opt.powerups,
+                 "With --autoplay: use each power-up a board shows, buying with coins when out");
     cli.add_option("--levels", opt.levels, "Record numbers A-B for --autoplay (1-300 regular, 301-320 challenge)");
     cli.add_option("--report", opt.report, "Autoplay report file (JSON)");
     cli.add_flag("--revive", opt.revive,
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {
     cli.add_option("--frame-stats", opt.frameStats, "Write frame-time statistics (JSON) at exit");
     cli.add_option("--mode", opt.mode, "Mode for --autoplay (parkingjam, lot or hexa)")
         ->check(CLI::IsMember({"parkingjam", "lot", "hexa"}));
+    cli.add_option("--tap-seconds", opt.tapSeconds, "Lot autoplay: game seconds between taps")->check(CLI::Range(0.05, 10.0));
     std::string uiDump, inputScript, recordInput;
     double uiDumpEvery = 0.0;
     auto* dumpOpt = cli.add_option("--ui-dump", uiDump, "Write the on-screen UI and touchable objects as JSON at exit");
@@ -103,6 +106,7 @@ int main(int argc, char** argv) {
     registerGameScenes();
     // The autoplayer lives in the parking-jam scene, which initialises the session itself.
     if (opt.autoplay && opt.scene.empty() && opt.mode == "hexa") opt.scene = "HPGamePlay";
+    if (opt.autoplay && opt.scene.empty() && opt.mode == "lot") opt.scene = "LotManagementAStar";
     if (opt.autoplay && opt.scene.empty()) opt.scene = "ParkingJam";
     std::string first = opt.scene.empty() ? std::string(kFirstScene) : opt.scene;
     if (!SceneManager::IsRegistered(first)) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "engine/Object.h"
 
 namespace cs {
@@ -18,6 +20,11 @@ struct AutoplayLevelResult {
     int moves = 0;
     double simSeconds = 0.0;
     double wallMs = 0.0;
+    int pedestrians = 0;  // walkers in play when the board was built
+    int trains = 0;
+    int crashes = 0;
+    int used[4] = {0, 0, 0, 0};  // barrier, character, hammer, crusher
+    int bought[4] = {0, 0, 0, 0};
     int revived = 0;       // crashes undone through the revive panel
     bool skipped = false;  // left through the SKIP button
 };
@@ -27,6 +34,7 @@ struct AutoplayOptions {
     std::string levels;  // "A-B"; empty: 1-300
     std::string report;  // report file; empty: none
     bool watched = false;  // a person watches (windowed): pause between swipes
+    bool powerups = false;  // use (and buy) the power-ups a board shows
     bool revive = false;   // crash once on each pedestrian board, then revive through REVIVE
     int skipEvery = 0;     // skip every N-th board of the run through SKIP; 0: never
 };
@@ -41,6 +49,7 @@ struct AutoplayRun {
     std::vector<float> frameUs;
     bool finished = false;
     int exitCode = 0;  // 0 all won, 1 a board lost, 2 a bad range
+    int stockAtStart[4] = {0, 0, 0, 0};
 
     static AutoplayRun& get();
     // "A-B" or "N"; false when malformed or outside 1..320.
@@ -63,6 +72,13 @@ public:
 private:
     Sequence play();
     Sequence swipe(MovementScript* v, bool forward);
+    Sequence tap(glm::vec2 at);
+    Sequence tapWorld(GameObject* target);
+    // Presses a power-up's button the way a player would, buying one first when out of stock;
+    // false when it could not be used (no coins, not shown, another one running).
+    Sequence usePowerUp(int id, bool* used);
+    // Closes a first-use tutorial panel that shows, with its close button.
+    Sequence closeTutorial();
     // An ad card covers the board: wait for its close button and tap it, as a player would.
     Sequence dismissAds();
     // Presses a button the way a finger does, once the UI would hand a touch at its centre to it
@@ -83,6 +99,9 @@ private:
     double startSim_ = 0.0;
     double startWallMs_ = 0.0;
     int moves_ = 0;
+    int crashesAtStart_ = 0;
+    int pedestrians_ = 0, trains_ = 0;
+    int usedAtStart_[4] = {0, 0, 0, 0}, boughtAtStart_[4] = {0, 0, 0, 0};
     double lastFrameWall_ = -1.0;
 };
 

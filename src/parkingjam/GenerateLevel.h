@@ -3,6 +3,7 @@
 // hands the board to the controller. It removes itself shortly after.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/Object.h"
@@ -29,6 +30,8 @@ public:
     std::vector<Pose> camTransformsArr;
     std::vector<float> camFieldOfViewArr;  // per patch, with camTransformsArr
     std::vector<LevelData> scrLevelsArr;
+    // The template lists as data, for the hint's board; null leaves the hint out.
+    const Templates* boardTemplates = nullptr;
     Ref<SwipeManager> _swipeManager;
     Ref<ParkingJamLevel> _parkingJamLevel;
     double delay1 = 0.1;

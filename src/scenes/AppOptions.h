@@ -16,7 +16,9 @@ struct AppOptions {
     bool autoplay = false;
     std::string levels;
     std::string mode = "parkingjam";  // --autoplay --mode parkingjam|lot|hexa
+    double tapSeconds = 0.6;  // the lot autoplayer's pause between taps
     std::string report;
+    bool powerups = false;  // the autoplayer uses (and buys) power-ups
     bool revive = false;  // the autoplayer crashes once on pedestrian boards and revives
     int skip = 0;         // the autoplayer skips every N-th board through SKIP
     std::string frameStats;  // --frame-stats: frame-time summary written at exit
