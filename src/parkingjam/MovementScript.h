@@ -83,6 +83,8 @@ class MovementScript : public Component {
 
     void EnableFunction();
     void ResetPos();
+    // Stops a crashed-into pedestrian until the crash is undone (hold false lets it walk on).
+    static void holdWalker(GameObject* other, bool hold);
     void ReversingAfterCollision();
     // Null when the board or its pool is missing.
     AudioSource* AvailableAudioSrc();
@@ -109,7 +111,6 @@ class MovementScript : public Component {
     void hitHurdle(GameObject* other);
     void bumpVehicle(GameObject* other);
     void crash(GameObject* other);
-    static void holdWalker(GameObject* other, bool hold);
     void playImpactEffect();
     void playClip(const std::shared_ptr<const AudioClip>& clip);
     static void playRandomEmoji(const std::vector<Ref<GameObject>>& emojis);

@@ -309,11 +309,7 @@ void SwipeManager::PurchasePowerUpWithCoins() {
     }
 }
 
-void SwipeManager::PurchasePowerUpWithVideo() {
-    // The rewarded power-up video is routed with the other board rewards; until then the button
-    // tells the player rather than doing nothing.
-    if (powerupToast) ShowToast(powerupToast.get(), "No ad service", Color::white(), 2.0f);
-}
+void SwipeManager::PurchasePowerUpWithVideo() { onRewardForPowerUpsBtn(); }
 
 // ---- first-use tutorials ----
 

@@ -10,6 +10,7 @@
 #include "engine/Tween.h"
 #include "engine/UI.h"
 #include "parkingjam/MovementScript.h"
+#include "parkingjam/MovingObstacles.h"
 #include "parkingjam/ParkingJamLevel.h"
 #include "parkingjam/RewardedButton.h"
 #include "parkingjam/SwipeManager.h"
@@ -114,15 +115,15 @@ void ReviveController::RewardMethodOnCompletion() {
     } else {
         level->vehiclesParked += 1;
         level->CheckCompletionStatus();
-        // What it hit goes on as if nothing had happened.
-        if (ms && ms->granny)
-            if (auto* anim = ms->granny->GetComponentInChildren<Animator>()) anim->SetBool("Move", true);
+        // The pedestrian it hit walks on.
+        if (ms && ms->granny) MovementScript::holdWalker(ms->granny.get(), false);
         crashed->Destroy();
         sm->lastVehicle.reset();
         if (!GameManager::Instance().isChallangeLevel && level->counterText)
             level->counterText->text =
                 std::to_string(level->vehiclesParked) + "/" + std::to_string(level->totalVehicles);
     }
+    if (TrainHurdle* train = FindObjectOfType<TrainHurdle>()) train->Play();
     if (reviveBtn) reviveBtn->SetActive(true);
     sm->isRevive = false;
     level->flag = false;

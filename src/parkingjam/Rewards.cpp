@@ -139,8 +139,8 @@ void SwipeManager::RewardMethodForExtraMoves() {
 }
 
 void SwipeManager::RewardMethodForPowerUpsViaRewarded() {
-    // The power-up purchase panel and its stocks come with the power-ups.
     if (!_saveData) return;
+    PowerUpsAddition();
     GSF_SaveLoad::SaveProgress();
     show(rewardedPanelForPowerUps, false);
 }

@@ -167,14 +167,16 @@ void SwipeManager::PlayChallangeLevel(int num) {
 void SwipeManager::popupCheckerAfterLevelGenerated() {
     // The boss popup is already showing from the start-up and holds swipes until it is closed.
     if (!regularLevel()) return;
-    StartCoroutine(tutorialCheckLater());
+    // A pedestrian introduction comes first; the power-up tutorial follows when it is closed.
     if (grannyPanel && (levelNum == 16 || levelNum == 26 || levelNum == 32)) {
         const size_t i = levelNum == 16 ? 0 : levelNum == 26 ? 1 : 2;
         if (grannyText && i < grannyTextArr.size()) grannyText->text = grannyTextArr[i];
         for (size_t k = 0; k < grannySpritesArr.size(); ++k)
             if (grannySpritesArr[k]) grannySpritesArr[k]->SetActive(k == i);
         grannyPanel->SetActive(true);
+        return;
     }
+    if (levelNum % 11 != 0) StartCoroutine(tutorialCheckLater());
 }
 
 Sequence SwipeManager::tutorialCheckLater() {
@@ -185,6 +187,7 @@ Sequence SwipeManager::tutorialCheckLater() {
 void SwipeManager::CheckOnPopUpClosed(GameObject* popUp) {
     if (popUp) popUp->SetActive(false);
     swipingEnabled = true;
+    TutorialCheckForPowerUp();
 }
 
 void SwipeManager::GoToNewMode() {

@@ -113,6 +113,9 @@ void buildParkingJamRewardsUI(SwipeManager& sm) {
     RewardedButton::Attach(buttonOf(sm.inGameSkipLevelButton), kRewardSkipLevel);
     RewardedButton::Attach(buttonOf(sm.onfailScreenSkipLevelButton), kRewardSkipLevel);
     RewardedButton::Attach(buttonOf(sm.reviveForMovesBtn), kRewardExtraMoves);
+    if (sm.rewardedPanelForPowerUps)
+        if (Transform* video = find(sm.rewardedPanelForPowerUps->transform(), {"Card", "VideoButton"}))
+            RewardedButton::Attach(video->gameObject()->GetComponent<Button>(), kRewardPowerUps);
 
     // ---- completion: the coins once more for a video, beside the reward ----
     if (sm.completePanel && !GameManager::Instance().isChallangeLevel) {

@@ -451,8 +451,10 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
             sm.grannySpritesArr.emplace_back(pic->gameObject());
         }
         Ref<GameObject> self = c->gameObject();
-        ui::iconButton(ct, "Close", "close", {0.97f, 0.9f}, 80, pal::stop, Color::white(), [self] {
-            if (self) self->SetActive(false);
+        Ref<SwipeManager> ref = &sm;
+        ui::iconButton(ct, "Close", "close", {0.97f, 0.9f}, 80, pal::stop, Color::white(), [self, ref] {
+            if (ref) ref->CheckOnPopUpClosed(self.get());
+            else if (self) self->SetActive(false);
         });
         c->gameObject()->SetActive(false);
         sm.grannyPanel = c->gameObject();
