@@ -4,9 +4,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "core/GameManager.h"
 #include "core/SaveData.h"
@@ -67,7 +68,8 @@ void prepareRecord(int n) {
 bool vehicleBusy(const std::vector<Ref<GameObject>>& objs) {
     for (auto& o : objs)
         if (GameObject* go = o.get())
-            if (auto* m = go->GetComponent<MovementScript>(); m && m->startMoving && !m->isWaiting) return true;
+            if (auto* m = go->GetComponent<MovementScript>(); m && m->startMoving && !m->isWaiting)
+                return true;
     return false;
 }
 
@@ -151,7 +153,9 @@ std::string AutoplayRun::reportJson() const {
     j["ads"] = {{"interstitialsShown", ads.interstitialsShown},
                 {"rewardedShown", ads.rewardedShown},
                 {"bannerShown", ads.bannerShown}};
-    j["frameUs"] = {{"mean", std::round(mean * 10) / 10}, {"p99", std::round(p99 * 10) / 10}, {"max", std::round(mx * 10) / 10}};
+    j["frameUs"] = {{"mean", std::round(mean * 10) / 10},
+                    {"p99", std::round(p99 * 10) / 10},
+                    {"max", std::round(mx * 10) / 10}};
     return j.dump(2);
 }
 
@@ -218,7 +222,8 @@ Sequence Autoplayer::play() {
     for (auto* ch : level->vehiclesContainer->transform()->children()) objs.emplace_back(ch->gameObject());
     co_await WaitUntil([&objs] {
         for (auto& o : objs)
-            if (auto* m = o ? o->GetComponent<MovementScript>() : nullptr; m && !m->isVehicleReady) return false;
+            if (auto* m = o ? o->GetComponent<MovementScript>() : nullptr; m && !m->isVehicleReady)
+                return false;
         return true;
     });
     co_await dismissAds();
@@ -229,6 +234,15 @@ Sequence Autoplayer::play() {
         bool pressed = false;
         co_await tapButton(close, &pressed);
         if (!pressed && sm && sm->bossLevelPopup) sm->CheckOnPopUpClosed(sm->bossLevelPopup.get());
+    }
+    if (sm->grannyPanel && sm->grannyPanel->activeSelf()) {
+        // The pedestrian introduction, read and closed.
+        if (watchDelay > 0) co_await WaitRealtime(1.5);
+        Ref<GameObject> close;
+        if (Transform* c = sm->grannyPanel->transform()->Find("Close")) close = c->gameObject();
+        bool pressed = false;
+        co_await tapButton(close, &pressed);
+        if (!pressed && sm && sm->grannyPanel) sm->CheckOnPopUpClosed(sm->grannyPanel.get());
     }
     const BoardHazards hazards = BoardHazards::find();
     pedestrians_ = static_cast<int>(hazards.walkers.size());
@@ -267,7 +281,11 @@ Sequence Autoplayer::play() {
     bool lost = false;
     double waitSince = -1.0;
     // The car-out vehicle wins at its gate without the level's flag, so the panel ends the loop too.
-    auto ended = [&] { return !level || level->flag || !sm || (sm->completePanel && sm->completePanel->activeSelf()); };
+    // A crash sets the level's flag too, but the revive offer can still take it back.
+    auto ended = [&] {
+        return !level || !sm || (level->flag && !(sm->isRevive && run.options.revive && !sm->levelFailed)) ||
+               (sm->completePanel && sm->completePanel->activeSelf());
+    };
     if (usePowerUps && sm && !GameManager::Instance().isChallangeLevel) {
         // The policy: every power-up the board shows, once, in the order crusher, hammer,
         // barrier, character; a hammer or crusher that would finish the board is still used.
@@ -365,10 +383,30 @@ Sequence Autoplayer::play() {
             lost = true;
             break;
         }
+        // With --revive, once per board with walkers: a swipe straight at a walker, on purpose. Before
+        // each planned swipe it waits a little for a walker to come into an open lane.
+        pj::Move atWalker;
+        bool onPurpose = false;
+        if (run.options.revive && revived_ == 0 && !hazards.walkers.empty()) {
+            const double since = Time::time;
+            while (!(onPurpose = walkerAhead(now, objs, goal, hazards, false, &atWalker)) &&
+                   Time::time - since < 3.0 && !ended() && !vehicleBusy(objs))
+                co_await Wait(0.05);
+            if (!onPurpose && !ended()) onPurpose = walkerAhead(now, objs, goal, hazards, true, &atWalker);
+            if (ended() || sm->isRevive) continue;
+            if (!onPurpose) now = boardFromScene(initial, objs, false);
+        }
+        if (onPurpose) {
+            m = atWalker;
+            go = objs[static_cast<size_t>(m.vehicle)].get();
+            v = go ? go->GetComponent<MovementScript>() : nullptr;
+            if (!v) continue;
+        }
         // A careful player: no swipe while a walker or the train could cross the vehicle's path.
         // A walker only in the margin is harmless (the vehicle is committed there), so after a
         // while it is passed rather than waited for forever.
-        const PathVerdict verdict = judgePath(now, m, drivingSpeed(v), hazards);
+        const PathVerdict verdict =
+            onPurpose ? PathVerdict::Clear : judgePath(now, m, drivingSpeed(v), hazards);
         if (verdict != PathVerdict::Clear) {
             if (waitSince < 0) waitSince = Time::time;
             if (verdict == PathVerdict::Danger || Time::time - waitSince < 6.0) {
@@ -391,7 +429,8 @@ Sequence Autoplayer::play() {
         co_await WaitUntil([&] {
             MovementScript* mv = ref.get();
             // A crash ends the board here: the crashed vehicle is thrown and may never settle.
-            if (!mv || mv->isWaiting || mv->boundaryFlag || !sm || sm->isRevive || sm->levelFailed) return true;
+            if (!mv || mv->isWaiting || mv->boundaryFlag || !sm || sm->isRevive || sm->levelFailed)
+                return true;
             started = started || mv->startMoving;
             return (started && !mv->startMoving && !vehicleBusy(objs)) || (!started && Time::time - t0 > 0.3);
         });
@@ -407,7 +446,9 @@ Sequence Autoplayer::play() {
     if (!lost && sm) {
         // The win: the panel appears 2 s after it, the progress is saved 2.4 s after it.
         // By reference: a by-value capture in an awaited temporary is destroyed twice by g++ 12.
-        auto countdownUp = [&sm] { return sm && sm->CountdownForRewardedInterAd && sm->CountdownForRewardedInterAd->activeSelf(); };
+        auto countdownUp = [&sm] {
+            return sm && sm->CountdownForRewardedInterAd && sm->CountdownForRewardedInterAd->activeSelf();
+        };
         co_await WaitUntil([&sm, &countdownUp] {
             return !sm || countdownUp() || (sm->completePanel && sm->completePanel->activeSelf());
         });
@@ -426,6 +467,52 @@ Sequence Autoplayer::play() {
         co_await dismissAds();
     }
     if (finishLevel(!lost)) co_await nextBoard();
+}
+
+bool Autoplayer::walkerAhead(const pj::Board& now, const std::vector<Ref<GameObject>>& objs, pj::Goal goal,
+                             const BoardHazards& hazards, bool guess, pj::Move* out) const {
+    for (int v = 0; v < static_cast<int>(now.vehicles.size()); ++v) {
+        GameObject* go = objs[static_cast<size_t>(v)].get();
+        if (!now.vehicles[static_cast<size_t>(v)].onBoard || !go) continue;
+        for (bool fwd : {true, false}) {
+            Transform* t = go->transform();
+            const glm::vec3 dir = t->forward() * (fwd ? 1.0f : -1.0f);
+            RaycastHit hit;
+            // Nothing but open lane between the vehicle and a walker: the swipe meets it for sure.
+            if (!Physics::BoxCast(t->position() + glm::vec3(0, 0.5f, 0), glm::vec3(0.7f, 0.3f, 0.3f), dir,
+                                  &hit, t->rotation(), 30.0f, Physics::DefaultRaycastLayers,
+                                  QueryTriggerInteraction::Ignore) ||
+                !hit.collider || !hit.collider->gameObject()->CompareTag("granny"))
+                continue;
+            // In the margin the vehicle is already committed to its exit and passes harmlessly.
+            const glm::vec3 w = hit.collider->transform()->position();
+            if (std::abs(w.x) > static_cast<float>(now.cols) - 0.5f ||
+                std::abs(w.z) > static_cast<float>(now.rows) - 0.5f)
+                continue;
+            const pj::SlideKind kind = pj::slideOutcome(now, {v, fwd}).kind;
+            // Should the walker step aside, the swipe must not have spoilt the board.
+            pj::Board after = now;
+            if (kind == pj::SlideKind::Slide &&
+                (!pj::applyMove(after, {v, fwd}) || !pj::solve(after, goal).solved))
+                continue;
+            if (kind != pj::SlideKind::Leave && kind != pj::SlideKind::Slide) continue;
+            *out = {v, fwd};
+            return true;
+        }
+    }
+    // Else, when asked, a swipe off the board across a walker's way, which may well meet it.
+    for (int v = 0; guess && v < static_cast<int>(now.vehicles.size()); ++v) {
+        GameObject* go = objs[static_cast<size_t>(v)].get();
+        if (!now.vehicles[static_cast<size_t>(v)].onBoard || !go) continue;
+        for (bool fwd : {true, false})
+            if (pj::slideOutcome(now, {v, fwd}).kind == pj::SlideKind::Leave &&
+                judgePath(now, {v, fwd}, drivingSpeed(go->GetComponent<MovementScript>()), hazards) ==
+                    PathVerdict::Danger) {
+                *out = {v, fwd};
+                return true;
+            }
+    }
+    return false;
 }
 
 Sequence Autoplayer::tapButton(Ref<GameObject> button, bool* pressed) {
@@ -481,8 +568,8 @@ Sequence Autoplayer::swipe(MovementScript* v, bool forward) {
         if (UISystem::isOverUI(px)) continue;
         const Ray ray = cam->ScreenPointToRay(px);
         RaycastHit hit;
-        if (Physics::Raycast(ray.origin, ray.direction, &hit, Physics::Infinity, Physics::DefaultRaycastLayers,
-                             QueryTriggerInteraction::Ignore) &&
+        if (Physics::Raycast(ray.origin, ray.direction, &hit, Physics::Infinity,
+                             Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore) &&
             hit.collider && hit.collider->gameObject()->GetComponentInParent<MovementScript>() == v) {
             at = px;
             break;
@@ -490,10 +577,14 @@ Sequence Autoplayer::swipe(MovementScript* v, bool forward) {
     }
     // Along its own axis the vehicle follows the finger: +X is right and +Z up on screen.
     glm::vec2 dir{0.0f};
-    if (v->forwardAlongPositiveZ) dir = {0, 1};
-    else if (v->forwardAlongNegativeZ) dir = {0, -1};
-    else if (v->forwardAlongPositiveX) dir = {1, 0};
-    else if (v->forwardAlongNegativeX) dir = {-1, 0};
+    if (v->forwardAlongPositiveZ)
+        dir = {0, 1};
+    else if (v->forwardAlongNegativeZ)
+        dir = {0, -1};
+    else if (v->forwardAlongPositiveX)
+        dir = {1, 0};
+    else if (v->forwardAlongNegativeX)
+        dir = {-1, 0};
     if (!forward) dir = -dir;
     Input::pointerDown(0, at);
     co_await NextFrame();

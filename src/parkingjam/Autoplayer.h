@@ -3,6 +3,7 @@
 // re-planning from the vehicles' actual cells after every swipe. It closes the boss popup, presses
 // "next" on the completion panel and, at the end, writes the report and asks the app to exit.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,12 @@
 namespace cs {
 
 class MovementScript;
+struct BoardHazards;
+namespace pj {
+struct Board;
+struct Move;
+enum class Goal : std::uint8_t;
+}  // namespace pj
 
 struct AutoplayLevelResult {
     int level = 0;
@@ -31,12 +38,12 @@ struct AutoplayLevelResult {
 
 // What the command line asked of the autoplayer; the app hands it over before the first board.
 struct AutoplayOptions {
-    std::string levels;  // "A-B"; empty: 1-300
-    std::string report;  // report file; empty: none
-    bool watched = false;  // a person watches (windowed): pause between swipes
+    std::string levels;     // "A-B"; empty: 1-300
+    std::string report;     // report file; empty: none
+    bool watched = false;   // a person watches (windowed): pause between swipes
     bool powerups = false;  // use (and buy) the power-ups a board shows
-    bool revive = false;   // crash once on each pedestrian board, then revive through REVIVE
-    int skipEvery = 0;     // skip every N-th board of the run through SKIP; 0: never
+    bool revive = false;    // crash once on each pedestrian board, then revive through REVIVE
+    int skipEvery = 0;      // skip every N-th board of the run through SKIP; 0: never
 };
 
 // The run across scene reloads (one per process).
@@ -59,7 +66,7 @@ struct AutoplayRun {
 };
 
 class Autoplayer : public Component {
-public:
+  public:
     // Pause between swipes when a person watches (windowed).
     double watchDelay = 0.0;
     // Give up on a board after this much game time.
@@ -69,7 +76,7 @@ public:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     Sequence play();
     Sequence swipe(MovementScript* v, bool forward);
     Sequence tap(glm::vec2 at);
@@ -94,6 +101,10 @@ private:
     // After a crash: presses REVIVE (again if no video was ready) and watches the video to its end;
     // *revived once the board is back in play.
     Sequence reviveThroughButton(bool* revived);
+    // With --revive: a swipe whose lane runs open straight into a walker, and that cannot spoil the
+    // board should the walker step aside; with `guess`, else one that leaves across a walker's way.
+    bool walkerAhead(const pj::Board& now, const std::vector<Ref<GameObject>>& objs, pj::Goal goal,
+                     const BoardHazards& hazards, bool guess, pj::Move* out) const;
     int revived_ = 0;
     bool skipped_ = false;
     double startSim_ = 0.0;
