@@ -388,9 +388,11 @@ Sequence Autoplayer::play() {
         pj::Move atWalker;
         bool onPurpose = false;
         if (run.options.revive && revived_ == 0 && !hazards.walkers.empty()) {
+            // Long enough for a walker to cross most of a board.
+            constexpr double kWalkerWait = 10.0;
             const double since = Time::time;
             while (!(onPurpose = walkerAhead(now, objs, goal, hazards, false, &atWalker)) &&
-                   Time::time - since < 3.0 && !ended() && !vehicleBusy(objs))
+                   Time::time - since < kWalkerWait && !ended() && !vehicleBusy(objs))
                 co_await Wait(0.05);
             if (!onPurpose && !ended()) onPurpose = walkerAhead(now, objs, goal, hazards, true, &atWalker);
             if (ended() || sm->isRevive) continue;

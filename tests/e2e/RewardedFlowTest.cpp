@@ -103,5 +103,62 @@ TEST_F(RewardedFlowE2E, ACarDrivenIntoTheWaterIsRevivedThroughTheButtonAndPlayGo
     EXPECT_EQ(draggable, total - 1) << "the other vehicles can still be swiped";
 }
 
+TEST_F(RewardedFlowE2E, TheReviveAutoplayerCrashesOnPedestrianBoardsAndWinsEveryOne) {
+    const test::GameRun r = run("--autoplay --revive --levels 16-26 --report '" + dir + "/report.json'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    int revived = 0;
+    const json report = loadJson("report.json");
+    for (const json& l : report["levels"]) {
+        const int n = l["level"];
+        EXPECT_TRUE(l["won"].get<bool>()) << "level " << n;
+        EXPECT_EQ(l["crashes"], l["revived"]) << "a crash left unrevived on level " << n;
+        EXPECT_LE(l["revived"].get<int>(), l["pedestrians"].get<int>() > 0 ? 1 : 0) << "level " << n;
+        revived += l["revived"].get<int>();
+    }
+    EXPECT_GE(revived, 1);
+}
+
+TEST_F(RewardedFlowE2E, AScriptThatCrashesACarIntoAWalkerOnLevelSixteenAndTapsReviveLeavesItPlayable) {
+    // The crash itself is the autoplayer's, recorded; its replay is exact on the fixed clock.
+    ASSERT_EQ(run("--autoplay --levels 1-15", "start").exitCode, 0);
+    std::filesystem::copy(dir + "/start", dir + "/rec", std::filesystem::copy_options::recursive);
+    ASSERT_EQ(run("--autoplay --revive --levels 16 --report '" + dir + "/rec.report.json' --record-input '" +
+                      dir + "/rec.json'",
+                  "rec")
+                  .exitCode,
+              0);
+    ASSERT_EQ(loadJson("rec.report.json")["levels"][0]["revived"], 1)
+        << "the autoplayer met no walker on level 16";
+    const json recorded = loadJson("rec.json").at("steps");
+    // Up to the drag that sent the car at the walker: the step before the first tap after a drag.
+    json steps = json::array();
+    bool dragged = false;
+    for (const json& st : recorded) {
+        if (dragged && st.contains("tap")) break;
+        dragged = dragged || st.contains("drag");
+        steps.push_back(st);
+    }
+    const std::string revive = "ParkingJamCanvas/RevivePanel/Card/ReviveToResetBtn";
+    const std::string close = "HouseAds/HouseAdCard/Card/Close";
+    steps.push_back({{"waitFor", revive}, {"timeout", 5}});
+    steps.push_back({{"at", 0.3}, {"tap", revive}});
+    steps.push_back({{"waitFor", close}, {"timeout", 5}});
+    steps.push_back({{"at", 5.5}, {"tap", close}});
+    steps.push_back({{"waitFor", "ParkingJamCanvas/HUD/PauseButton"}, {"timeout", 3}});
+    steps.push_back({{"at", 2.0}, {"tap", {1, 1}}});
+    std::filesystem::copy(dir + "/start", dir + "/data", std::filesystem::copy_options::recursive);
+    const test::GameRun r =
+        run("--input-script '" + file("walker.json", json{{"scene", "ParkingJam"}, {"steps", steps}}.dump()) +
+            "' --ui-dump '" + dir + "/end.json'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const json end = loadJson("end.json");
+    EXPECT_TRUE(element(end, revive).is_null()) << "the revive panel is still up";
+    EXPECT_TRUE(element(end, "ParkingJamCanvas/FailPanel/Card/Title").is_null()) << "the board failed";
+    EXPECT_EQ(element(end, "ParkingJamCanvas/HUD/LevelCard/LevelText")["text"], "LEVEL  #  16");
+    int draggable = 0;
+    for (const json& w : end["world"]) draggable += w["tag"] == "Draggable";
+    EXPECT_GT(draggable, 0) << "nothing left to swipe";
+}
+
 }  // namespace
 }  // namespace cs

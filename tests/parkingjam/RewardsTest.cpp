@@ -69,7 +69,7 @@ class RewardsTest : public test::EngineFixture {
         EngineFixture::TearDown();
     }
     // Opens the board of `parkingLevel` and runs until it can be played.
-    SwipeManager* build(int parkingLevel) {
+    SwipeManager* build(int parkingLevel, bool closeBossPopup = true) {
         EnsureSessionInitialized();
         SaveData::Instance->ParkingLevel = parkingLevel;
         SceneManager::LoadSceneNow("ParkingJam");
@@ -81,7 +81,7 @@ class RewardsTest : public test::EngineFixture {
             600);
         runSeconds(0.5);
         SwipeManager* sm = SwipeManager::instance.get();
-        if (sm && sm->bossLevelPopup && sm->bossLevelPopup->activeSelf())
+        if (closeBossPopup && sm && sm->bossLevelPopup && sm->bossLevelPopup->activeSelf())
             sm->CheckOnPopUpClosed(sm->bossLevelPopup.get());
         return sm;
     }
@@ -442,6 +442,59 @@ TEST_F(RewardsTest, WithoutTheSettingTheWinGoesStraightToTheCompletionPanel) {
     runSeconds(2.05);
     EXPECT_FALSE(sm->CountdownForRewardedInterAd->activeSelf());
     EXPECT_TRUE(sm->completePanel->activeSelf());
+}
+
+bool anyTutorialShowing(SwipeManager* sm) {
+    for (const Ref<GameObject>* p : {&sm->barrierTutorialPanel, &sm->characterTutorialPanel,
+                                     &sm->hammerTutorialPanel, &sm->crusherTutorialPanel})
+        if (*p && (*p)->activeSelf()) return true;
+    return false;
+}
+
+TEST_F(RewardsTest, LevelTwentySixIntroducesItsPedestrianFirstAndTheTutorialFollowsTheClose) {
+    EnsureSessionInitialized();
+    SaveData::Instance->BarrierPowerUpTutorial = true;  // the barrier is known: the freeze is next
+    SaveData::Instance->CharacterPowerUps = 1;
+    SwipeManager* sm = build(26);
+    ASSERT_TRUE(sm->grannyPanel->activeSelf());
+    EXPECT_EQ(sm->grannyText->text, sm->grannyTextArr.at(1));
+    for (size_t k = 0; k < sm->grannySpritesArr.size(); ++k)
+        EXPECT_EQ(sm->grannySpritesArr[k]->activeSelf(), k == 1);
+    runSeconds(1.0);
+    EXPECT_FALSE(anyTutorialShowing(sm));
+    sm->grannyPanel->transform()->Find("Close")->gameObject()->GetComponent<Button>()->Click();
+    EXPECT_FALSE(sm->grannyPanel->activeSelf());
+    EXPECT_TRUE(sm->swipingEnabled);
+    EXPECT_TRUE(sm->characterTutorialPanel->activeSelf());
+}
+
+TEST_F(RewardsTest, BossLevelThirtyThreeShowsItsPopupFirstAndSwipesStartWhenItIsClosed) {
+    SwipeManager* sm = build(33, false);
+    ASSERT_TRUE(sm->bossLevelPopup->activeSelf());
+    EXPECT_FALSE(sm->swipingEnabled);
+    EXPECT_FALSE(sm->grannyPanel->activeSelf());
+    runSeconds(1.0);
+    EXPECT_FALSE(anyTutorialShowing(sm));
+    sm->CheckOnPopUpClosed(sm->bossLevelPopup.get());
+    EXPECT_TRUE(sm->swipingEnabled);
+    EXPECT_FALSE(sm->bossLevelPopup->activeSelf());
+}
+
+TEST_F(RewardsTest, ThePowerUpPanelsVideoPaysOneUnitAndClosesThePanel) {
+    SwipeManager* sm = build(25);
+    const int before = SaveData::Instance->HammerPowerUps;
+    sm->powerUpID = 3;  // the hammer, as its empty button opens the panel
+    sm->rewardedPanelForPowerUps->SetActive(true);
+    Ref<GameObject> video =
+        sm->rewardedPanelForPowerUps->transform()->Find("Card")->Find("VideoButton")->gameObject();
+    press(video);
+    EXPECT_TRUE(waiting(video));
+    answer(kRewardPowerUps, "succeeded");
+    answer(kRewardPowerUps, "success");
+    runSeconds(0.1);
+    EXPECT_EQ(SaveData::Instance->HammerPowerUps, before + 1);
+    EXPECT_EQ(sm->hammerCount->text, std::to_string(before + 1));
+    EXPECT_FALSE(sm->rewardedPanelForPowerUps->activeSelf());
 }
 
 }  // namespace
