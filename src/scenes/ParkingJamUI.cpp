@@ -441,9 +441,10 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
         Transform* ct = c->transform();
         ui::label(ct, "Title", "WATCH OUT!", {0.58f, 0.72f}, {600, 80}, 50, pal::stop);
         sm.grannyText = ui::label(ct, "Text", "", {0.58f, 0.32f}, {600, 110}, 34, pal::inkSoft);
-        sm.grannyTextArr = {"People cross the lot: a car that hits one crashes.",
-                            "Joggers are quick: wait until the lane is clear.",
-                            "Dog walkers stroll by: let them pass first."};
+        // Who walks the lot, and that a car waits for them: hitting one ends the board.
+        sm.grannyTextArr = {"Shoppers cross the lot.\nWait till they pass!",
+                            "Joggers dash by quickly.\nWait for a clear lane!",
+                            "Dog walkers stroll slowly.\nLet them pass first!"};
         for (const char* icon : {"happy", "sweat", "heart"}) {
             Image* pic =
                 ui::icon(ct, std::string("Picture ") + icon, icon, {0.13f, 0.5f}, {150, 150}, Color::white());
