@@ -11,6 +11,7 @@
 #include "core/SaveData.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/MemoryStats.h"
 #include "engine/Physics.h"
 #include "engine/Render.h"
 #include "engine/Resources.h"
@@ -90,6 +91,26 @@ bool vehicleBusy(const std::vector<Ref<GameObject>>& objs) {
 
 }  // namespace
 
+void FrameTimeStats::add(double us) {
+    us = std::max(us, 0.0);
+    ++count_;
+    sum_ += us;
+    max_ = std::max(max_, us);
+    const int b = us <= 1.0 ? 0 : static_cast<int>(std::log(us) / std::log(1.01)) + 1;
+    ++buckets_[static_cast<size_t>(std::min(b, kBuckets - 1))];
+}
+
+double FrameTimeStats::percentile(double p) const {
+    if (count_ == 0) return 0.0;
+    const auto rank = static_cast<std::size_t>(std::clamp(p, 0.0, 1.0) * static_cast<double>(count_ - 1));
+    std::size_t seen = 0;
+    for (int b = 0; b < kBuckets; ++b) {
+        seen += buckets_[static_cast<size_t>(b)];
+        if (seen > rank) return std::min(max_, std::pow(1.01, b));
+    }
+    return max_;
+}
+
 AutoplayRun& AutoplayRun::get() {
     static AutoplayRun run;
     return run;
@@ -116,16 +137,9 @@ std::string AutoplayRun::reportJson() const {
     for (const auto& r : results)
         j["levels"].push_back({{"level", r.level}, {"won", r.won}, {"moves", r.moves},
                                {"simSeconds", std::round(r.simSeconds * 1000.0) / 1000.0},
-                               {"wallMs", std::round(r.wallMs * 100.0) / 100.0}});
-    double mean = 0, p99 = 0, mx = 0;
-    if (!frameUs.empty()) {
-        std::vector<float> s = frameUs;
-        std::sort(s.begin(), s.end());
-        for (float f : s) mean += f;
-        mean /= static_cast<double>(s.size());
-        p99 = s[std::min(s.size() - 1, static_cast<size_t>(static_cast<double>(s.size()) * 0.99))];
-        mx = s.back();
-    }
+                               {"wallMs", std::round(r.wallMs * 100.0) / 100.0},
+                               {"rssKb", r.rssKb}, {"heapKb", r.heapKb}});
+    const double mean = frameUs.mean(), p99 = frameUs.percentile(0.99), mx = frameUs.max();
     j["frameUs"] = {{"mean", std::round(mean * 10) / 10}, {"p99", std::round(p99 * 10) / 10}, {"max", std::round(mx * 10) / 10}};
     return j.dump(2);
 }
@@ -159,7 +173,7 @@ void Autoplayer::Start() {
 void Autoplayer::Update() {
     static double last = -1.0;
     const double now = wallMsNow();
-    if (last >= 0) AutoplayRun::get().frameUs.push_back(static_cast<float>((now - last) * 1000.0));
+    if (last >= 0) AutoplayRun::get().frameUs.add((now - last) * 1000.0);
     last = now;
 }
 
@@ -295,6 +309,9 @@ void Autoplayer::finishLevel(bool won) {
     r.moves = moves_;
     r.simSeconds = Time::time - startSim_;
     r.wallMs = wallMsNow() - startWallMs_;
+    pj::releaseSearchBuffers();
+    r.rssKb = MemoryStats::residentKb();
+    r.heapKb = MemoryStats::heapInUseBytes() / 1024;
     run.results.push_back(r);
     if (!won) Debug::LogWarning("Autoplay: record " + std::to_string(run.current) + " not won");
     if (run.current >= run.last) {

@@ -3,6 +3,7 @@
 // re-planning from the vehicles' actual cells after every swipe. It closes the boss popup, presses
 // "next" on the completion panel and, at the end, writes the report and asks the app to exit.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,25 @@ struct AutoplayLevelResult {
     int moves = 0;
     double simSeconds = 0.0;
     double wallMs = 0.0;
+    std::size_t rssKb = 0;   // resident memory when the board ended
+    std::size_t heapKb = 0;  // heap in use when the board ended
+};
+
+// Frame times of a whole run in constant memory: exact mean and maximum, percentiles from buckets
+// about 1% wide, so a run of any length costs the same few kilobytes.
+class FrameTimeStats {
+public:
+    void add(double us);
+    std::size_t count() const { return count_; }
+    double mean() const { return count_ ? sum_ / static_cast<double>(count_) : 0.0; }
+    double max() const { return max_; }
+    double percentile(double p) const;  // p in 0..1; upper edge of the bucket that holds it
+
+private:
+    static constexpr int kBuckets = 1600;  // 1.01^1600 µs is far beyond any frame
+    std::vector<std::uint32_t> buckets_ = std::vector<std::uint32_t>(kBuckets, 0);
+    std::size_t count_ = 0;
+    double sum_ = 0.0, max_ = 0.0;
 };
 
 // The run across scene reloads (one per process).
@@ -26,7 +46,7 @@ struct AutoplayRun {
     int first = 1, last = 1;
     int current = 1;  // record number being played: 1..300 regular, 301..320 challenge
     std::vector<AutoplayLevelResult> results;
-    std::vector<float> frameUs;
+    FrameTimeStats frameUs;
     bool finished = false;
 
     static AutoplayRun& get();
