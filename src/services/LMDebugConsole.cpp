@@ -34,6 +34,11 @@ void LMDebugConsole::HandleLog(const std::string& message, LogType type) {
     dirty_ = true;
 }
 
+std::string LMDebugConsole::lastMessage() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return lastMessage_;
+}
+
 int LMDebugConsole::currentPageIndex() const {
     std::lock_guard<std::mutex> guard(mutex_);
     return pageIndex_;
@@ -71,9 +76,17 @@ void LMDebugConsole::Update() {
     if (!visible()) return;
     if (Input::GetKeyDown(Key::PageUp)) showPage(shownPage_ - 1);
     if (Input::GetKeyDown(Key::PageDown)) showPage(shownPage_ + 1);
-    bool following = shownPage_ >= currentPageIndex() - 1;
-    if (dirty_ && following) {
-        shownPage_ = currentPageIndex();
+    bool dirty = false;
+    int newest = 0;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        dirty = dirty_;
+        newest = pageIndex_;
+    }
+    // Compared with the newest page of the last refresh, not of now: a worker thread may fill
+    // several pages between two frames, and a reader who did not page back keeps following.
+    if (dirty && shownPage_ >= newestAtRefresh_) {
+        shownPage_ = newest;
         refresh();
     }
 }
@@ -110,9 +123,20 @@ std::string withoutColorTags(const std::string& s) {
 }  // namespace
 
 void LMDebugConsole::refresh() {
-    dirty_ = false;
-    if (text) text->text = withoutColorTags(tailLines(pageText(shownPage_), 40)) + "[page " + std::to_string(shownPage_ + 1) + "/" +
-                           std::to_string(pageCount()) + "]";
+    std::string page;
+    int pages = 0;
+    {
+        // One snapshot: a line logged meanwhile marks the view dirty again instead of being missed.
+        std::lock_guard<std::mutex> guard(mutex_);
+        dirty_ = false;
+        if (shownPage_ == pageIndex_) page = currentPage_;
+        else if (auto it = pages_.find(shownPage_); it != pages_.end()) page = it->second;
+        pages = pageIndex_ + 1;
+        newestAtRefresh_ = pageIndex_;
+    }
+    if (text)
+        text->text = withoutColorTags(tailLines(page, 40)) + "[page " + std::to_string(shownPage_ + 1) + "/" +
+                     std::to_string(pages) + "]";
 }
 
 void LMDebugConsole::buildView() {

@@ -27,7 +27,7 @@ public:
     int currentPageIndex() const;
     int pageCount() const;              // stored pages plus the one being filled
     std::string pageText(int index) const;
-    const std::string& lastMessage() const { return lastMessage_; }
+    std::string lastMessage() const;
     int shownPage() const { return shownPage_; }
     void showPage(int index);
     void setVisible(bool visible);
@@ -37,12 +37,15 @@ private:
     void buildView();
     void refresh();
 
+    // Guards everything a log listener on another thread writes: the last message, the pages and
+    // the dirty flag. The view's fields belong to the main thread.
     mutable std::mutex mutex_;
     std::string lastMessage_;
     std::map<int, std::string> pages_;
     std::string currentPage_;
     int pageIndex_ = 0;
     int shownPage_ = 0;
+    int newestAtRefresh_ = 0;  // the view follows new lines while it showed the newest page
     bool dirty_ = false;
     int listener_ = 0;
 };
