@@ -139,6 +139,8 @@ std::string AutoplayRun::reportJson() const {
                                {"simSeconds", std::round(r.simSeconds * 1000.0) / 1000.0},
                                {"wallMs", std::round(r.wallMs * 100.0) / 100.0},
                                {"rssKb", r.rssKb}, {"heapKb", r.heapKb}});
+    for (std::size_t i = 0; i < results.size(); ++i)
+        if (!results[i].reason.empty()) j["levels"][i]["reason"] = results[i].reason;
     const double mean = frameUs.mean(), p99 = frameUs.percentile(0.99), mx = frameUs.max();
     j["frameUs"] = {{"mean", std::round(mean * 10) / 10}, {"p99", std::round(p99 * 10) / 10}, {"max", std::round(mx * 10) / 10}};
     return j.dump(2);
@@ -180,24 +182,31 @@ void Autoplayer::Update() {
 Sequence Autoplayer::play() {
     AutoplayRun& run = AutoplayRun::get();
     // The board is ready once the builder has finished and every vehicle has set itself up.
-    co_await WaitUntil([] {
+    co_await WaitUntil([this] {
         auto* gen = FindObjectOfType<GenerateLevel>();
-        return SwipeManager::instance && ParkingJamLevel::instance && gen && (gen->built || gen->buildFailed);
+        return (SwipeManager::instance && ParkingJamLevel::instance && gen &&
+                (gen->built || gen->buildFailed)) ||
+               !overBudget().empty();
     });
     // Handles: the win removes the level object while this sequence still runs.
     Ref<SwipeManager> sm = SwipeManager::instance;
     Ref<ParkingJamLevel> level = ParkingJamLevel::instance;
     GenerateLevel* gen = FindObjectOfType<GenerateLevel>();
     if (!sm || !level || !gen || gen->buildFailed) {
-        finishLevel(false);
+        const std::string budget = overBudget();
+        finishLevel(false, gen && gen->buildFailed ? "build stopped: " + gen->buildFailReason
+                           : !budget.empty()       ? budget + " before the board was built"
+                                                   : "no board controller");
         co_return;
     }
     const LevelData rec = gen->scrLevelsArr[static_cast<size_t>(gen->levelNum)];
     std::vector<Ref<GameObject>> objs;
     for (auto* ch : level->vehiclesContainer->transform()->children()) objs.emplace_back(ch->gameObject());
-    co_await WaitUntil([&objs] {
+    co_await WaitUntil([this, &objs] {
+        if (!overBudget().empty()) return true;
         for (auto& o : objs)
-            if (auto* m = o ? o->GetComponent<MovementScript>() : nullptr; m && !m->isVehicleReady) return false;
+            if (auto* m = o ? o->GetComponent<MovementScript>() : nullptr; m && !m->isVehicleReady)
+                return false;
         return true;
     });
     if (sm->bossLevelPopup && sm->bossLevelPopup->activeSelf()) sm->CheckOnPopUpClosed(sm->bossLevelPopup.get());
@@ -207,17 +216,21 @@ Sequence Autoplayer::play() {
         initial = pj::boardFromLevel(rec, templates());
     } catch (const std::exception& e) {
         Debug::LogError(std::string("Autoplay: ") + e.what());
-        finishLevel(false);
+        finishLevel(false, e.what());
         co_return;
     }
     const pj::Goal goal = rec.isCarOutLevel ? pj::Goal::CarOut : pj::Goal::AllOut;
     int misses = 0;
     bool lost = false;
+    std::string reason;
     // The car-out vehicle wins at its gate without the level's flag, so the panel ends the loop too.
     auto ended = [&] { return !level || level->flag || !sm || (sm->completePanel && sm->completePanel->activeSelf()); };
     while (!ended()) {
-        if (Time::time - startSim_ > levelTimeout || sm->isRevive || sm->levelFailed) {
+        if (std::string budget = overBudget(); !budget.empty() || sm->isRevive || sm->levelFailed) {
             lost = true;
+            reason = !budget.empty() ? budget
+                     : sm->isRevive  ? "a vehicle crashed (revive offered)"
+                                     : "level failed";
             break;
         }
         pj::Board now = boardFromScene(initial, objs);
@@ -229,6 +242,7 @@ Sequence Autoplayer::play() {
         if (!plan.solved || plan.plan.empty()) {
             Debug::LogWarning("Autoplay: no plan for record " + std::to_string(run.current));
             lost = true;
+            reason = "the solver found no plan";
             break;
         }
         const pj::Move m = plan.plan.front();
@@ -236,6 +250,7 @@ Sequence Autoplayer::play() {
         MovementScript* v = go ? go->GetComponent<MovementScript>() : nullptr;
         if (!v) {
             lost = true;
+            reason = "the planned vehicle is gone";
             break;
         }
         Ref<MovementScript> ref = v;
@@ -248,11 +263,13 @@ Sequence Autoplayer::play() {
             MovementScript* mv = ref.get();
             if (!mv || mv->isWaiting || mv->boundaryFlag) return true;
             started = started || mv->startMoving;
-            return (started && !mv->startMoving && !vehicleBusy(objs)) || (!started && Time::time - t0 > 0.3);
+            return (started && !mv->startMoving && !vehicleBusy(objs)) ||
+                   (!started && Time::time - t0 > 0.3) || !overBudget().empty();
         });
         if (!started && ref && !ref->isWaiting && !ref->boundaryFlag && ++misses > 5) {
             Debug::LogWarning("Autoplay: swipes are not taken on record " + std::to_string(run.current));
             lost = true;
+            reason = "swipes are not taken";
             break;
         }
         if (watchDelay > 0) co_await WaitRealtime(watchDelay);
@@ -260,10 +277,16 @@ Sequence Autoplayer::play() {
     if (!lost && sm) {
         // The win: the panel appears 2 s after it, the progress is saved 2.4 s after it.
         // By reference: a by-value capture in an awaited temporary is destroyed twice by g++ 12.
-        co_await WaitUntil([&sm] { return !sm || (sm->completePanel && sm->completePanel->activeSelf()); });
+        co_await WaitUntil([this, &sm] {
+            return !sm || (sm->completePanel && sm->completePanel->activeSelf()) || !overBudget().empty();
+        });
+        if (std::string budget = overBudget(); !budget.empty()) {
+            finishLevel(false, budget + " waiting for the completion panel");
+            co_return;
+        }
         co_await WaitRealtime(0.5 + watchDelay * 2);
     }
-    finishLevel(!lost);
+    finishLevel(!lost, reason);
 }
 
 Sequence Autoplayer::swipe(MovementScript* v, bool forward) {
@@ -301,11 +324,25 @@ Sequence Autoplayer::swipe(MovementScript* v, bool forward) {
     co_await NextFrame();
 }
 
-void Autoplayer::finishLevel(bool won) {
+std::string Autoplayer::overBudget() const {
+    const double levelTimeout = AutoplayRun::get().levelTimeout;
+    const double levelWallBudgetMs = AutoplayRun::get().levelWallBudgetMs;
+    const double game = Time::time - startSim_;
+    if (game > levelTimeout)
+        return "game-time budget of " + std::to_string(static_cast<int>(levelTimeout)) + " s spent";
+    const double wall = wallMsNow() - startWallMs_;
+    if (wall > levelWallBudgetMs)
+        return "wall-time budget of " + std::to_string(static_cast<int>(levelWallBudgetMs / 1000.0)) +
+               " s spent";
+    return {};
+}
+
+void Autoplayer::finishLevel(bool won, const std::string& reason) {
     AutoplayRun& run = AutoplayRun::get();
     AutoplayLevelResult r;
     r.level = run.current;
     r.won = won;
+    r.reason = won ? std::string() : reason.empty() ? std::string("not won") : reason;
     r.moves = moves_;
     r.simSeconds = Time::time - startSim_;
     r.wallMs = wallMsNow() - startWallMs_;
@@ -313,7 +350,7 @@ void Autoplayer::finishLevel(bool won) {
     r.rssKb = MemoryStats::residentKb();
     r.heapKb = MemoryStats::heapInUseBytes() / 1024;
     run.results.push_back(r);
-    if (!won) Debug::LogWarning("Autoplay: record " + std::to_string(run.current) + " not won");
+    if (!won) Debug::LogWarning("Autoplay: record " + std::to_string(run.current) + " not won: " + r.reason);
     if (run.current >= run.last) {
         endRun();
         return;
@@ -322,6 +359,8 @@ void Autoplayer::finishLevel(bool won) {
     // A won regular board has advanced ParkingLevel itself; anything else is pointed at here.
     prepareRecord(run.current);
     if (SwipeManager* sm = SwipeManager::instance.get()) sm->NextLevel();
+    else
+        SceneManager::LoadScene("ParkingJam");
 }
 
 void Autoplayer::endRun() {

@@ -19,6 +19,7 @@ struct AutoplayLevelResult {
     int moves = 0;
     double simSeconds = 0.0;
     double wallMs = 0.0;
+    std::string reason;      // why a board was not won; empty for a win
     std::size_t rssKb = 0;   // resident memory when the board ended
     std::size_t heapKb = 0;  // heap in use when the board ended
 };
@@ -48,6 +49,10 @@ struct AutoplayRun {
     std::vector<AutoplayLevelResult> results;
     FrameTimeStats frameUs;
     bool finished = false;
+    // Each board gets this much game time and this much wall time, whichever runs out first: the
+    // report then names the board as not won, with the reason, and the run goes on.
+    double levelTimeout = 240.0;
+    double levelWallBudgetMs = 60000.0;
 
     static AutoplayRun& get();
     // "A-B" or "N"; false when malformed or outside 1..320.
@@ -59,18 +64,18 @@ struct AutoplayRun {
 class Autoplayer : public Component {
 public:
     // Pause between swipes when a person watches (windowed).
-    double watchDelay = 0.0;
-    // Give up on a board after this much game time.
-    double levelTimeout = 240.0;
+  double watchDelay = 0.0;
 
-    void Awake() override;
-    void Start() override;
-    void Update() override;
+  void Awake() override;
+  void Start() override;
+  void Update() override;
 
 private:
     Sequence play();
     Sequence swipe(MovementScript* v, bool forward);
-    void finishLevel(bool won);
+    void finishLevel(bool won, const std::string& reason = {});
+    // Empty while the board is inside its budget; otherwise which budget ran out.
+    std::string overBudget() const;
     void endRun();
     double startSim_ = 0.0;
     double startWallMs_ = 0.0;

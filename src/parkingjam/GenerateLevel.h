@@ -3,6 +3,7 @@
 // hands the board to the controller. It removes itself shortly after.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/Object.h"
@@ -29,6 +30,8 @@ public:
     std::vector<Pose> camTransformsArr;
     std::vector<float> camFieldOfViewArr;  // per patch, with camTransformsArr
     std::vector<LevelData> scrLevelsArr;
+    // Per record, why the content checks refused it (empty: playable); a refused record is not built.
+    std::vector<std::string> recordProblems;
     Ref<SwipeManager> _swipeManager;
     Ref<ParkingJamLevel> _parkingJamLevel;
     double delay1 = 0.1;
@@ -36,6 +39,7 @@ public:
 
     // Set when the build stopped on broken content; the loading screen stays up.
     bool buildFailed = false;
+    std::string buildFailReason;
     bool built = false;
     // The frame-rate guard asked for a smaller screen (the desktop keeps its window).
     bool lowFrameRateSwitch = false;
