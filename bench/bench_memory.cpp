@@ -68,7 +68,7 @@ void BM_MemoryOverBoards(benchmark::State& state) {
         AppOptions::get().headless = true;
         AppOptions::get().levels = "1-" + std::to_string(n);
         SceneManager::LoadSceneNow("ParkingJam");
-        while (!AppOptions::get().autoplayFinished) Engine::frame(kDt);
+        while (!AutoplayRun::get().finished) Engine::frame(kDt);
     }
     const auto& results = AutoplayRun::get().results;
     if (static_cast<int>(results.size()) != n) {

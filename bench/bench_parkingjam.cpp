@@ -135,7 +135,7 @@ void BM_AutoplayRange(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         const double s0 = Time::time;
         SceneManager::LoadSceneNow("ParkingJam");
-        while (!AppOptions::get().autoplayFinished) Engine::frame(kDt);
+        while (!AutoplayRun::get().finished) Engine::frame(kDt);
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         sim += Time::time - s0;
         for (const auto& r : AutoplayRun::get().results) won += r.won;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "core/Settings.h"
@@ -15,6 +16,8 @@
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
+#include "engine/UiAutomation.h"
+#include "parkingjam/Autoplayer.h"
 #include "scenes/AppOptions.h"
 #include "scenes/GameScenes.h"
 #include "services/LMDebugConsole.h"
@@ -48,6 +51,14 @@ int main(int argc, char** argv) {
     cli.add_flag("--autoplay", opt.autoplay, "Play parking-jam levels with the solver's moves");
     cli.add_option("--levels", opt.levels, "Record numbers A-B for --autoplay (1-300 regular, 301-320 challenge)");
     cli.add_option("--report", opt.report, "Autoplay report file (JSON)");
+    std::string uiDump, inputScript, recordInput;
+    double uiDumpEvery = 0.0;
+    auto* dumpOpt = cli.add_option("--ui-dump", uiDump, "Write the on-screen UI and touchable objects as JSON at exit");
+    cli.add_option("--ui-dump-every", uiDumpEvery, "Also dump every S seconds of game clock into FILE-<t>.json")
+        ->check(CLI::PositiveNumber)
+        ->needs(dumpOpt);
+    cli.add_option("--input-script", inputScript, "Play timed touches and keys from a JSON script");
+    cli.add_option("--record-input", recordInput, "Write this run's touches and keys as an input script at exit");
     CLI11_PARSE(cli, argc, argv);
 
     if (!logPath.empty() && !Debug::openLogFile(logPath)) std::fprintf(stderr, "cannot open log %s\n", logPath.c_str());
@@ -61,6 +72,21 @@ int main(int argc, char** argv) {
     Platform::setOffline(opt.offline);
     Platform::setLaunchURLs(!opt.headless);
     Settings::load(settingsPath.empty() ? Settings::defaultPath() : settingsPath);
+
+    // A script is checked whole before anything starts, so a typo never plays half a run.
+    std::optional<automation::ScriptRunner> runner;
+    double scriptSeconds = -1.0;
+    if (!inputScript.empty()) {
+        std::string err;
+        auto script = automation::loadScript(inputScript, &err);
+        if (!script) {
+            std::fprintf(stderr, "input script %s: %s\n", inputScript.c_str(), err.c_str());
+            return 2;
+        }
+        if (opt.scene.empty()) opt.scene = script->scene;
+        scriptSeconds = script->seconds;
+        runner.emplace(std::move(*script));
+    }
 
     registerGameScenes();
     // The autoplayer lives in the parking-jam scene, which initialises the session itself.
@@ -77,6 +103,7 @@ int main(int argc, char** argv) {
         WindowOptions wo;
         wo.width = opt.width;
         wo.height = opt.height;
+        wo.fontPath = Settings::getString("fontPath", wo.fontPath);
         std::string err;
         window = createWindowBackend(wo, &err);
         if (!window) {
@@ -94,7 +121,10 @@ int main(int argc, char** argv) {
     SceneManager::LoadSceneNow(first);
     LMDebugConsole::Instance();  // hidden until F1
     double simulated = 0.0;
-    const double limit = opt.seconds > 0 ? opt.seconds : INFINITY;
+    const bool timeGiven = opt.seconds > 0 || scriptSeconds >= 0;
+    const double limit = opt.seconds > 0 ? opt.seconds : scriptSeconds >= 0 ? scriptSeconds : INFINITY;
+    automation::InputRecorder recorder;
+    double nextDump = uiDumpEvery;
 #ifdef CURBSIDE_HAS_BACKENDS
     double last = window ? window->now() : 0.0;
 #endif
@@ -109,13 +139,33 @@ int main(int argc, char** argv) {
             last = now;
         }
 #endif
-        if (opt.seconds > 0 && simulated + dt > limit) dt = static_cast<float>(limit - simulated);
+        if (timeGiven && simulated + dt > limit) dt = static_cast<float>(limit - simulated);
+        const double frameStart = simulated;
+        if (runner) runner->beforeFrame(frameStart, dt);
         Engine::frame(dt);
         simulated += dt;
+        if (!recordInput.empty()) recorder.afterFrame(frameStart);
+        if (uiDumpEvery > 0 && simulated + 1e-9 >= nextDump) {
+            std::string err;
+            const std::string path = automation::periodicDumpPath(uiDump, nextDump);
+            if (!automation::writeDump(path, simulated, &err)) Debug::LogError("cannot write " + path + ": " + err);
+            nextDump += uiDumpEvery;
+        }
+        if (runner && runner->failed()) {
+            Debug::LogError("input script " + inputScript + ": " + runner->failure());
+            opt.exitCode = 3;
+            break;
+        }
+        // A headless script run without a set length ends a second after its last step, time
+        // enough for what that step started to show.
+        if (runner && runner->finished() && !timeGiven && opt.headless && simulated >= runner->endedAt() + 1.0) break;
 #ifdef CURBSIDE_HAS_BACKENDS
         if (window) window->present();
 #endif
-        if (opt.autoplay && opt.autoplayFinished) break;
+        if (opt.autoplay && AutoplayRun::get().finished) {
+            if (opt.exitCode == 0) opt.exitCode = AutoplayRun::get().exitCode;
+            break;
+        }
     }
 
 #ifdef CURBSIDE_HAS_BACKENDS
@@ -123,6 +173,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "could not write %s\n", opt.screenshot.c_str());
     }
 #endif
+    if (runner && !runner->finished() && !runner->failed())
+        Debug::LogWarning("input script " + inputScript + ": the run ended before its last step");
+    if (!uiDump.empty()) {
+        std::string err;
+        if (!automation::writeDump(uiDump, simulated, &err)) {
+            std::fprintf(stderr, "could not write %s: %s\n", uiDump.c_str(), err.c_str());
+            if (opt.exitCode == 0) opt.exitCode = 1;
+        }
+    }
+    if (!recordInput.empty()) {
+        std::string err;
+        if (!recorder.write(recordInput, first, simulated, opt.fixedDt, &err)) {
+            std::fprintf(stderr, "could not write %s: %s\n", recordInput.c_str(), err.c_str());
+            if (opt.exitCode == 0) opt.exitCode = 1;
+        }
+    }
     PlayerPrefs::Save();
     SceneManager::shutdown();
 #ifdef CURBSIDE_HAS_BACKENDS

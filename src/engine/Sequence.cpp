@@ -40,7 +40,7 @@ SequenceWait NextFrame() {
     return w;
 }
 
-SequenceWait WaitUntil(std::function<bool()> pred) {
+SequenceWait waitUntilPredicate(std::function<bool()> pred) {
     SequenceWait w;
     w.state.kind = WaitState::Kind::Until;
     w.state.pred = std::move(pred);

@@ -5,6 +5,7 @@
 #include <coroutine>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace cs {
@@ -92,9 +93,20 @@ struct SequenceWait {
 SequenceWait Wait(double seconds);          // game time: stops while timeScale is 0
 SequenceWait WaitRealtime(double seconds);  // real time
 SequenceWait NextFrame();
-// g++ 12 can destroy temporaries of a co_await expression twice: build the predicate as a named
-// local (or capture only by reference) instead of passing a capturing lambda temporary.
-SequenceWait WaitUntil(std::function<bool()> pred);
+SequenceWait waitUntilPredicate(std::function<bool()> pred);
+
+// Waits until pred() holds, checked once per frame. The predicate is taken by reference and copied
+// into the wait, so the co_await expression holds no temporary that owns anything: g++ 12 may
+// destroy such temporaries twice. A temporary lambda must therefore be trivially destructible
+// (capture by reference, or plain numbers by value); one that owns state (a Ref, a string) is
+// refused at compile time and must be named first.
+template <class P>
+SequenceWait WaitUntil(P&& pred) {
+    static_assert(std::is_lvalue_reference_v<P> || std::is_trivially_destructible_v<std::remove_cvref_t<P>>,
+                  "WaitUntil: name a predicate that owns state before awaiting it (a co_await temporary "
+                  "may be destroyed twice)");
+    return waitUntilPredicate(std::function<bool()>(pred));
+}
 
 template <class P>
 bool Sequence::ChildAwaiter::await_suspend(std::coroutine_handle<P> parent) {

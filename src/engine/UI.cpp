@@ -75,22 +75,30 @@ void Toggle::OnDestroy() {
     if (group) group->unregisterToggle(this);
 }
 
+std::vector<Toggle*> ToggleGroup::toggles() const {
+    std::vector<Toggle*> out;
+    for (const Ref<Toggle>& t : toggles_)
+        if (Toggle* p = t.get()) out.push_back(p);
+    return out;
+}
+
 void ToggleGroup::registerToggle(Toggle* t) {
-    if (std::find(toggles_.begin(), toggles_.end(), t) == toggles_.end()) toggles_.push_back(t);
+    std::erase_if(toggles_, [](const Ref<Toggle>& r) { return !r; });
+    if (std::find(toggles_.begin(), toggles_.end(), t) == toggles_.end()) toggles_.emplace_back(t);
     t->group = this;
 }
 
 void ToggleGroup::unregisterToggle(Toggle* t) {
-    std::erase(toggles_, t);
+    std::erase_if(toggles_, [t](const Ref<Toggle>& r) { return !r || r == t; });
 }
 
 void ToggleGroup::OnDestroy() {
-    for (Toggle* t : toggles_) t->group = nullptr;  // the toggles may outlive the group
+    for (Toggle* t : toggles()) t->group = nullptr;
     toggles_.clear();
 }
 
 void ToggleGroup::notifyOn(Toggle* on) {
-    for (Toggle* t : toggles_) {
+    for (Toggle* t : toggles()) {
         if (t == on || !t->isOn()) continue;
         t->setIsOnWithoutNotify(false);
         if (t->checkmark) t->checkmark->gameObject()->SetActive(false);

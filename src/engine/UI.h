@@ -10,6 +10,7 @@
 
 #include "engine/Color.h"
 #include "engine/Object.h"
+#include "engine/Ref.h"
 #include "engine/Screen.h"
 
 namespace cs {
@@ -108,7 +109,7 @@ class Text : public Graphic {
 class Selectable : public Component {
   public:
     bool interactable = true;
-    Image* targetGraphic = nullptr;
+    Ref<Image> targetGraphic;
     Color normalColor = Color::white();
     Color pressedColor = Color(0.80f, 0.80f, 0.82f, 1.0f);
     Color disabledColor = Color(0.78f, 0.78f, 0.78f, 0.55f);
@@ -141,8 +142,8 @@ class Toggle : public Selectable {
     void setIsOn(bool on);
     // Sets the value and the checkmark, sends nothing.
     void setIsOnWithoutNotify(bool on);
-    ToggleGroup* group = nullptr;
-    Image* checkmark = nullptr;
+    Ref<ToggleGroup> group;
+    Ref<Image> checkmark;
     std::vector<std::function<void(bool)>> onValueChanged;
     void AddListener(std::function<void(bool)> fn) { onValueChanged.push_back(std::move(fn)); }
     void OnDestroy() override;
@@ -157,11 +158,12 @@ class ToggleGroup : public Component {
     void registerToggle(Toggle* t);
     void unregisterToggle(Toggle* t);
     void notifyOn(Toggle* t);
-    const std::vector<Toggle*>& toggles() const { return toggles_; }
+    // The registered toggles that still exist.
+    std::vector<Toggle*> toggles() const;
     void OnDestroy() override;
 
   private:
-    std::vector<Toggle*> toggles_;
+    std::vector<Ref<Toggle>> toggles_;
 };
 
 enum class SliderDirection { LeftToRight, BottomToTop };
@@ -176,8 +178,8 @@ class Slider : public Selectable {
     float value() const { return value_; }
     void setValue(float v);
     void setValueWithoutNotify(float v);
-    Image* fill = nullptr;
-    Image* handle = nullptr;
+    Ref<Image> fill;
+    Ref<Image> handle;
     std::vector<std::function<void(float)>> onValueChanged;
     void AddListener(std::function<void(float)> fn) { onValueChanged.push_back(std::move(fn)); }
     // The value at a screen point (pixels), from the rectangle's extent.

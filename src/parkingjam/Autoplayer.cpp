@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "core/GameManager.h"
@@ -16,6 +17,7 @@
 #include "engine/Render.h"
 #include "engine/Resources.h"
 #include "engine/Time.h"
+#include "engine/UI.h"
 #include "engine/UISystem.h"
 #include "parkingjam/GenerateLevel.h"
 #include "parkingjam/MovementScript.h"
@@ -23,7 +25,6 @@
 #include "parkingjam/SwipeManager.h"
 #include "parkingjam/board/Board.h"
 #include "parkingjam/board/Solver.h"
-#include "scenes/AppOptions.h"
 
 namespace cs {
 
@@ -111,6 +112,12 @@ double FrameTimeStats::percentile(double p) const {
     return max_;
 }
 
+// Out of line: g++ 12 warns falsely (maybe-uninitialized) on the inlined assignment of a fresh run.
+void AutoplayRun::reset() {
+    AutoplayRun fresh;
+    *this = std::move(fresh);
+}
+
 AutoplayRun& AutoplayRun::get() {
     static AutoplayRun run;
     return run;
@@ -148,21 +155,20 @@ std::string AutoplayRun::reportJson() const {
 
 void Autoplayer::Awake() {
     AutoplayRun& run = AutoplayRun::get();
-    AppOptions& opt = AppOptions::get();
+    const AutoplayOptions& opt = run.options;
     if (!run.started) {
         run.started = true;
         if (!AutoplayRun::parseRange(opt.levels.empty() ? "1-300" : opt.levels, run.first, run.last)) {
             Debug::LogError("Autoplay: --levels expects A-B within 1-320, got '" + opt.levels + "'");
             run.finished = true;
-            opt.exitCode = 2;
-            opt.autoplayFinished = true;
+            run.exitCode = 2;
             return;
         }
         run.current = run.first;
         EnsureSessionInitialized();
         prepareRecord(run.current);
     }
-    watchDelay = opt.headless ? 0.0 : 0.35;
+    watchDelay = opt.watched ? 0.35 : 0.0;
 }
 
 void Autoplayer::Start() {
@@ -184,8 +190,7 @@ Sequence Autoplayer::play() {
     // The board is ready once the builder has finished and every vehicle has set itself up.
     co_await WaitUntil([this] {
         auto* gen = FindObjectOfType<GenerateLevel>();
-        return (SwipeManager::instance && ParkingJamLevel::instance && gen &&
-                (gen->built || gen->buildFailed)) ||
+        return (SwipeManager::instance && ParkingJamLevel::instance && gen && (gen->built || gen->buildFailed)) ||
                !overBudget().empty();
     });
     // Handles: the win removes the level object while this sequence still runs.
@@ -194,9 +199,10 @@ Sequence Autoplayer::play() {
     GenerateLevel* gen = FindObjectOfType<GenerateLevel>();
     if (!sm || !level || !gen || gen->buildFailed) {
         const std::string budget = overBudget();
-        finishLevel(false, gen && gen->buildFailed ? "build stopped: " + gen->buildFailReason
-                           : !budget.empty()       ? budget + " before the board was built"
-                                                   : "no board controller");
+        const bool more = finishLevel(false, gen && gen->buildFailed ? "build stopped: " + gen->buildFailReason
+                                             : !budget.empty()       ? budget + " before the board was built"
+                                                                     : "no board controller");
+        if (more) co_await nextBoard();
         co_return;
     }
     const LevelData rec = gen->scrLevelsArr[static_cast<size_t>(gen->levelNum)];
@@ -205,18 +211,28 @@ Sequence Autoplayer::play() {
     co_await WaitUntil([this, &objs] {
         if (!overBudget().empty()) return true;
         for (auto& o : objs)
-            if (auto* m = o ? o->GetComponent<MovementScript>() : nullptr; m && !m->isVehicleReady)
-                return false;
+            if (auto* m = o ? o->GetComponent<MovementScript>() : nullptr; m && !m->isVehicleReady) return false;
         return true;
     });
-    if (sm->bossLevelPopup && sm->bossLevelPopup->activeSelf()) sm->CheckOnPopUpClosed(sm->bossLevelPopup.get());
+    if (sm->bossLevelPopup && sm->bossLevelPopup->activeSelf()) {
+        Ref<GameObject> close;
+        for (Button* b : sm->bossLevelPopup->GetComponentsInChildren<Button>())
+            if (b->gameObject()->name == "CloseButton") close = b->gameObject();
+        bool pressed = false;
+        co_await tapButton(close, &pressed);
+        if (!pressed && sm && sm->bossLevelPopup) sm->CheckOnPopUpClosed(sm->bossLevelPopup.get());
+    }
 
     pj::Board initial;
+    std::string unreadable;
     try {
         initial = pj::boardFromLevel(rec, templates());
     } catch (const std::exception& e) {
         Debug::LogError(std::string("Autoplay: ") + e.what());
-        finishLevel(false, e.what());
+        unreadable = e.what();
+    }
+    if (!unreadable.empty()) {
+        if (finishLevel(false, unreadable)) co_await nextBoard();
         co_return;
     }
     const pj::Goal goal = rec.isCarOutLevel ? pj::Goal::CarOut : pj::Goal::AllOut;
@@ -228,9 +244,7 @@ Sequence Autoplayer::play() {
     while (!ended()) {
         if (std::string budget = overBudget(); !budget.empty() || sm->isRevive || sm->levelFailed) {
             lost = true;
-            reason = !budget.empty() ? budget
-                     : sm->isRevive  ? "a vehicle crashed (revive offered)"
-                                     : "level failed";
+            reason = !budget.empty() ? budget : sm->isRevive ? "a vehicle crashed (revive offered)" : "level failed";
             break;
         }
         pj::Board now = boardFromScene(initial, objs);
@@ -263,8 +277,8 @@ Sequence Autoplayer::play() {
             MovementScript* mv = ref.get();
             if (!mv || mv->isWaiting || mv->boundaryFlag) return true;
             started = started || mv->startMoving;
-            return (started && !mv->startMoving && !vehicleBusy(objs)) ||
-                   (!started && Time::time - t0 > 0.3) || !overBudget().empty();
+            return (started && !mv->startMoving && !vehicleBusy(objs)) || (!started && Time::time - t0 > 0.3) ||
+                   !overBudget().empty();
         });
         if (!started && ref && !ref->isWaiting && !ref->boundaryFlag && ++misses > 5) {
             Debug::LogWarning("Autoplay: swipes are not taken on record " + std::to_string(run.current));
@@ -281,12 +295,52 @@ Sequence Autoplayer::play() {
             return !sm || (sm->completePanel && sm->completePanel->activeSelf()) || !overBudget().empty();
         });
         if (std::string budget = overBudget(); !budget.empty()) {
-            finishLevel(false, budget + " waiting for the completion panel");
+            if (finishLevel(false, budget + " waiting for the completion panel")) co_await nextBoard();
             co_return;
         }
         co_await WaitRealtime(0.5 + watchDelay * 2);
     }
-    finishLevel(!lost, reason);
+    if (finishLevel(!lost, reason)) co_await nextBoard();
+}
+
+Sequence Autoplayer::tapButton(Ref<GameObject> button, bool* pressed) {
+    *pressed = false;
+    const double t0 = Time::unscaledTime;
+    auto centre = [&button]() -> std::optional<glm::vec2> {
+        GameObject* go = button.get();
+        auto* rt = go ? go->GetComponent<RectTransform>() : nullptr;
+        auto* sel = go ? go->GetComponent<Selectable>() : nullptr;
+        if (!rt || !sel) return std::nullopt;
+        const Rect r = UISystem::drawnRect(rt);
+        const glm::vec2 c(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+        if (UISystem::hitTest(c) != sel) return std::nullopt;
+        return c;
+    };
+    co_await WaitUntil([&] { return centre().has_value() || Time::unscaledTime - t0 > 3.0; });
+    const std::optional<glm::vec2> at = centre();
+    if (!at) co_return;
+    Input::pointerDown(0, *at);
+    co_await NextFrame();
+    Input::pointerUp(0, *at);
+    co_await NextFrame();
+    *pressed = true;
+}
+
+Sequence Autoplayer::nextBoard() {
+    Ref<SwipeManager> sm = SwipeManager::instance;
+    Ref<GameObject> next;
+    if (sm && sm->levelCompleteBtns && sm->levelCompleteBtns->activeInHierarchy()) {
+        for (Button* b : sm->levelCompleteBtns->GetComponentsInChildren<Button>())
+            if (b->gameObject()->name == "NextButton") next = b->gameObject();
+    } else if (sm && sm->gameCompleteBtns && sm->gameCompleteBtns->activeInHierarchy()) {
+        for (Button* b : sm->gameCompleteBtns->GetComponentsInChildren<Button>())
+            if (b->gameObject()->name == "PlayOnButton") next = b->gameObject();
+    }
+    bool pressed = false;
+    if (next) co_await tapButton(next, &pressed);
+    // Lost boards and challenges have no such button: the run points the session at the next record.
+    if (!pressed && sm) sm->NextLevel();
+    else if (!pressed) SceneManager::LoadScene("ParkingJam");
 }
 
 Sequence Autoplayer::swipe(MovementScript* v, bool forward) {
@@ -327,17 +381,14 @@ Sequence Autoplayer::swipe(MovementScript* v, bool forward) {
 std::string Autoplayer::overBudget() const {
     const double levelTimeout = AutoplayRun::get().levelTimeout;
     const double levelWallBudgetMs = AutoplayRun::get().levelWallBudgetMs;
-    const double game = Time::time - startSim_;
-    if (game > levelTimeout)
+    if (Time::time - startSim_ > levelTimeout)
         return "game-time budget of " + std::to_string(static_cast<int>(levelTimeout)) + " s spent";
-    const double wall = wallMsNow() - startWallMs_;
-    if (wall > levelWallBudgetMs)
-        return "wall-time budget of " + std::to_string(static_cast<int>(levelWallBudgetMs / 1000.0)) +
-               " s spent";
+    if (wallMsNow() - startWallMs_ > levelWallBudgetMs)
+        return "wall-time budget of " + std::to_string(static_cast<int>(levelWallBudgetMs / 1000.0)) + " s spent";
     return {};
 }
 
-void Autoplayer::finishLevel(bool won, const std::string& reason) {
+bool Autoplayer::finishLevel(bool won, const std::string& reason) {
     AutoplayRun& run = AutoplayRun::get();
     AutoplayLevelResult r;
     r.level = run.current;
@@ -353,19 +404,17 @@ void Autoplayer::finishLevel(bool won, const std::string& reason) {
     if (!won) Debug::LogWarning("Autoplay: record " + std::to_string(run.current) + " not won: " + r.reason);
     if (run.current >= run.last) {
         endRun();
-        return;
+        return false;
     }
     ++run.current;
     // A won regular board has advanced ParkingLevel itself; anything else is pointed at here.
     prepareRecord(run.current);
-    if (SwipeManager* sm = SwipeManager::instance.get()) sm->NextLevel();
-    else
-        SceneManager::LoadScene("ParkingJam");
+    return true;
 }
 
 void Autoplayer::endRun() {
     AutoplayRun& run = AutoplayRun::get();
-    AppOptions& opt = AppOptions::get();
+    const AutoplayOptions& opt = run.options;
     run.finished = true;
     int won = 0;
     for (const auto& r : run.results) won += r.won;
@@ -375,8 +424,7 @@ void Autoplayer::endRun() {
         f << run.reportJson() << "\n";
         if (!f) Debug::LogError("Autoplay: cannot write " + opt.report);
     }
-    if (won != static_cast<int>(run.results.size())) opt.exitCode = 1;
-    opt.autoplayFinished = true;
+    if (won != static_cast<int>(run.results.size())) run.exitCode = 1;
 }
 
 }  // namespace cs

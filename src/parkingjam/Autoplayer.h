@@ -41,8 +41,16 @@ private:
     double sum_ = 0.0, max_ = 0.0;
 };
 
+// What the command line asked of the autoplayer; the app hands it over before the first board.
+struct AutoplayOptions {
+    std::string levels;  // "A-B"; empty: 1-300
+    std::string report;  // report file; empty: none
+    bool watched = false;  // a person watches (windowed): pause between swipes
+};
+
 // The run across scene reloads (one per process).
 struct AutoplayRun {
+    AutoplayOptions options;
     bool started = false;
     int first = 1, last = 1;
     int current = 1;  // record number being played: 1..300 regular, 301..320 challenge
@@ -53,29 +61,36 @@ struct AutoplayRun {
     // report then names the board as not won, with the reason, and the run goes on.
     double levelTimeout = 240.0;
     double levelWallBudgetMs = 60000.0;
+    int exitCode = 0;  // 0 all won, 1 a board lost, 2 a bad range
 
     static AutoplayRun& get();
     // "A-B" or "N"; false when malformed or outside 1..320.
     static bool parseRange(const std::string& text, int& first, int& last);
     std::string reportJson() const;
-    void reset() { *this = AutoplayRun{}; }
+    void reset();
 };
 
 class Autoplayer : public Component {
 public:
     // Pause between swipes when a person watches (windowed).
-  double watchDelay = 0.0;
+    double watchDelay = 0.0;
 
-  void Awake() override;
-  void Start() override;
-  void Update() override;
+    void Awake() override;
+    void Start() override;
+    void Update() override;
 
 private:
     Sequence play();
     Sequence swipe(MovementScript* v, bool forward);
-    void finishLevel(bool won, const std::string& reason = {});
+    // Presses a button the way a finger does, once the UI would hand a touch at its centre to it
+    // (pop-up tweens done); *pressed says whether that happened within a few seconds.
+    Sequence tapButton(Ref<GameObject> button, bool* pressed);
+    // Records the board's result; true when the run goes on with another board.
+    bool finishLevel(bool won, const std::string& reason = {});
     // Empty while the board is inside its budget; otherwise which budget ran out.
     std::string overBudget() const;
+    // The completion panel's way on, pressed through the UI so a recording of the run replays it.
+    Sequence nextBoard();
     void endRun();
     double startSim_ = 0.0;
     double startWallMs_ = 0.0;

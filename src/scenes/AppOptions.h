@@ -16,7 +16,6 @@ struct AppOptions {
     bool autoplay = false;
     std::string levels;
     std::string report;
-    bool autoplayFinished = false;
     int exitCode = 0;
 
     static AppOptions& get() {

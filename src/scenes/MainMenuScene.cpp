@@ -140,7 +140,7 @@ Image* toolbarButton(Transform* parent, const std::string& name, const std::stri
     label(slot->transform(), "Caption", text, {0.5f, 0.0f}, {220, 56}, 36, Color::white())->outlineColor =
         palette::ink.withAlpha(0.6f);
     slot->transform()->Find("Caption")->gameObject()->GetComponent<Text>()->outlineWidth = 3;
-    return b->targetGraphic;
+    return b->targetGraphic.get();
 }
 
 }  // namespace

@@ -198,7 +198,11 @@ void buildParkingJamScene(Scene&) {
 
     buildParkingJamUI(*sm, *level);
 
-    if (AppOptions::get().autoplay) ctrl->AddComponent<Autoplayer>();
+    if (const AppOptions& opt = AppOptions::get(); opt.autoplay) {
+        AutoplayRun& run = AutoplayRun::get();
+        if (!run.started) run.options = {opt.levels, opt.report, !opt.headless};
+        ctrl->AddComponent<Autoplayer>();
+    }
 }
 
 }  // namespace cs

@@ -41,7 +41,7 @@ protected:
     bool play(const std::string& levels, int maxFrames) {
         AppOptions::get().levels = levels;
         SceneManager::LoadSceneNow("ParkingJam");
-        return framesUntil([] { return AppOptions::get().autoplayFinished; }, maxFrames) > 0;
+        return framesUntil([] { return AutoplayRun::get().finished; }, maxFrames) > 0;
     }
     static int wins() {
         int n = 0;
@@ -60,7 +60,7 @@ TEST_F(AutoplayE2E, WinsWaterAllSidesBossAndRegularBoards) {
     EXPECT_EQ(SaveData::Instance->ParkingLevel, 13);
     EXPECT_EQ(SaveData::Instance->Coins, 4 * 50 * 4);
     EXPECT_EQ(SaveData::Instance->Score, 4 * 75 * 4);
-    EXPECT_EQ(AppOptions::get().exitCode, 0);
+    EXPECT_EQ(AutoplayRun::get().exitCode, 0);
 }
 
 TEST_F(AutoplayE2E, WrapsAfterTheLastLevelAndWinsAChallenge) {

@@ -153,7 +153,7 @@ TEST_F(AutoplayBudget, ABoardThatNeverEndsIsReportedAndTheRunGoesOn) {
     AutoplayRun::get().levelTimeout = 8.0;
     AppOptions::get().levels = "1-2";
     SceneManager::LoadSceneNow("ParkingJam");
-    ASSERT_GT(framesUntil([] { return AppOptions::get().autoplayFinished; }, 60 * 60), 0)
+    ASSERT_GT(framesUntil([] { return AutoplayRun::get().finished; }, 60 * 60), 0)
         << "the run did not end: the budget did not hold";
 
     const auto& results = AutoplayRun::get().results;
@@ -162,7 +162,7 @@ TEST_F(AutoplayBudget, ABoardThatNeverEndsIsReportedAndTheRunGoesOn) {
     EXPECT_NE(results[0].reason.find("game-time budget"), std::string::npos) << results[0].reason;
     EXPECT_LT(results[0].simSeconds, 8.0 + 1.0);
     EXPECT_TRUE(results[1].won) << results[1].reason;
-    EXPECT_EQ(AppOptions::get().exitCode, 1);
+    EXPECT_EQ(AutoplayRun::get().exitCode, 1);
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ class GlRenderer : public EngineSystem, public RenderHook {
     GlRenderer& operator=(const GlRenderer&) = delete;
 
     bool init(std::string* error);
+    // Where the UI font is read from when text is first drawn.
+    void setFontPath(std::string path) { fontPath_ = std::move(path); }
     void resize(int width, int height);
     void render() override;
     void renderCameraNow(Camera& camera) override;
@@ -35,6 +37,7 @@ class GlRenderer : public EngineSystem, public RenderHook {
     void blitToWindow();
 
   private:
+    std::string fontPath_ = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;

@@ -7,7 +7,6 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
 
-#include "core/Settings.h"
 #include "engine/Icons.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -190,13 +189,11 @@ void GlRenderer::drawUI(int width, int height) {
     if (!fontTried_) {
         fontTried_ = true;
         std::string err;
-        const std::string path =
-            Settings::getString("fontPath", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
-        if (!font_.load(path, &err)) Debug::LogWarning("UI text disabled: " + err);
+        if (!font_.load(fontPath_, &err)) Debug::LogWarning("UI text disabled: " + err);
     }
     std::map<const Graphic*, const Selectable*> tints;
     for (Selectable* s : FindObjectsOfType<Selectable>())
-        if (s->targetGraphic) tints[s->targetGraphic] = s;
+        if (s->targetGraphic) tints[s->targetGraphic.get()] = s;
 
     const float base = Canvas::scaleFactor();
     glDisable(GL_DEPTH_TEST);

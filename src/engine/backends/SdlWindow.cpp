@@ -66,6 +66,7 @@ class SdlWindowBackend : public WindowBackend {
         Screen::width = w;
         Screen::height = h;
         renderer_ = std::make_unique<GlRenderer>();
+        renderer_->setFontPath(o.fontPath);
         renderer_->resize(w, h);
         if (!renderer_->init(error)) {
             renderer_.reset();

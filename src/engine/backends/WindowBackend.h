@@ -12,6 +12,8 @@ struct WindowOptions {
     int height = 960;
     std::string title = "Curbside";
     bool vsync = true;
+    // The UI font (TrueType); the game passes its setting in.
+    std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 };
 
 class WindowBackend {
