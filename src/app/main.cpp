@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/MemoryStats.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
@@ -59,6 +60,9 @@ int main(int argc, char** argv) {
         ->needs(dumpOpt);
     cli.add_option("--input-script", inputScript, "Play timed touches and keys from a JSON script");
     cli.add_option("--record-input", recordInput, "Write this run's touches and keys as an input script at exit");
+    double memoryEvery = 0.0;
+    cli.add_option("--memory-every", memoryEvery, "Log resident memory and heap in use every S seconds of game clock")
+        ->check(CLI::PositiveNumber);
     CLI11_PARSE(cli, argc, argv);
 
     if (!logPath.empty() && !Debug::openLogFile(logPath)) std::fprintf(stderr, "cannot open log %s\n", logPath.c_str());
@@ -125,6 +129,7 @@ int main(int argc, char** argv) {
     const double limit = opt.seconds > 0 ? opt.seconds : scriptSeconds >= 0 ? scriptSeconds : INFINITY;
     automation::InputRecorder recorder;
     double nextDump = uiDumpEvery;
+    double nextMemoryLog = memoryEvery;
 #ifdef CURBSIDE_HAS_BACKENDS
     double last = window ? window->now() : 0.0;
 #endif
@@ -145,6 +150,13 @@ int main(int argc, char** argv) {
         Engine::frame(dt);
         simulated += dt;
         if (!recordInput.empty()) recorder.afterFrame(frameStart);
+        if (memoryEvery > 0 && simulated + 1e-9 >= nextMemoryLog) {
+            Debug::Log("[memory] t=" + std::to_string(static_cast<long>(nextMemoryLog)) + " s rssKb=" +
+                       std::to_string(MemoryStats::residentKb()) +
+                       " heapKb=" + std::to_string(MemoryStats::heapInUseBytes() / 1024) + " scene=" +
+                       SceneManager::activeSceneName());
+            nextMemoryLog += memoryEvery;
+        }
         if (uiDumpEvery > 0 && simulated + 1e-9 >= nextDump) {
             std::string err;
             const std::string path = automation::periodicDumpPath(uiDump, nextDump);

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# A long session, headless, printing resident memory and heap in use every 5 minutes of game time:
+#   1. every parking-jam board (records 1-320, about 75 minutes of game time) in one process;
+#   2. menu round trips for MINUTES of game time in one process: menu -> PLAY -> SKIP (a rewarded
+#      video request) -> pause -> HOME -> menu, again and again.
+# Modes that land later (lot, hexa) join part 2 as their buttons appear.
+#   scripts/soak.sh [MINUTES] [BUILD_DIR]        defaults: 60 build/release
+set -euo pipefail
+cd "$(dirname "$0")/.."
+minutes="${1:-60}"
+build="${2:-build/release}"
+bin="$build/curbside"
+[ -x "$bin" ] || { echo "soak: no $bin; build first (cmake --preset release && cmake --build --preset release)"; exit 2; }
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+every=300
+
+summary() {  # first and last "[memory]" lines of a log, and the growth between them
+  grep -o 'rssKb=[0-9]*' "$1" | sed -n '1p;$p' | tr '\n' ' ' |
+    awk -v what="$2" '{ split($1, a, "="); split($2, b, "=");
+      if (a[2] > 0) printf "soak %s: resident %d KB at the first sample, %d KB at the last (x%.2f)\n", what, a[2], b[2], b[2] / a[2] }'
+}
+
+echo "== boards: records 1-320 in one process"
+rc=0
+"$bin" --headless --data-dir "$work/boards" --autoplay --levels 1-320 --report "$work/boards.json" \
+  --memory-every "$every" --log "$work/boards.log" 2>/dev/null || rc=$?
+grep '\[memory\]' "$work/boards.log" || true
+grep -E 'Autoplay: [0-9]+/[0-9]+ boards won' "$work/boards.log" || true
+summary "$work/boards.log" boards
+[ "$rc" -eq 0 ] || echo "soak boards: exit code $rc (see the autoplay report for boards not won)"
+
+echo "== menu round trips: $minutes minutes of game time"
+play=MenuCanvas/SafeArea/Content/DualModeScheme/ParkingJamCard/PlayButton
+pause=ParkingJamCanvas/HUD/PauseButton
+skip=ParkingJamCanvas/HUD/SkipLevelButton
+home=ParkingJamCanvas/PausePanel/Card/HomeButton
+trip="{\"waitFor\":\"$play\"},{\"at\":1,\"tap\":\"$play\"},{\"waitFor\":\"$pause\"},{\"at\":2,\"tap\":\"$skip\"},"
+trip+="{\"waitFor\":\"$pause\",\"timeout\":60},{\"at\":2,\"tap\":\"$pause\"},{\"waitFor\":\"$home\"},{\"tap\":\"$home\"}"
+# A trip takes about 5 s of game time; enough of them to fill the session.
+trips=$((minutes * 15 + 1))
+{
+  printf '{"scene":"MainMenu","seconds":%d,"steps":[' "$((minutes * 60))"
+  for ((i = 0; i < trips; ++i)); do [ "$i" -eq 0 ] || printf ','; printf '%s' "$trip"; done
+  printf ']}\n'
+} >"$work/trips.json"
+rc2=0
+"$bin" --headless --data-dir "$work/menu" --input-script "$work/trips.json" --memory-every "$every" \
+  --log "$work/menu.log" 2>/dev/null || rc2=$?
+grep '\[memory\]' "$work/menu.log" || true
+grep -E 'input script' "$work/menu.log" || true
+summary "$work/menu.log" "menu round trips"
+[ "$rc2" -eq 0 ] || echo "soak menu: exit code $rc2"
+exit $((rc != 0 || rc2 != 0))
