@@ -10,6 +10,7 @@
 
 #include "core/Settings.h"
 #include "engine/Engine.h"
+#include "engine/FramePacer.h"
 #include "engine/Log.h"
 #include "engine/MemoryStats.h"
 #include "engine/Platform.h"
@@ -18,6 +19,7 @@
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/UiAutomation.h"
+#include "hexa/HexaAutoplayer.h"
 #include "parkingjam/Autoplayer.h"
 #include "scenes/AppOptions.h"
 #include "scenes/GameScenes.h"
@@ -52,6 +54,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--autoplay", opt.autoplay, "Play parking-jam levels with the solver's moves");
     cli.add_option("--levels", opt.levels, "Record numbers A-B for --autoplay (1-300 regular, 301-320 challenge)");
     cli.add_option("--report", opt.report, "Autoplay report file (JSON)");
+    cli.add_option("--mode", opt.mode, "Mode for --autoplay (parkingjam, lot or hexa)")
+        ->check(CLI::IsMember({"parkingjam", "lot", "hexa"}));
     std::string uiDump, inputScript, recordInput;
     double uiDumpEvery = 0.0;
     auto* dumpOpt = cli.add_option("--ui-dump", uiDump, "Write the on-screen UI and touchable objects as JSON at exit");
@@ -94,6 +98,7 @@ int main(int argc, char** argv) {
 
     registerGameScenes();
     // The autoplayer lives in the parking-jam scene, which initialises the session itself.
+    if (opt.autoplay && opt.scene.empty() && opt.mode == "hexa") opt.scene = "HPGamePlay";
     if (opt.autoplay && opt.scene.empty()) opt.scene = "ParkingJam";
     std::string first = opt.scene.empty() ? std::string(kFirstScene) : opt.scene;
     if (!SceneManager::IsRegistered(first)) {
@@ -132,6 +137,8 @@ int main(int argc, char** argv) {
     double nextMemoryLog = memoryEvery;
 #ifdef CURBSIDE_HAS_BACKENDS
     double last = window ? window->now() : 0.0;
+    FramePacer pacer([&window] { return window ? window->now() : 0.0; },
+                     [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); });
 #endif
     while (simulated + 1e-9 < limit && !Platform::quitRequested()) {
         float dt = static_cast<float>(opt.fixedDt);
@@ -168,14 +175,21 @@ int main(int argc, char** argv) {
             opt.exitCode = 3;
             break;
         }
-        // A headless script run without a set length ends a second after its last step, time
-        // enough for what that step started to show.
-        if (runner && runner->finished() && !timeGiven && opt.headless && simulated >= runner->endedAt() + 1.0) break;
+        // A script run without a set length ends a second after its last step, time enough for
+        // what that step started to show (and for a screenshot of it).
+        if (runner && runner->finished() && !timeGiven && simulated >= runner->endedAt() + 1.0) break;
 #ifdef CURBSIDE_HAS_BACKENDS
-        if (window) window->present();
+        if (window) {
+            window->present();
+            pacer.pace(Platform::targetFrameRate);
+        }
 #endif
         if (opt.autoplay && AutoplayRun::get().finished) {
             if (opt.exitCode == 0) opt.exitCode = AutoplayRun::get().exitCode;
+            break;
+        }
+        if (opt.autoplay && HexaAutoplayRun::get().finished) {
+            if (opt.exitCode == 0) opt.exitCode = HexaAutoplayRun::get().exitCode;
             break;
         }
     }

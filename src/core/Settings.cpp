@@ -7,6 +7,7 @@
 #include "engine/Files.h"
 #include "engine/JsonNumbers.h"
 #include "engine/Log.h"
+#include "engine/Resources.h"
 
 namespace cs {
 namespace {
@@ -67,5 +68,16 @@ void Settings::setString(const std::string& key, const std::string& value) { doc
 void Settings::setInt(const std::string& key, int value) { doc()[key] = value; }
 void Settings::setBool(const std::string& key, bool value) { doc()[key] = value; }
 void Settings::setFloat(const std::string& key, float value) { doc()[key] = value; }
+
+std::string Settings::link(const std::string& key, const std::string& olderKey, const std::string& doc) {
+    if (std::string v = getString(key); !v.empty()) return v;
+    if (std::string v = getString(olderKey); !v.empty()) return v;
+    if (doc.empty()) return "";
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(fs::path(Resources::contentRoot()) / ".." / "docs" / doc, ec);
+    if (ec || !fs::is_regular_file(p, ec)) return "";
+    return "file://" + p.string();
+}
 
 }  // namespace cs

@@ -20,6 +20,10 @@ public:
     // A secret: the environment variable wins over the file; never logged.
     static std::string getSecret(const std::string& key, const std::string& envVar);
 
+    // An external link: the setting `key`, else the older name it had, else the shipped document
+    // (docs/<doc> beside the content folder, as a file:// address), else "".
+    static std::string link(const std::string& key, const std::string& olderKey, const std::string& doc = "");
+
     static void setString(const std::string& key, const std::string& value);
     static void setInt(const std::string& key, int value);
     static void setBool(const std::string& key, bool value);

@@ -62,6 +62,7 @@ glm::vec2 Input::mousePosition() {
 }
 
 bool Input::GetKeyDown(Key k) { return st().keys[static_cast<size_t>(k)]; }
+void Input::consumeKey(Key k) { st().keys[static_cast<size_t>(k)] = false; }
 
 void Input::pointerDown(int id, glm::vec2 px) { st().queue.push_back({Event::Down, id, px}); }
 void Input::pointerMove(int id, glm::vec2 px) { st().queue.push_back({Event::Move, id, px}); }

@@ -17,7 +17,7 @@ struct Touch {
     bool overUI = false;
 };
 
-enum class Key { Escape, F1, Space, Enter, Left, Right, Up, Down, PageUp, PageDown, Count };
+enum class Key { Escape, F1, Space, Enter, Left, Right, Up, Down, PageUp, PageDown, P, Count };
 
 class Input {
 public:
@@ -32,6 +32,8 @@ public:
     static glm::vec2 mousePosition();
 
     static bool GetKeyDown(Key k);
+    // Takes a key press out of this frame, so nothing after the caller acts on it too.
+    static void consumeKey(Key k);
 
     // Feeding (backends, tests). Events queue up and take effect at the next frame's input step.
     static void pointerDown(int id, glm::vec2 px);

@@ -4,12 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
+#include "engine/KeepScreenAwake.h"
 #include "engine/Log.h"
 
 extern char** environ;
@@ -80,25 +83,33 @@ std::string Platform::deviceUniqueIdentifier() {
     return cached = id;
 }
 
-void Platform::openURL(const std::string& url) {
+bool Platform::openURL(const std::string& url) {
     auto& s = st();
     s.urls.push_back(url);
     Debug::Log("Opening URL: " + url);
-    if (!s.launch) return;
+    if (!s.launch) return true;
     // argv, not a shell: a link can never become a command.
     std::string prog = "xdg-open";
     char* argv[] = {prog.data(), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid;
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
         Debug::LogWarning("Could not start xdg-open for " + url);
-        return;
+        return false;
     }
-    int status = 0;
-    waitpid(pid, &status, WNOHANG);
+    // The opener may run for a while (it hands over to a browser); wait for it off the main thread
+    // so it never lingers as a zombie.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
 }
 
 const std::vector<std::string>& Platform::openedURLs() { return st().urls; }
 void Platform::setLaunchURLs(bool launch) { st().launch = launch; }
+
+bool KeepScreenAwake::wanted() { return Platform::neverSleep && holders() > 0; }
 
 void Platform::quit() { st().quit = true; }
 bool Platform::quitRequested() { return st().quit; }

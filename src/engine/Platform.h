@@ -22,8 +22,9 @@ public:
     // Stable across runs: derived from /etc/machine-id when present, else stored in the data folder.
     static std::string deviceUniqueIdentifier();
 
-    // Records every URL; when launching is enabled, hands it to xdg-open without a shell.
-    static void openURL(const std::string& url);
+    // Records every URL; when launching is enabled, hands it to xdg-open without a shell and reaps
+    // the opener when it exits. False when there is nothing to open it with.
+    static bool openURL(const std::string& url);
     static const std::vector<std::string>& openedURLs();
     static void setLaunchURLs(bool launch);
 
@@ -31,7 +32,8 @@ public:
     static bool quitRequested();
     static void clearQuit();
 
-    // Running settings; the app loop honours targetFrameRate when windowed.
+    // Running settings. A windowed loop caps itself at targetFrameRate (FramePacer); neverSleep keeps
+    // the screen saver off while a board runs (KeepScreenAwake).
     static int targetFrameRate;
     static bool neverSleep;
 

@@ -131,6 +131,9 @@ class Camera : public Component {
     Color backgroundColor = Color::rgb255(135, 200, 240);
     float depth = 0.0f;  // cameras draw in increasing depth; the main camera last of all
     std::shared_ptr<RenderTexture> targetTexture;
+    // Copy each render into the target's pixels. A picture only ever shown on screen can skip the
+    // copy: the renderer samples its own GPU copy of the target.
+    bool readBackPixels = true;
 
     float pixelWidth() const;
     float pixelHeight() const;

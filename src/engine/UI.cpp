@@ -41,6 +41,25 @@ Rect RectTransform::screenRect() const {
     return Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
+// Handles, not pointers: a panel torn down without its callbacks simply drops out.
+std::vector<Ref<EscapeAction>>& EscapeAction::openList() {
+    static std::vector<Ref<EscapeAction>> list;
+    return list;
+}
+std::vector<EscapeAction*> EscapeAction::open() {
+    std::erase_if(openList(), [](const Ref<EscapeAction>& r) { return !r; });
+    std::vector<EscapeAction*> out;
+    for (const Ref<EscapeAction>& r : openList()) out.push_back(r.get());
+    return out;
+}
+void EscapeAction::OnEnable() {
+    if (std::find(openList().begin(), openList().end(), this) == openList().end()) openList().emplace_back(this);
+}
+void EscapeAction::OnDisable() {
+    std::erase_if(openList(), [this](const Ref<EscapeAction>& r) { return !r || r == this; });
+}
+void EscapeAction::OnDestroy() { OnDisable(); }
+
 void Button::Click() {
     if (!interactable || !isActiveAndEnabled()) return;
     auto listeners = onClick;  // a listener may rebuild the list

@@ -133,6 +133,24 @@ class Button : public Selectable {
     void Click();
 };
 
+// On a panel: Escape (the phone's back button) acts on the topmost open panel that has one, by
+// pressing its button or running its action; with neither it only keeps Escape from reaching what
+// lies below (a result panel that must be answered with its own buttons).
+class EscapeAction : public Component {
+  public:
+    Ref<Button> presses;
+    std::function<void()> onEscape;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    // The ones on open panels, in the order they opened.
+    static std::vector<EscapeAction*> open();
+
+  private:
+    static std::vector<Ref<EscapeAction>>& openList();
+};
+
 class ToggleGroup;
 
 class Toggle : public Selectable {

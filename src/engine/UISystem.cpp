@@ -116,7 +116,32 @@ bool UISystem::isOverUI(glm::vec2 px) {
     return pick(px, &blocked) || blocked;
 }
 
+bool UISystem::panelOpen() {
+    for (EscapeAction* e : EscapeAction::open())
+        if (e->isActiveAndEnabled()) return true;
+    return false;
+}
+
+bool UISystem::routeEscape() {
+    if (!Input::GetKeyDown(Key::Escape) || !panelOpen()) return false;
+    auto order = graphicsInDrawOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        EscapeAction* e = (*it)->gameObject()->GetComponentInParent<EscapeAction>();
+        if (!e || !e->isActiveAndEnabled()) continue;
+        Input::consumeKey(Key::Escape);
+        if (Button* b = e->presses.get()) {
+            if (b->isActiveAndEnabled() && b->isInteractable()) b->Click();
+        } else if (e->onEscape) {
+            auto fn = e->onEscape;
+            fn();
+        }
+        return true;
+    }
+    return false;
+}
+
 void UISystem::afterInput() {
+    routeEscape();
     const auto& touches = Input::touches();
     std::erase_if(held_, [&](auto& kv) {
         bool present = std::any_of(touches.begin(), touches.end(),

@@ -33,6 +33,10 @@ class UISystem : public EngineSystem {
     static Selectable* hitTest(glm::vec2 px);
     // Whether a touch beginning at px lands on UI (an interactable widget or a touch-blocking graphic).
     static bool isOverUI(glm::vec2 px);
+    // An open panel with an EscapeAction is showing.
+    static bool panelOpen();
+    // Escape this frame goes to the topmost open panel's EscapeAction; true when one took it.
+    static bool routeEscape();
 
   private:
     struct Held {

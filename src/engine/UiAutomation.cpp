@@ -287,8 +287,14 @@ std::optional<glm::dvec2> tapPointOf(GameObject* go) {
 
 bool isReady(GameObject* go) {
     if (!go || !go->activeInHierarchy() || go->destroyPending()) return false;
-    if (auto* sel = go->GetComponent<Selectable>()) return sel->isActiveAndEnabled() && sel->isInteractable();
-    return true;
+    auto* sel = go->GetComponent<Selectable>();
+    if (!sel) return true;
+    if (!sel->isActiveAndEnabled() || !sel->isInteractable()) return false;
+    // Not covered: a tap at its centre would reach it (no fade, pop-up or panel in the way).
+    auto* rt = go->GetComponent<RectTransform>();
+    if (!rt) return true;
+    const Rect r = UISystem::drawnRect(rt);
+    return UISystem::hitTest({r.x + r.width * 0.5f, r.y + r.height * 0.5f}) == sel;
 }
 
 std::string dumpJson(double t) {
@@ -344,7 +350,7 @@ std::string periodicDumpPath(const std::string& base, double t) {
 namespace {
 
 const char* const kKeyNames[] = {"Escape", "F1", "Space", "Enter",  "Left",
-                                 "Right",  "Up", "Down",  "PageUp", "PageDown"};
+                                 "Right",  "Up", "Down",  "PageUp", "PageDown", "P"};
 static_assert(std::size(kKeyNames) == static_cast<size_t>(Key::Count));
 
 struct ParseError {
@@ -414,7 +420,7 @@ ScriptStep parseStep(const json& s, size_t i) {
         if (!s["key"].is_string()) bad(i, "key", "must be a key name");
         auto k = keyFromName(s["key"].get<std::string>());
         if (!k)
-            bad(i, "key", "names no key (Escape, F1, Space, Enter, Left, Right, Up, Down, PageUp, PageDown)");
+            bad(i, "key", "names no key (Escape, F1, Space, Enter, Left, Right, Up, Down, PageUp, PageDown, P)");
         st.key = *k;
     } else {
         st.kind = ScriptStep::Kind::WaitFor;
@@ -572,7 +578,7 @@ void ScriptRunner::beforeFrame(double now, double frameDt) {
             }
             if (now - waitStarted_ > s.timeout + 1e-9) {
                 fail("step " + std::to_string(next_) + ": waitFor \"" + s.path + "\" timed out after " +
-                     std::to_string(s.timeout) + " s (" + err +
+                     std::to_string(s.timeout) + " s, at " + std::to_string(now) + " s (" + err +
                      (go ? "; it is there but not interactable" : "") + ")");
             }
             return;

@@ -41,7 +41,8 @@ std::string periodicDumpPath(const std::string& base, double t);
 // Where a tap on the object lands (y-down pixels), or nullopt when it is neither a widget with a
 // rectangle nor on screen through the main camera.
 std::optional<glm::dvec2> tapPointOf(GameObject* go);
-// A widget that is active and can take a touch now; any active object for world paths.
+// A widget that is active, interactable and not covered, so a tap at its centre reaches it; any
+// active object for world paths.
 bool isReady(GameObject* go);
 
 struct ScriptStep {

@@ -147,6 +147,7 @@ void GSF_MainMenu::MenuSetup() {
         _saveData = SaveData::Instance;
     }
 
+    StoreSetup();
     ChallangePanelSetup();
     UnlockModes();
 
@@ -300,16 +301,21 @@ void GSF_MainMenu::cancelSettings() {
 }
 
 void GSF_MainMenu::ShowRateUs() {
-    OpenURL(rateUsPrefix + packageIdentifier);
+    OpenURL(rateUsPrefix.empty() ? "" : rateUsPrefix + packageIdentifier, "Rating opens in the app store on phones.");
 }
 void GSF_MainMenu::MoreFunBtn() {
-    OpenURL(moreGamesLink);
+    OpenURL(moreGamesLink, "More games are on their way.");
 }
 void GSF_MainMenu::privacyBtn() {
     OpenURL(privacyLink);
 }
-void GSF_MainMenu::OpenURL(const std::string& url) {
-    Platform::openURL(url);
+void GSF_MainMenu::OpenURL(const std::string& url, const std::string& whenMissing) {
+    std::string why;
+    if (url.empty())
+        why = whenMissing.empty() ? "Nothing to open here yet." : whenMissing;
+    else if (!Platform::openURL(url))
+        why = "No program on this computer opens links.";
+    if (!why.empty() && linkToast) ShowToast(linkToast.get(), why, ui::palette::ink, 2.0f);
 }
 void GSF_MainMenu::Exit() {
     Platform::quit();
@@ -327,17 +333,6 @@ void GSF_MainMenu::ResetSaveData() {
     _saveData = SaveData::Instance;
     GSF_SaveLoad::LoadProgress();
     UpdateCoins();
-}
-
-void GSF_MainMenu::OpenStorePanel(int index) {
-    const int tabs = static_cast<int>(btnsArr.size());
-    for (int t = 0; t < tabs; ++t) {
-        const bool open = t == index;
-        if (Button* b = btnsArr[t].get()) b->interactable = !open;
-        if (t < static_cast<int>(btnsHighlights.size()) && btnsHighlights[t])
-            btnsHighlights[t]->SetActive(open);
-        if (t < static_cast<int>(panelsArr.size()) && panelsArr[t]) panelsArr[t]->SetActive(open);
-    }
 }
 
 }  // namespace cs

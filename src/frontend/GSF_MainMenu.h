@@ -15,6 +15,17 @@ namespace cs {
 
 enum class AdType { TestAds = 0, LiveAds = 1 };
 
+// One store row of a vehicle or trail pack: the selection highlight, the status text ("SELECTED"
+// or ""), and the three price widgets (coin icon, price label, buy caption) shown while unowned.
+struct StorePackRow {
+    Ref<Button> button;
+    Ref<GameObject> highlight;
+    Ref<Text> status;
+    Ref<GameObject> coinIcon;
+    Ref<Text> priceLabel;
+    Ref<GameObject> buyCaption;
+};
+
 // One challenge level's widgets: the click target, a lock shown while locked, the price, and the
 // "cleared" overlay carrying its own copy of the price.
 struct ChallangeLevelButton {
@@ -39,6 +50,8 @@ class GSF_MainMenu : public Component {
     Ref<Text> totalScore;
     Ref<Text> toastMsg;
     Ref<Text> challangeModeToast;
+    // Says why a link did not open (no address on this device, no program to open it).
+    Ref<Text> linkToast;
     // Each layout has its own lot-management card; both unlock together. The hexa card exists in
     // the three-mode layout only.
     Ref<Button> lotMngmntModeBtn;
@@ -56,10 +69,21 @@ class GSF_MainMenu : public Component {
     Ref<Toggle> vibration;
     Ref<Slider> sfxSlider;
     std::vector<ChallangeLevelButton> challangeLevelsArr;
-    // Store tabs and their panels; the store's rows arrive with the store itself.
+    // Store tabs and their panels.
     std::vector<Ref<Button>> btnsArr;
     std::vector<Ref<GameObject>> btnsHighlights;
     std::vector<Ref<GameObject>> panelsArr;
+    std::vector<StorePackRow> vehiclesArr;
+    std::vector<StorePackRow> trailsArr;
+    // Scene prices seed new pack lists; once the lists exist they mirror the stored prices.
+    std::vector<int> vehiclesPriceArr = {0, 1500, 3000, 5000, 7500, 10000};
+    std::vector<int> trailsPriceArr = {0, 1000, 2000, 3500, 5000, 7500};
+    int coinsForPurchasingBarrierPowerUps = 3000;
+    int coinsForPurchasingCharacterPowerUps = 2500;
+    int coinsForPurchasingHammerPowerUps = 1500;
+    int coinsForPurchasingCrusherPowerUps = 10000;
+    int amountToaddCash = 0;
+    int coinsToDeduct = 0;
     // Longest wait for the remote flag before a first-run layout choice is made.
     float modeChoiceWait = 1.0f;
 
@@ -82,7 +106,8 @@ class GSF_MainMenu : public Component {
     void ShowRateUs();
     void MoreFunBtn();
     void privacyBtn();
-    void OpenURL(const std::string& url);
+    // An empty address, or one nothing can open, shows whenMissing (or a general line) instead.
+    void OpenURL(const std::string& url, const std::string& whenMissing = "");
     void Exit();
     void ShowToast(Text* messageUi, const std::string& msg, Color textClr, float stayDuration);
     void UpdateCoins();
@@ -90,6 +115,15 @@ class GSF_MainMenu : public Component {
     void HideBanner();
     void ResetSaveData();
     void OpenStorePanel(int index);
+    void PurchaseVehicleWithCoins(int ID);
+    void PurchaseTrailWithCoins(int ID);
+    void PowerUpWithCoinsReward(int ID);
+    void PurchaseCashByCoins(int Offid);
+    void FetchSaveableInfo();
+    void FetchFromSavedData();
+    void SettingHighlightsInStore();
+    // Menu set-up steps 10 and 12: pack lists created or read, every row's price label written.
+    void StoreSetup();
 
     // The set-up the scene runs 0.1 s after it starts; public so tests can drive it step by step.
     void MenuSetup();
@@ -103,6 +137,7 @@ class GSF_MainMenu : public Component {
 
   private:
     Sequence startUp();
+    void purchasePack(bool vehicles, int ID);
     void unlockButton(Button* b);
     bool setupDone_ = false;
 };

@@ -1,6 +1,7 @@
 #include "frontend/MenuPanels.h"
 
 #include "engine/Scene.h"
+#include "frontend/ChallengeGrid.h"
 #include "frontend/GSF_MainMenu.h"
 #include "frontend/LevelInformation.h"
 #include "frontend/MenuBackdrop.h"
@@ -106,6 +107,7 @@ Modal buildModal(Transform* canvas, const std::string& name, glm::vec2 cardSize,
     heading->gameObject()->GetComponent<RectTransform>()->place({0.5f, 1}, {cardSize.x - 200, 110}, {0, -75});
     Button* close = iconButton(ct, "Close", "close", {1, 1}, 96, palette::stop, Color::white(), hide(root));
     close->gameObject()->GetComponent<RectTransform>()->place({1, 1}, {96, 96}, {-20, -20});
+    root->AddComponent<EscapeAction>()->presses = close;
     root->SetActive(false);
     return {root, ct};
 }
@@ -140,6 +142,7 @@ GameObject* buildSettingsPanel(Transform* canvas, GSF_MainMenu* menu) {
            onMenu(menu, [](GSF_MainMenu& mm) { mm.MoreFunBtn(); }));
     button(c, "Privacy", "Privacy", {0.8f, 0.34f}, {250, 96}, kLink,
            onMenu(menu, [](GSF_MainMenu& mm) { mm.privacyBtn(); }));
+    menu->linkToast = toast(c, "LinkToast", {0.5f, 0.275f}, {840, 64}, 34);
 
     // Starting over needs three ticks, so it never happens by accident.
     Modal reset = buildModal(canvas, "ResetDialog", {860, 860}, "START OVER?");
@@ -184,80 +187,12 @@ GameObject* buildChallangePanel(Transform* canvas, GSF_MainMenu* menu) {
     Transform* c = m.card;
     label(c, "Hint", "Spend coins on hand-built puzzles", {0.5f, 0.87f}, {860, 70}, 38, palette::inkSoft);
     menu->challangeLevelsArr.clear();
-    for (int i = 0; i < 20; ++i) {
-        const int n = i + 1;
-        const glm::vec2 at{0.14f + 0.24f * (i % 4), 0.76f - 0.15f * (i / 4)};
-        Button* b = button(c, "Challange" + std::to_string(n), "", at, {200, 200},
-                           styled(palette::violet, Color::white()),
-                           onMenu(menu, [n](GSF_MainMenu& mm) { mm.PlayChallangeLevel(n); }));
-        b->interactable = false;
-        Transform* face = b->transform()->Find("Face");
-        label(face, "Number", std::to_string(n), {0.5f, 0.62f}, {180, 100}, 80, Color::white());
-        RectTransform* price = node(face, "Price", {0.5f, 0.2f}, {0.5f, 0.2f}, {-90, -28}, {90, 28});
-        buildCoinIcon(price->transform(), {0.14f, 0.5f}, 44);
-        Text* priceLabel =
-            label(price->transform(), "PriceLabel", "", {0.62f, 0.5f}, {120, 56}, 38, Color::white());
-
-        Image* lock = fill(b->transform(), "Lock", {0, 0}, {1, 1}, Color::rgb255(0x4A, 0x3F, 0x73), 40);
-        icon(lock->transform(), "LockIcon", "lock", {0.5f, 0.6f}, {84, 84}, Color::rgb255(0xE8, 0xE2, 0xFF));
-        label(lock->transform(), "Need", "LEVEL " + std::to_string(10 * n + 1), {0.5f, 0.2f}, {190, 50}, 30,
-              Color::rgb255(0xE8, 0xE2, 0xFF));
-
-        Image* cleared = fill(b->transform(), "Cleared", {0, 0}, {1, 1}, palette::go, 40);
-        icon(cleared->transform(), "Tick", "check", {0.5f, 0.74f}, {64, 64}, Color::white());
-        label(cleared->transform(), "Done", "CLEARED", {0.5f, 0.47f}, {190, 50}, 32, Color::white());
-        Text* clearedPrice =
-            label(cleared->transform(), "PriceLabel", "", {0.5f, 0.22f}, {180, 56}, 38, Color::white());
-        cleared->gameObject()->SetActive(false);
-        // The cleared overlay is informational: the challenge can still be replayed through it.
-        cleared->raycastTarget = false;
-
-        menu->challangeLevelsArr.push_back(
-            {b, lock->gameObject(), priceLabel, cleared->gameObject(), clearedPrice});
-    }
-    Text* toast = label(c, "Toast", "", {0.5f, 0.05f}, {880, 70}, 38, Color::black());
-    toast->gameObject()->SetActive(false);
-    menu->challangeModeToast = toast;
-    return m.root;
-}
-
-GameObject* buildStorePanel(Transform* canvas, GSF_MainMenu* menu) {
-    Modal m = buildModal(canvas, "StorePanel", {960, 1560}, "STORE");
-    Transform* c = m.card;
-    const char* tabs[] = {"VEHICLES", "TRAILS", "POWER-UPS", "CASH"};
-    const char* heads[] = {"Vehicle packs", "Trail packs", "Power-ups", "Cash bundles"};
-    const char* tabIcons[] = {"", "arrow", "star", "cash"};
-    const Color tabColours[] = {palette::stop, palette::skyDeep, palette::violet, palette::go};
-    menu->btnsArr.clear();
-    menu->btnsHighlights.clear();
-    menu->panelsArr.clear();
-    for (int t = 0; t < 4; ++t) {
-        Button* tab = button(c, std::string("Tab") + tabs[t], tabs[t], {0.14f + 0.24f * t, 0.85f}, {214, 100},
-                             styled(Color::rgb255(0xE6, 0xF4, 0xFD), palette::skyDeep, 32),
-                             onMenu(menu, [t](GSF_MainMenu& mm) { mm.OpenStorePanel(t); }));
-        Image* hl = fill(tab->transform(), "Highlight", {0, 0}, {1, 1}, palette::accent, 40);
-        label(hl->transform(), "Label", tabs[t], {0.5f, 0.55f}, {214, 90}, 32, palette::ink);
-        hl->gameObject()->SetActive(false);
-        menu->btnsArr.push_back(tab);
-        menu->btnsHighlights.push_back(hl->gameObject());
-
-        Image* panel = fill(c, std::string("Panel") + tabs[t], {0.06f, 0.1f}, {0.94f, 0.78f},
-                            Color::rgb255(0xF2, 0xF7, 0xFB), 40);
-        label(panel->transform(), "Heading", heads[t], {0.5f, 0.88f}, {700, 80}, 52, palette::ink);
-        Image* bubble = box(panel->transform(), "Bubble", {0.5f, 0.58f}, {260, 260}, tabColours[t], 130);
-        if (t == 0) {
-            buildCar(bubble->transform(), "Car", {0.5f, 0.5f}, false, Color::white(), 1.5f);
-        } else {
-            icon(bubble->transform(), "Icon", tabIcons[t], {0.5f, 0.5f}, {150, 150}, Color::white());
-        }
-        label(panel->transform(), "Note", "New stock is on its way to the lot.", {0.5f, 0.33f}, {760, 70}, 38,
-              palette::inkSoft);
-        panel->gameObject()->SetActive(false);
-        menu->panelsArr.push_back(panel->gameObject());
-    }
-    Text* toast = label(c, "Toast", "", {0.5f, 0.05f}, {880, 70}, 38, Color::black());
-    toast->gameObject()->SetActive(false);
-    menu->toastMsg = toast;
+    Ref<GSF_MainMenu> ref = menu;
+    for (const ChallengeTile& t : buildChallengeGrid(c, 0.83f, 0.09f, [ref](int n) {
+             if (ref) ref->PlayChallangeLevel(n);
+         }))
+        menu->challangeLevelsArr.push_back({t.button, t.lock, t.price, t.cleared, t.clearedPrice});
+    menu->challangeModeToast = toast(c, "Toast", {0.5f, 0.05f}, {880, 70}, 38);
     return m.root;
 }
 

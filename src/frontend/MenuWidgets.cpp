@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/UISystem.h"
+
 namespace cs::ui {
 namespace {
 
@@ -81,6 +83,64 @@ Text* label(Transform* parent, const std::string& name, const std::string& text,
     t->color = color;
     t->alignment = align;
     return t;
+}
+
+Text* toast(Transform* parent, const std::string& name, glm::vec2 at, glm::vec2 size, float fontSize) {
+    // The plate comes first so it draws under the text.
+    Image* plate = box(parent, name + "Plate", at, size, Color::white().withAlpha(0.0f), size.y * 0.5f);
+    plate->raycastTarget = false;
+    plate->shadowColor = Color(0, 0, 0, 0);
+    plate->shadowOffset = {0, -6};
+    Text* t = label(parent, name, "", at, size, fontSize, palette::ink);
+    t->gameObject()->SetActive(false);
+    auto* p = plate->gameObject()->AddComponent<ToastPlate>();
+    p->text = t;
+    p->plate = plate;
+    p->at = at;
+    p->maxSize = size;
+    return t;
+}
+
+void StackLayout::LateUpdate() {
+    auto* own = GetComponent<RectTransform>();
+    if (!own) return;
+    float y = padding;
+    bool first = true;
+    for (Transform* ch : transform()->children()) {
+        GameObject* go = ch->gameObject();
+        auto* rt = go->GetComponent<RectTransform>();
+        if (!rt || !go->activeSelf()) continue;
+        const float h = (rt->anchorMax.y - rt->anchorMin.y) > 0.0f ? 0.0f : rt->offsetMax.y - rt->offsetMin.y;
+        if (h <= 0.0f) continue;  // stretched children (backgrounds) follow the card by themselves
+        if (!first) y += spacing;
+        first = false;
+        rt->anchorMin.y = rt->anchorMax.y = 1.0f;
+        rt->offsetMax.y = -y;
+        rt->offsetMin.y = -(y + h);
+        y += h;
+    }
+    const float height = y + padding;
+    const float centre = (own->offsetMin.y + own->offsetMax.y) * 0.5f;
+    own->offsetMin.y = centre - height * 0.5f;
+    own->offsetMax.y = centre + height * 0.5f;
+}
+
+void DimWhilePanelOpen::LateUpdate() {
+    if (Image* img = shade.get()) img->color.a = UISystem::panelOpen() ? palette::dim.a : 0.0f;
+}
+
+void ToastPlate::LateUpdate() {
+    Image* img = plate.get();
+    Text* t = text.get();
+    if (!img) return;
+    const bool visible = t && t->gameObject()->activeInHierarchy() && !t->text.empty();
+    const float a = visible ? t->color.a : 0.0f;
+    img->color.a = 0.94f * a;
+    img->shadowColor.a = 0.25f * a;
+    if (!visible) return;
+    // A bold face runs about 0.6 em per glyph; the text shrinks to fit, so the pill never grows past it.
+    const float w = std::min(maxSize.x + 40.0f, static_cast<float>(t->text.size()) * t->fontSize * 0.6f + 70.0f);
+    if (auto* rt = img->GetComponent<RectTransform>()) rt->place(at, {std::max(w, maxSize.y * 2.0f), maxSize.y});
 }
 
 Button* button(Transform* parent, const std::string& name, const std::string& caption, glm::vec2 at,

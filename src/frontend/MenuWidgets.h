@@ -79,6 +79,35 @@ class ScaleFollower : public Component {
     glm::vec2 baseMin_{0.0f}, baseMax_{0.0f};
 };
 
+// A toast line: the text controllers' ShowToast drives, on a light pill that follows the text's
+// visibility and fade and its length, so it reads over anything moving behind it.
+Text* toast(Transform* parent, const std::string& name, glm::vec2 at, glm::vec2 size, float fontSize);
+
+class ToastPlate : public Component {
+  public:
+    Ref<Text> text;
+    Ref<Image> plate;
+    glm::vec2 at{0.5f}, maxSize{0.0f};
+    void LateUpdate() override;
+};
+
+// Shades its image like a panel's backdrop while any panel is open, for strips drawn above the
+// screen's canvas (the banner space) that a panel's own backdrop does not reach.
+class DimWhilePanelOpen : public Component {
+  public:
+    Ref<Image> shade;
+    void LateUpdate() override;
+};
+
+// Lays out its active children from the top down, each keeping its own height and horizontal
+// placement, and fits its own height to them: a panel never keeps a gap where a hidden button was.
+class StackLayout : public Component {
+  public:
+    float padding = 50.0f;  // reference pixels above the first and below the last child
+    float spacing = 28.0f;
+    void LateUpdate() override;
+};
+
 // Shows the toggle's state without sending its change listeners.
 void setToggleSilently(Toggle* t, bool on);
 // Full-canvas root for a screen.

@@ -38,11 +38,22 @@ void SwipeManager::movesCheck() {
     if (!level || !level->isBossLevel || vehiclesOnRoad != 0 || level->flag || level->totalMoves > 0 ||
         level->vehiclesParked >= level->totalVehicles || showing(revivePenal))
         return;
+    movesRanOut = true;
     show(revivePenal, true);
     show(challangeModePanel, false);
     show(snapshotOnHit, false);
     show(reviveForMovesBtn, true);
     show(reviveToResetBtn, false);
+}
+
+std::string SwipeManager::failCause() const {
+    if (movesRanOut) return "OUT OF MOVES!";
+    if (const GameObject* hit = lastWalker.get()) {
+        if (hit->CompareTag("stream")) return "SPLASH! INTO THE WATER";
+        if (hit->CompareTag("granny")) return "WATCH OUT FOR PEOPLE!";
+        if (hit->CompareTag("train")) return "MIND THE TRAIN!";
+    }
+    return "";
 }
 
 void SwipeManager::LevelFail(bool isFail) {
@@ -79,8 +90,12 @@ Sequence SwipeManager::failSequence() {
     show(failPanel, true);
     show(revivePenal, false);
     showEmoji(failEmojiesArr);
-    if (failCommentText && failCommentsArr.size() >= 3)
-        failCommentText->text = failCommentsArr[static_cast<size_t>(gameObject()->scene()->cosmeticRng.range(0, 3))];
+    if (failCommentText) {
+        if (const std::string cause = failCause(); !cause.empty())
+            failCommentText->text = cause;
+        else if (failCommentsArr.size() >= 3)
+            failCommentText->text = failCommentsArr[static_cast<size_t>(gameObject()->scene()->cosmeticRng.range(0, 3))];
+    }
     if (failTotalCoins && _saveData) failTotalCoins->text = std::to_string(_saveData->Coins);
 
     if (challenge) {

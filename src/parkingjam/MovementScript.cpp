@@ -130,8 +130,10 @@ void MovementScript::EnableFunction() {
 }
 
 void MovementScript::applySkins() {
-    const int trailPack = _saveData ? _saveData->currentTrailPack : 0;
-    const int vehiclePack = _saveData ? _saveData->currentVehiclePack : 0;
+    // A selection outside the six packs would leave the vehicle with no body at all.
+    auto packOrFirst = [](int p) { return p >= 0 && p < kPackCount ? p : 0; };
+    const int trailPack = packOrFirst(_saveData ? _saveData->currentTrailPack : 0);
+    const int vehiclePack = packOrFirst(_saveData ? _saveData->currentVehiclePack : 0);
     const GameManager& gm = GameManager::Instance();
 
     // Children are collected first: Destroy is deferred, but the indices must not shift meanwhile.

@@ -5,6 +5,7 @@
 #include "engine/Input.h"
 #include "engine/Physics.h"
 #include "engine/Render.h"
+#include "engine/UISystem.h"
 #include "parkingjam/MovementScript.h"
 #include "parkingjam/ParkingJamLevel.h"
 #include "parkingjam/SwipeManager.h"
@@ -34,8 +35,22 @@ int driveSign(const MovementScript& v, SwipeDir s) {
 }  // namespace
 
 void SwipeManager::Update() {
+    KeyboardShortcuts();
     MobileInputs();
     MagnitudeCalculation();
+}
+
+void SwipeManager::KeyboardShortcuts() {
+    // Open panels have had their Escape already (they close or swallow it); P also resumes.
+    const bool esc = Input::GetKeyDown(Key::Escape), p = Input::GetKeyDown(Key::P);
+    if (!esc && !p) return;
+    if (p && pausePanel && pausePanel->activeInHierarchy()) {
+        ResumeLevel();
+        return;
+    }
+    ParkingJamLevel* level = _parkingJamLevel.get() ? _parkingJamLevel.get() : ParkingJamLevel::instance.get();
+    if (!level || level->flag || levelFailed || UISystem::panelOpen()) return;
+    PauseLevel();
 }
 
 void SwipeManager::Reset() {
@@ -110,6 +125,10 @@ void SwipeManager::MagnitudeCalculation() {
     if (level && level->isBossLevel && level->totalMoves >= 1) {
         level->totalMoves -= 1;
         if (movesText) movesText->text = std::to_string(level->totalMoves);
+        // The last move may be refused (a vehicle boxed in on both sides) and then nothing ever
+        // bumps: check for the extra-moves offer anyway, or the player is left with no moves and
+        // no way on.
+        if (level->totalMoves <= 0) MovesCheckOnHitting();
     }
     if (hammerPowerUpUsed || v->isWaiting || v->startMoving) {
         Reset();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/GameManager.h"
+#include "core/GSF_SaveLoad.h"
 #include "core/SaveData.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
@@ -140,6 +141,23 @@ void SwipeManager::ChallangeModeUnlockingMethod() {
                 if (auto* txt = t->GetChild(c)->GetChild(0)->gameObject()->GetComponent<Text>()) txt->text = price;
         if (PlayerPrefs::GetInt("ChallangeCleared" + std::to_string(num)) == 1 && t->childCount() > 1)
             t->GetChild(1)->gameObject()->SetActive(true);
+    }
+}
+
+void SwipeManager::PlayChallangeLevel(int num) {
+    if (!_saveData || num < 1 || num > 20) return;
+    const int cost = 200 * num + 200;
+    if (_saveData->Coins >= cost) {
+        _saveData->Coins -= cost;
+        GSF_SaveLoad::SaveProgress();
+        UpdateCoins();
+        GameManager::Instance().CurrentChallangeLevel = num;
+        GameManager::Instance().isChallangeLevel = true;
+        GSF_AdsManager::HideBanner();
+        Ref<SwipeManager> self = this;
+        Invoke([self] { if (self) self->RestartLevel(); }, 0.1);
+    } else if (challangeModeToast) {
+        ShowToast(challangeModeToast.get(), "Not enough coins to play this challange level", Color::black(), 2.0f);
     }
 }
 

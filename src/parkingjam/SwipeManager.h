@@ -68,6 +68,10 @@ public:
     std::int32_t JumpValue = 1;
     Ref<GameObject> lastVehicle;  // the crashed vehicle
     Ref<GameObject> lastWalker;   // what it crashed into
+    bool movesRanOut = false;     // the extra-moves offer was made on this board
+    // The failure panel's caption for what ended the board (out of moves, water, a walker, the
+    // train); empty when nothing in particular did.
+    std::string failCause() const;
 
     Ref<GameObject> completePanel, failPanel, pausePanel, revivePenal, HUD, AdaptiveBannerPanel, FailNativeBanner,
         newModePopup_stay, newModePopup_hexa, challangeModePanel, rewardedPanelForPowerUps;
@@ -115,6 +119,8 @@ public:
     void LoadScene(int index);
     void SetMaterialsForChallangeLevels(const std::string& str);
     void ChallangeModeUnlockingMethod();
+    // Pays for challenge num (1..20) and reloads the board on it, or says the coins are short.
+    void PlayChallangeLevel(int num);
     void popupCheckerAfterLevelGenerated();
     void CheckOnPopUpClosed(GameObject* popUp);
     void GoToNewMode();
@@ -141,6 +147,8 @@ public:
     void Home();
     void PauseLevel();
     void ResumeLevel();
+    // Escape or P pauses a board in play; P on the pause panel resumes.
+    void KeyboardShortcuts();
 
 private:
     Sequence startUp();

@@ -254,7 +254,7 @@ GameObject* buildBody(const std::string& name, Transform* parent, Look look, con
 }
 
 // Trail pack i: what the tyres leave behind on the exit road.
-void buildTrail(int pack, Transform* parent, float L) {
+GameObject* buildTrail(int pack, Transform* parent, float L) {
     GameObject* trail = part("Trail" + std::to_string(pack), parent, {0.0f, 0.15f, -L * 0.5f});
     auto* ps = trail->AddComponent<ParticleSystem>();
     ps->configure(ParticlePreset::Impact);
@@ -292,6 +292,7 @@ void buildTrail(int pack, Transform* parent, float L) {
             break;
     }
     trail->SetActive(false);
+    return trail;
 }
 
 void buildEmojis(const char* groupName, Transform* parent, float y, const std::array<const char*, 4>& icons,
@@ -347,6 +348,20 @@ void wireVehicleAnimator(Animator* anim, Transform* body) {
 }
 
 }  // namespace
+
+GameObject* buildVehicleLook(Transform* parent, const VehicleTemplate& t, int pack) {
+    const Look look = lookOf(t);
+    GameObject* body = buildBody(t.name + " pack " + std::to_string(pack), parent, look,
+                                 schemeFor(look, pack, t.index), t.cells, false);
+    body->SetActive(true);
+    return body;
+}
+
+GameObject* buildTrailLook(Transform* parent, int pack, int cells) {
+    GameObject* trail = buildTrail(pack, parent, vehicleLength(cells));
+    trail->SetActive(true);
+    return trail;
+}
 
 Template makeVehicleTemplate(const VehicleTemplate& t) {
     return [t](Transform* parent) -> GameObject* {

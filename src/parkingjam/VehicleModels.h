@@ -26,6 +26,11 @@ inline constexpr const char* Probe = "RaycastPoint";
 // The returned template builds an inactive vehicle (root tagged "Draggable", layer "vehicles",
 // carrying MovementScript, Rigidbody, BoxCollider and Animator).
 Template makeVehicleTemplate(const VehicleTemplate& t);
+// One pack's look without the board machinery, for store previews: body variant `pack` of the
+// template (shown, wheels on y = 0), and trail pack `pack` emitting behind a vehicle of `cells`.
+GameObject* buildVehicleLook(Transform* parent, const VehicleTemplate& t, int pack);
+GameObject* buildTrailLook(Transform* parent, int pack, int cells);
+
 // Cones, barriers, planters and bollards block their cell; water tiles are one-cell triggers.
 Template makeHurdleTemplate(const HurdleTemplate& t);
 

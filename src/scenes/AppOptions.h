@@ -15,6 +15,7 @@ struct AppOptions {
     int height = 960;
     bool autoplay = false;
     std::string levels;
+    std::string mode = "parkingjam";  // --autoplay --mode parkingjam|lot|hexa
     std::string report;
     int exitCode = 0;
 

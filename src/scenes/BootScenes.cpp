@@ -58,8 +58,8 @@ void buildConsentScene(Scene&) {
 
     GameObject* holder = GameObject::Create("Consent", root->transform());
     auto* consent = holder->AddComponent<ConsentScript>();
-    consent->PrivacyPolicyLink = Settings::getString("privacyPolicyLink", "https://curbside.example/privacy");
-    consent->TermConditionsLink = Settings::getString("termsLink", "https://curbside.example/terms");
+    consent->PrivacyPolicyLink = Settings::link("privacyPolicyUrl", "privacyPolicyLink", "PRIVACY.md");
+    consent->TermConditionsLink = Settings::link("termsUrl", "termsLink", "TERMS.md");
     consent->dialog = dialog->gameObject();
 
     auto linkButton = [&](const char* name, const char* text, float x, void (ConsentScript::*action)()) {

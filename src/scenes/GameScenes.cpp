@@ -4,6 +4,7 @@
 #include "scenes/FrontendScenes.h"
 #include "scenes/SceneBuilders.h"
 #include "scenes/ParkingJamScene.h"
+#include "scenes/HexaParkingScene.h"
 
 namespace cs {
 
@@ -12,6 +13,7 @@ void registerGameScenes() {
     SceneManager::Register("SplashScreen", buildSplashScene);
     SceneManager::Register("MainMenu", buildMainMenuScene);
     registerParkingJamScene();
+    registerHexaParkingScene();
     // Last: stand-ins only for mode scenes nobody has registered.
     registerFrontendScenes();
 }

@@ -4,6 +4,7 @@
 #include "engine/Audio.h"
 #include "engine/Quality.h"
 #include "engine/Scene.h"
+#include "engine/Tween.h"
 #include "frontend/AdSafeArea.h"
 #include "frontend/AdSafeAreaManager.h"
 #include "frontend/EnableComponentsInOrder.h"
@@ -13,6 +14,7 @@
 #include "frontend/MenuWidgets.h"
 #include "frontend/SafeArea.h"
 #include "frontend/ScreenFader.h"
+#include "frontend/StoreScreens.h"
 #include "scenes/SceneBuilders.h"
 
 namespace cs {
@@ -158,6 +160,9 @@ void buildMainMenuScene(Scene&) {
         for (int i = 0; i < 12; ++i)
             box(strip->transform(), "Stripe" + std::to_string(i), {0.04f + i * 0.09f, 0.45f}, {60, 18},
                 Color(1, 0.76f, 0.18f, 0.85f), 4);
+        Image* shade = fill(strip->transform(), "PanelShade", {0, 0}, {1, 1}, palette::dim.withAlpha(0.0f));
+        shade->raycastTarget = false;
+        strip->gameObject()->AddComponent<DimWhilePanelOpen>()->shade = shade;
         strip->gameObject()->SetActive(false);
         ads->AddComponent<AdSafeAreaManager>()->adSpaceUI = strip->gameObject();
     }
@@ -167,11 +172,16 @@ void buildMainMenuScene(Scene&) {
     GameObject* holder = GameObject::Create("GSF_MainMenu", canvas);
     auto* menu = holder->AddComponent<GSF_MainMenu>();
     menu->adType = Settings::getString("adType", "release") == "test" ? AdType::TestAds : AdType::LiveAds;
-    menu->privacyLink = Settings::getString("privacyPolicyLink", "https://curbside.example/privacy");
-    menu->rateUsPrefix = Settings::getString("storePagePrefix", "https://apps.curbside.example/details?id=");
-    menu->packageIdentifier = Settings::getString("packageIdentifier", "com.curbside.game");
-    menu->moreGamesLink =
-        Settings::getString("moreGamesLink", "https://apps.curbside.example/developer/curbside");
+    menu->privacyLink = Settings::link("privacyPolicyUrl", "privacyPolicyLink", "PRIVACY.md");
+    // A full store address, or the older prefix that the package identifier completes.
+    if (std::string rate = Settings::getString("rateUrl"); !rate.empty()) {
+        menu->rateUsPrefix = rate;
+        menu->packageIdentifier = "";
+    } else {
+        menu->rateUsPrefix = Settings::getString("storePagePrefix");
+        menu->packageIdentifier = Settings::getString("packageIdentifier", "com.curbside.game");
+    }
+    menu->moreGamesLink = Settings::link("moreGamesUrl", "moreGamesLink");
 
     MenuBackdrop::build(canvas);
 
@@ -198,10 +208,7 @@ void buildMainMenuScene(Scene&) {
     label(tag->transform(), "Text", "Swipe. Park. Smile.", {0.5f, 0.5f}, {600, 70}, 42, palette::ink);
 
     // A hint line for closed modes, just under the cards.
-    Text* hint = label(c, "Hint", "", {0.5f, cy(1030)}, {980, 70}, 40, palette::ink);
-    hint->outlineColor = Color(1, 1, 1, 0.9f);
-    hint->outlineWidth = 5;
-    hint->gameObject()->SetActive(false);
+    Text* hint = toast(c, "Hint", {0.5f, cy(1030)}, {980, 76}, 40);
 
     // Two layouts; the choice between them is made once per installation.
     const ModeCardInfo jam{"ParkingJamCard", "PARKING JAM", "Swipe every car out", palette::accent, 0, 0};
@@ -229,6 +236,25 @@ void buildMainMenuScene(Scene&) {
     GameObject* exitDialog = buildExitDialog(canvas, menu);
     menu->ExitDialogue = exitDialog;
     buildLoadingScreen(canvas, menu);
+    // Store extras: a free-cash gift beside the tagline, and an early unlock on the locked lot card.
+    {
+        Button* gift = iconButton(c, "FreeCash", "cash", {0.9f, cy(1545)}, 110, palette::go, Color::white());
+        Image* freeTag =
+            box(gift->transform()->Find("Face"), "Tag", {0.5f, 0.0f}, {96, 40}, palette::accent, 20);
+        label(freeTag->transform(), "Text", "FREE", {0.5f, 0.5f}, {90, 38}, 28, palette::ink);
+        gift->gameObject()->AddComponent<ScaleFollower>();
+        Tweens::Scale(gift->transform(), glm::vec3(1.08f), 0.6f)->SetLoops(-1, LoopType::Yoyo);
+        buildOfferwall(canvas, gift->gameObject(), menu->availableCash.get());
+        GameObject* unlockPanel = buildPurchasePanel(canvas, menu);
+        Ref<GameObject> panelRef = unlockPanel;
+        for (Button* lotPlay : {menu->lotMngmntModeBtn.get(), menu->lotMngmntModeBtnTriple.get()}) {
+            Ref<Button> playRef = lotPlay;
+            lotPlay->transform()->parent()->gameObject()->GetComponent<Button>()->AddListener(
+                [panelRef, playRef] {
+                    if (panelRef && playRef && !playRef->interactable) panelRef->SetActive(true);
+                });
+        }
+    }
 
     c->Find("ExitButton")->gameObject()->GetComponent<Button>()->AddListener(toggleObject(exitDialog, true));
 
@@ -268,7 +294,7 @@ void buildMainMenuScene(Scene&) {
     if (!startPanel.empty())
         if (Transform* p = canvas->Find(startPanel)) {
             p->gameObject()->SetActive(true);
-            if (startPanel == "StorePanel") menu->OpenStorePanel(0);
+            if (startPanel == "StorePanel") menu->OpenStorePanel(Settings::getInt("menuStartTab", 0));
         }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Audio.h"
+#include "engine/KeepScreenAwake.h"
 #include "engine/Log.h"
 #include "engine/Particles.h"
 #include "engine/Render.h"
@@ -138,6 +139,7 @@ void buildParkingJamScene(Scene&) {
     // The controller.
     GameObject* ctrl = GameObject::Create("SwipeManager");
     auto* sm = ctrl->AddComponent<SwipeManager>();
+    ctrl->AddComponent<KeepScreenAwake>();
     sm->levelCam = camGo;
     sm->confettiParticles = confetti;
 

@@ -7,7 +7,10 @@
 #include "core/GSF_SaveLoad.h"
 #include "core/SaveData.h"
 #include "engine/Platform.h"
+#include "engine/Prefs.h"
+#include "engine/Scene.h"
 #include "frontend/AdSafeArea.h"
+#include "frontend/ChallengeGrid.h"
 #include "frontend/MenuWidgets.h"
 #include "parkingjam/DelayedCounter.h"
 #include "parkingjam/ParkingJamLevel.h"
@@ -38,8 +41,14 @@ GameObject* modal(Transform* canvas, const std::string& name, Color backdrop = p
     Image* dim = ui::fill(canvas, name, {0, 0}, {1, 1}, backdrop);
     dim->blockTouches = true;
     dim->raycastTarget = true;
+    // Escape stops here; panels with a way back name the button it presses.
+    dim->gameObject()->AddComponent<EscapeAction>();
     dim->gameObject()->SetActive(false);
     return dim->gameObject();
+}
+
+void escapePresses(GameObject* panel, Button* b) {
+    if (auto* e = panel->GetComponent<EscapeAction>()) e->presses = b;
 }
 
 // Wraps a controller call so a click after the controller is gone does nothing.
@@ -132,9 +141,9 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
         ui::label(c->transform(), "Body", "Limited moves!\nPlan every swipe.", {0.5f, 0.4f}, {760, 150}, 50, pal::inkSoft);
         Ref<SwipeManager> ref = &sm;
         Ref<GameObject> popup = boss;
-        ui::button(c->transform(), "CloseButton", "LET'S GO", {0.5f, 0.14f}, {520, 140}, kGo, [ref, popup] {
+        escapePresses(boss, ui::button(c->transform(), "CloseButton", "LET'S GO", {0.5f, 0.14f}, {520, 140}, kGo, [ref, popup] {
             if (ref) ref->CheckOnPopUpClosed(popup.get());
-        });
+        }));
     }
     sm.bossLevelPopup = boss;
 
@@ -201,24 +210,25 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
     GameObject* fail = modal(canvas, "FailPanel");
     {
         Transform* p = fail->transform();
-        sm.failTotalCoins = coinChip(p, "FailTotalCoins", {0.78f, 0.955f});
-        Image* c = ui::card(p, "Card", {0.5f, 0.54f}, {900, 1000});
+        Image* c = ui::card(p, "Card", {0.5f, 0.52f}, {900, 1120});
         Transform* ct = c->transform();
-        ui::label(ct, "Title", "LEVEL FAILED", {0.5f, 0.9f}, {840, 120}, 80, pal::stop);
-        sm.failEmojiesArr = emojis(ct, {"angry", "sweat", "shock"}, {0.5f, 0.68f});
-        sm.failCommentText = ui::label(ct, "Comment", "", {0.5f, 0.5f}, {820, 90}, 58, pal::ink);
+        ui::label(ct, "Title", "LEVEL FAILED", {0.5f, 0.915f}, {840, 120}, 80, pal::stop);
+        // Inside the card, so it never sits on the board's title or its moves badge.
+        sm.failTotalCoins = coinChip(ct, "FailTotalCoins", {0.5f, 0.81f});
+        sm.failEmojiesArr = emojis(ct, {"angry", "sweat", "shock"}, {0.5f, 0.665f});
+        sm.failCommentText = ui::label(ct, "Comment", "", {0.5f, 0.525f}, {820, 90}, 58, pal::ink);
         GameObject* lvl = group(ct, "LevelFailButtons");
-        ui::button(lvl->transform(), "RetryButton", "RETRY", {0.5f, 0.3f}, {620, 150}, kGo, call(sm, &SwipeManager::RestartLevel));
-        ui::button(lvl->transform(), "HomeButton", "HOME", {0.5f, 0.08f}, {420, 110}, kPlain, call(sm, &SwipeManager::Home));
+        ui::button(lvl->transform(), "RetryButton", "RETRY", {0.5f, 0.385f}, {620, 150}, kGo, call(sm, &SwipeManager::RestartLevel));
+        ui::button(lvl->transform(), "HomeButton", "HOME", {0.5f, 0.095f}, {420, 110}, kPlain, call(sm, &SwipeManager::Home));
         sm.levelFailButtons = lvl;
         lvl->SetActive(false);
-        Button* skipFail = ui::button(ct, "SkipLevelButton", "SKIP LEVEL", {0.5f, 0.185f}, {420, 100}, kAccent,
+        Button* skipFail = ui::button(ct, "SkipLevelButton", "SKIP LEVEL", {0.5f, 0.24f}, {420, 100}, kAccent,
                                       [] { watchVideoPlaceholder(kRewardSkipLevel); });
         skipFail->gameObject()->SetActive(false);
         sm.onfailScreenSkipLevelButton = skipFail->gameObject();
         GameObject* ch = group(ct, "ChallangeFailBtns");
-        ui::button(ch->transform(), "RetryButton", "RETRY", {0.5f, 0.3f}, {620, 150}, kGo, call(sm, &SwipeManager::RestartLevel));
-        ui::button(ch->transform(), "HomeButton", "HOME", {0.5f, 0.12f}, {420, 110}, kPlain, call(sm, &SwipeManager::Home));
+        ui::button(ch->transform(), "RetryButton", "RETRY", {0.5f, 0.385f}, {620, 150}, kGo, call(sm, &SwipeManager::RestartLevel));
+        ui::button(ch->transform(), "HomeButton", "HOME", {0.5f, 0.2f}, {420, 110}, kPlain, call(sm, &SwipeManager::Home));
         sm.challangeFailBtns = ch;
         ch->SetActive(false);
         Image* banner = ui::fill(p, "FailNativeBanner", {0, 0}, {1, 0.078f}, Color::rgb255(0xE6, 0xEA, 0xEF));
@@ -232,6 +242,9 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
     GameObject* revive = modal(canvas, "RevivePanel");
     {
         Image* c = ui::card(revive->transform(), "Card", {0.5f, 0.54f}, {880, 900});
+        // The crash face shows a picture, the moves face does not; a button may hide while its video
+        // loads: the card always fits what is showing.
+        c->gameObject()->AddComponent<ui::StackLayout>();
         Transform* ct = c->transform();
         ui::label(ct, "Title", "SECOND CHANCE?", {0.5f, 0.88f}, {820, 110}, 72, pal::ink);
         Image* snap = ui::box(ct, "Snapshot", {0.5f, 0.62f}, {360, 360}, Color::rgb255(0xDD, 0xE6, 0xEE), 30);
@@ -261,7 +274,7 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
         Image* c = ui::card(pause->transform(), "Card", {0.5f, 0.52f}, {820, 820});
         Transform* ct = c->transform();
         ui::label(ct, "Title", "PAUSED", {0.5f, 0.85f}, {760, 120}, 86, pal::ink);
-        ui::button(ct, "ResumeButton", "RESUME", {0.5f, 0.6f}, {600, 150}, kGo, call(sm, &SwipeManager::ResumeLevel));
+        escapePresses(pause, ui::button(ct, "ResumeButton", "RESUME", {0.5f, 0.6f}, {600, 150}, kGo, call(sm, &SwipeManager::ResumeLevel)));
         ui::button(ct, "RestartButton", "RESTART", {0.5f, 0.38f}, {600, 130}, kAccent, call(sm, &SwipeManager::RestartLevel));
         ui::button(ct, "HomeButton", "HOME", {0.5f, 0.16f}, {600, 130}, kPlain, call(sm, &SwipeManager::Home));
     }
@@ -276,13 +289,26 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
         ui::label(c->transform(), "Body", body, {0.5f, 0.44f}, {760, 130}, 46, pal::inkSoft);
         Ref<GameObject> self = m;
         if (playNow) ui::button(c->transform(), "PlayButton", "PLAY NOW", {0.5f, 0.22f}, {560, 140}, kGo, call(sm, &SwipeManager::GoToNewMode));
-        ui::button(c->transform(), "LaterButton", playNow ? "LATER" : "OK", {0.5f, playNow ? 0.07f : 0.18f}, {380, 100}, kPlain, [self] {
+        escapePresses(m, ui::button(c->transform(), "LaterButton", playNow ? "LATER" : "OK", {0.5f, playNow ? 0.07f : 0.18f}, {380, 100}, kPlain, [self] {
             if (self) self->SetActive(false);
-        });
+        }));
         return m;
     };
     sm.newModePopup_stay = newMode("NewModePopupStay", "NEW MODE!", "Lot management is open:\nrun your own car park.", true);
-    sm.newModePopup_hexa = newMode("NewModePopupHexa", "NEW MODE!", "Hexa parking is open:\nfind it in the menu.", false);
+    // Where the menu offers hexa parking (the three-mode layout), its popup leads straight into it.
+    const bool hexaOffered = PlayerPrefs::GetInt("ShowHexaMode", 0) == 1;
+    sm.newModePopup_hexa = newMode("NewModePopupHexa", "NEW MODE!",
+                                   hexaOffered ? "Hexa parking is open:\npark every car on its spot." : "Hexa parking is open:\nfind it in the menu.",
+                                   hexaOffered);
+    if (Transform* play = hexaOffered ? sm.newModePopup_hexa->transform()->Find("Card")->Find("PlayButton") : nullptr) {
+        Button* b = play->gameObject()->GetComponent<Button>();
+        b->RemoveAllListeners();
+        Ref<SwipeManager> ref = &sm;
+        b->AddListener([ref] {
+            if (ref && ref->LoadingScreen) ref->LoadingScreen->SetActive(true);
+            SceneManager::LoadScene("HPGamePlay");
+        });
+    }
 
     // ---- challenge panel: 20 levels, unlocked every 10 regular levels ----
     GameObject* chPanel = modal(canvas, "ChallangeModePanel");
@@ -292,45 +318,15 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
         ui::label(ct, "Title", "CHALLENGES", {0.5f, 0.94f}, {800, 110}, 76, pal::violet);
         sm.availableCoins = coinChip(ct, "Coins", {0.5f, 0.86f});
         Ref<GameObject> self = chPanel;
-        ui::iconButton(ct, "Close", "close", {0.93f, 0.95f}, 100, pal::stop, Color::white(), [self] {
+        escapePresses(chPanel, ui::iconButton(ct, "Close", "close", {0.93f, 0.95f}, 100, pal::stop, Color::white(), [self] {
             if (self) self->SetActive(false);
-        });
-        for (int k = 0; k < 20; ++k) {
-            const float x = 0.14f + 0.24f * static_cast<float>(k % 4), y = 0.74f - 0.15f * static_cast<float>(k / 4);
-            Button* b = ui::button(ct, "Challenge " + std::to_string(k + 1), "", {x, y}, {200, 190}, kPlain);
-            Transform* bt = b->transform();
-            // Child layout the unlocking reads: 0 price, 1 cleared mark, 2 number, 3 lock.
-            Image* price = ui::box(bt, "Price", {0.5f, 0.18f}, {170, 50}, Color::clear());
-            ui::label(price->transform(), "Label", "", {0.5f, 0.5f}, {170, 50}, 34, pal::accentDark);
-            Image* cleared = ui::box(bt, "Cleared", {0.5f, 0.18f}, {170, 50}, pal::go, 25);
-            ui::label(cleared->transform(), "Label", "", {0.5f, 0.5f}, {170, 50}, 34, Color::white());
-            cleared->gameObject()->SetActive(false);
-            ui::label(bt, "Number", std::to_string(k + 1), {0.5f, 0.6f}, {170, 90}, 70, pal::ink);
-            ui::box(bt, "Lock", {0.5f, 0.5f}, {200, 190}, Color(0.1f, 0.12f, 0.16f, 0.55f), 40);
-            ui::icon(bt->GetChild(3), "LockIcon", "lock", {0.5f, 0.55f}, {90, 90});
-            b->interactable = false;
-            const int num = k + 1;
-            Ref<SwipeManager> ref = &sm;
-            b->AddListener([ref, num] {
-                SwipeManager* s = ref.get();
-                if (!s || !s->_saveData) return;
-                const int cost = 200 * num + 200;
-                if (s->_saveData->Coins >= cost) {
-                    s->_saveData->Coins -= cost;
-                    GSF_SaveLoad::SaveProgress();
-                    s->UpdateCoins();
-                    GameManager::Instance().CurrentChallangeLevel = num;
-                    GameManager::Instance().isChallangeLevel = true;
-                    GSF_AdsManager::HideBanner();
-                    s->Invoke([ref] { if (ref) ref->RestartLevel(); }, 0.1);
-                } else if (s->challangeModeToast) {
-                    s->ShowToast(s->challangeModeToast.get(), "Not enough coins to play this challange level", Color::black(), 2.0f);
-                }
-            });
-            sm.challangeLevelsArr.emplace_back(b);
-        }
-        sm.challangeModeToast = ui::label(ct, "Toast", "", {0.5f, 0.04f}, {900, 70}, 38, pal::ink);
-        sm.challangeModeToast->gameObject()->SetActive(false);
+        }));
+        Ref<SwipeManager> ref = &sm;
+        for (const ui::ChallengeTile& t : ui::buildChallengeGrid(ct, 0.81f, 0.07f, [ref](int num) {
+                 if (ref) ref->PlayChallangeLevel(num);
+             }))
+            sm.challangeLevelsArr.emplace_back(t.button);
+        sm.challangeModeToast = ui::toast(ct, "Toast", {0.5f, 0.04f}, {900, 70}, 38);
     }
     sm.challangeModePanel = chPanel;
     {

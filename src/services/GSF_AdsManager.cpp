@@ -14,7 +14,7 @@ struct RewardHandler {
     std::weak_ptr<char> owner;
     std::function<void()> fn;
 };
-std::array<RewardHandler, 8> handlers;
+std::array<RewardHandler, kRewardIndexCount> handlers;
 }  // namespace
 
 void GSF_AdsManager::SetRewardHandler(int rewardIndex, const Trackable* owner,

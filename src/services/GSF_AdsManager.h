@@ -17,6 +17,10 @@ enum RewardIndex : int {
     kRewardHexaSkip = 5,
     kRewardRevive = 6,
     kRewardLotDoubleCash = 7,
+    // The menu's store screens: a watched video credits the offer the player picked.
+    kRewardStoreOffer = 8,
+    kRewardOfferwall = 9,
+    kRewardIndexCount = 10,
 };
 
 class Trackable;
@@ -27,7 +31,7 @@ class GSF_AdsManager {
     // having no live controller and nothing happens. A later registration for the same index wins.
     static void SetRewardHandler(int rewardIndex, const Trackable* owner, std::function<void()> handler);
     static void ClearRewardHandlers();
-    // The rewarded-video callback: only "success" grants; an index outside 0..7 does nothing.
+    // The rewarded-video callback: only "success" grants; an index without a handler does nothing.
     static void EarnExtraCoins(const std::string& status, const std::string& strArgs, int earnedReward);
 
     static void ShowInterstitial(int sequenceID, const std::string& SceneName);

@@ -1,5 +1,8 @@
 #include "services/LMDebugConsole.h"
 
+#include <string>
+#include <vector>
+
 #include "engine/Input.h"
 
 namespace cs {
@@ -77,18 +80,13 @@ void LMDebugConsole::Update() {
     if (Input::GetKeyDown(Key::PageUp)) showPage(shownPage_ - 1);
     if (Input::GetKeyDown(Key::PageDown)) showPage(shownPage_ + 1);
     bool dirty = false;
-    int newest = 0;
     {
         std::lock_guard<std::mutex> guard(mutex_);
         dirty = dirty_;
-        newest = pageIndex_;
     }
     // Compared with the newest page of the last refresh, not of now: a worker thread may fill
     // several pages between two frames, and a reader who did not page back keeps following.
-    if (dirty && shownPage_ >= newestAtRefresh_) {
-        shownPage_ = newest;
-        refresh();
-    }
+    if (dirty && shownPage_ >= newestAtRefresh_) refresh(true);
 }
 
 namespace {
@@ -98,6 +96,31 @@ std::string tailLines(const std::string& s, int maxLines) {
     for (size_t i = s.size(); i > 0; --i)
         if (s[i - 1] == '\n' && ++lines > maxLines) return s.substr(i);
     return s;
+}
+
+// The view shows a fixed grid of lines: long lines wrap, the newest lines that fit are kept, and
+// short pages are padded below so the text always starts at the top of the panel.
+constexpr int kViewColumns = 46;
+constexpr int kViewRows = 33;
+
+std::string fitToView(const std::string& s) {
+    std::vector<std::string> lines;
+    size_t from = 0;
+    while (from < s.size()) {
+        size_t nl = s.find('\n', from);
+        if (nl == std::string::npos) nl = s.size();
+        std::string line = s.substr(from, nl - from);
+        do {
+            lines.push_back(line.substr(0, kViewColumns));
+            line = line.size() > kViewColumns ? "  " + line.substr(kViewColumns) : "";
+        } while (!line.empty());
+        from = nl + 1;
+    }
+    if (lines.size() > static_cast<size_t>(kViewRows)) lines.erase(lines.begin(), lines.end() - kViewRows);
+    lines.resize(kViewRows);
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
 }
 
 // The text widget draws plain text; the colour markup stays in the pages for whoever reads them.
@@ -122,21 +145,23 @@ std::string withoutColorTags(const std::string& s) {
 }
 }  // namespace
 
-void LMDebugConsole::refresh() {
+void LMDebugConsole::refresh(bool toNewest) {
     std::string page;
     int pages = 0;
     {
-        // One snapshot: a line logged meanwhile marks the view dirty again instead of being missed.
+        // One snapshot: a line logged meanwhile marks the view dirty again instead of being missed,
+        // and the page shown and the newest page are read together.
         std::lock_guard<std::mutex> guard(mutex_);
         dirty_ = false;
+        if (toNewest) shownPage_ = pageIndex_;
         if (shownPage_ == pageIndex_) page = currentPage_;
         else if (auto it = pages_.find(shownPage_); it != pages_.end()) page = it->second;
         pages = pageIndex_ + 1;
         newestAtRefresh_ = pageIndex_;
     }
     if (text)
-        text->text = withoutColorTags(tailLines(page, 40)) + "[page " + std::to_string(shownPage_ + 1) + "/" +
-                     std::to_string(pages) + "]";
+        text->text = fitToView(withoutColorTags(tailLines(page, kViewRows))) + "[page " +
+                     std::to_string(shownPage_ + 1) + "/" + std::to_string(pages) + "]";
 }
 
 void LMDebugConsole::buildView() {
@@ -160,7 +185,10 @@ void LMDebugConsole::buildView() {
     lrt->offsetMin = {24, 24};
     lrt->offsetMax = {-24, -24};
     auto* t = label->AddComponent<Text>();
-    t->fontSize = 26;
+    // About 16 pixels on a 540-wide window; the view wraps lines instead of shrinking them.
+    t->fontSize = 32;
+    t->lineSpacing = 1.12f;
+    t->shrinkToFit = false;
     t->alignment = TextAnchor::Left;
     t->color = Color(0.85f, 0.95f, 0.85f, 1);
     text = t;

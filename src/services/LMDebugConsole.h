@@ -35,7 +35,7 @@ public:
 
 private:
     void buildView();
-    void refresh();
+    void refresh(bool toNewest = false);
 
     // Guards everything a log listener on another thread writes: the last message, the pages and
     // the dirty flag. The view's fields belong to the main thread.

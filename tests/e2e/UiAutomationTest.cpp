@@ -11,50 +11,22 @@
 #include <set>
 #include <sstream>
 
+#include "e2e/GameRunSupport.h"
 #include "engine/Resources.h"
 #include "parkingjam/board/Board.h"
 #include "parkingjam/board/Solver.h"
 #include "parkingjam/data/LevelData.h"
 #include "parkingjam/data/Templates.h"
-#include "support/EngineFixture.h"
 
 namespace cs {
 namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
-struct GameRun {
-    int exitCode;
-    std::string err;  // stderr and the engine log
-};
+using test::readAll;
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-class UiAutomationE2E : public ::testing::Test {
+class UiAutomationE2E : public test::GameRunFixture {
   protected:
-    void SetUp() override { dir = test::makeTempDir("uiauto"); }
-    void TearDown() override { fs::remove_all(dir); }
-
-    GameRun run(const std::string& args, const std::string& dataName = "data") {
-        const std::string bin = std::string(CURBSIDE_BINARY_DIR) + "/curbside";
-        const std::string errFile = dir + "/stderr.txt";
-        const std::string cmd = "'" + bin + "' --headless --data-dir '" + dir + "/" + dataName + "' " + args +
-                                " 2>'" + errFile + "' >/dev/null";
-        const int rc = std::system(cmd.c_str());
-        return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, readAll(errFile)};
-    }
-    std::string file(const std::string& name, const std::string& text) {
-        const std::string p = dir + "/" + name;
-        std::ofstream(p) << text;
-        return p;
-    }
-    json loadJson(const std::string& name) { return json::parse(readAll(dir + "/" + name)); }
-
     // The menu's PLAY button of the parking-jam card, as a dump shows it.
     json playButton(const json& dump) {
         for (const json& e : dump["elements"])
@@ -68,8 +40,6 @@ class UiAutomationE2E : public ::testing::Test {
         json b = playButton(loadJson("menu.json"));
         return b.is_null() ? "" : b["path"].get<std::string>();
     }
-
-    std::string dir;
 };
 
 TEST_F(UiAutomationE2E, MenuDumpListsPlayWithItsLabelAndRect) {
@@ -134,7 +104,7 @@ TEST_F(UiAutomationE2E, ScriptPlaysLevelOneFromTheMenuWithDragsAimedFromADump) {
         {{"at", 0.5}, {"tap", "ParkingJamCanvas/CompletePanel/Card/LevelCompleteBtns/NextButton"}});
     const std::string script = file("level1.json", json{{"steps", steps}}.dump(1));
 
-    const GameRun r = run("--input-script '" + script + "'");
+    const test::GameRun r = run("--input-script '" + script + "'");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const json save = json::parse(readAll(dir + "/data/SavedGame.json"));
     EXPECT_EQ(save["ParkingLevel"], 2);
@@ -143,8 +113,8 @@ TEST_F(UiAutomationE2E, ScriptPlaysLevelOneFromTheMenuWithDragsAimedFromADump) {
 
 TEST_F(UiAutomationE2E, WaitForThatNeverComesEndsTheRunWithStatusThree) {
     const std::string missing = "MenuCanvas/SafeArea/Content/NoSuchButton";
-    const GameRun r = run("--input-script '" +
-                          file("wait.json", R"([{"waitFor": ")" + missing + R"(", "timeout": 4}])") + "'");
+    const test::GameRun r = run(
+        "--input-script '" + file("wait.json", R"([{"waitFor": ")" + missing + R"(", "timeout": 4}])") + "'");
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_NE(r.err.find("step 1"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(missing), std::string::npos) << r.err;
@@ -156,14 +126,14 @@ TEST_F(UiAutomationE2E, TapOnAMissingPathNamesWhatExistsUnderItsParent) {
     ASSERT_FALSE(play.empty());
     const std::string parent = play.substr(0, play.rfind('/'));
     const std::string script = R"([{"waitFor": ")" + play + R"("}, {"tap": ")" + parent + R"(/PlayButon"}])";
-    const GameRun r = run("--input-script '" + file("tap.json", script) + "'");
+    const test::GameRun r = run("--input-script '" + file("tap.json", script) + "'");
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_NE(r.err.find("step 2"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(parent + "/PlayButton"), std::string::npos) << r.err;
 }
 
 TEST_F(UiAutomationE2E, MalformedScriptIsRefusedBeforeTheGameStarts) {
-    const GameRun r =
+    const test::GameRun r =
         run("--input-script '" +
             file("bad.json", R"([{"at": 1, "tap": [10, 20]}, {"at": 1, "drag": [[1, 2]]}])") + "'");
     EXPECT_EQ(r.exitCode, 2);
@@ -181,7 +151,7 @@ TEST_F(UiAutomationE2E, RecordedAutoplayReplaysToTheSameSaveFile) {
     // Swipes for at least one vehicle per board plus the NEXT presses between the boards.
     EXPECT_GE(script["steps"].size(), 17u);
 
-    const GameRun r = run("--input-script '" + rec + "'", "replayed");
+    const test::GameRun r = run("--input-script '" + rec + "'", "replayed");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string played = readAll(dir + "/played/SavedGame.json");
     EXPECT_EQ(json::parse(played)["ParkingLevel"], 6);

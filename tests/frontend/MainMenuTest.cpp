@@ -437,6 +437,38 @@ TEST_F(MainMenu, LinksOpenTheConfiguredAddresses) {
                                         "https://store.test/dev", "https://example.test/privacy"}));
 }
 
+TEST_F(MainMenu, LinksWithoutAddressesOpenTheShippedDocumentsOrSayWhy) {
+    seed([](SaveData&) {});
+    GSF_MainMenu* m = openMenu();
+    m->privacyBtn();
+    ASSERT_EQ(Platform::openedURLs().size(), 1u);
+    const std::string privacy = Platform::openedURLs()[0];
+    ASSERT_EQ(privacy.rfind("file://", 0), 0u) << privacy;
+    EXPECT_TRUE(std::filesystem::is_regular_file(privacy.substr(7))) << privacy;
+    EXPECT_NE(privacy.find("PRIVACY.md"), std::string::npos);
+    // No store page on a desktop: nothing is opened, a toast says so.
+    m->ShowRateUs();
+    m->MoreFunBtn();
+    EXPECT_EQ(Platform::openedURLs().size(), 1u);
+    ASSERT_TRUE(m->linkToast);
+    EXPECT_TRUE(m->linkToast->gameObject()->activeSelf());
+    EXPECT_EQ(m->linkToast->text, "More games are on their way.");
+}
+
+TEST_F(MainMenu, LinkSettingsUseTheirNamesBeforeTheOlderOnes) {
+    Settings::setString("privacyPolicyUrl", "https://new.test/privacy");
+    Settings::setString("privacyPolicyLink", "https://old.test/privacy");
+    Settings::setString("rateUrl", "https://store.test/curbside");
+    Settings::setString("moreGamesUrl", "https://store.test/studio");
+    seed([](SaveData&) {});
+    GSF_MainMenu* m = openMenu();
+    m->privacyBtn();
+    m->ShowRateUs();
+    m->MoreFunBtn();
+    EXPECT_EQ(Platform::openedURLs(), (std::vector<std::string>{"https://new.test/privacy", "https://store.test/curbside",
+                                                                "https://store.test/studio"}));
+}
+
 TEST_F(MainMenu, ExitDialogOpensFromTheMenuAndQuits) {
     seed([](SaveData&) {});
     GSF_MainMenu* m = openMenu();

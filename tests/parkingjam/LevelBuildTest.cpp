@@ -153,5 +153,31 @@ TEST_F(LevelBuildTest, AShortLevelListStopsTheBuildBehindTheLoadingScreen) {
     EXPECT_TRUE(Physics::autoSimulation);
 }
 
+TEST_F(LevelBuildTest, EveryVehicleOfTheBoardWearsThePacksChosenInTheStore) {
+    EnsureSessionInitialized();
+    SaveData::Instance->currentVehiclePack = 3;
+    SaveData::Instance->currentTrailPack = 2;
+    GenerateLevel* gen = build(5);
+    ASSERT_TRUE(gen && gen->built);
+    framesUntil(
+        [] {
+            for (MovementScript* v : vehicles())
+                if (!v->isVehicleReady) return false;
+            return true;
+        },
+        120);
+    frames(1);
+    int dressed = 0;
+    for (MovementScript* v : vehicles()) {
+        if (v->isCarOutVehicle) continue;
+        ASSERT_EQ(v->bodyParent->transform()->childCount(), 1);
+        EXPECT_EQ(v->bodyParent->child(0)->gameObject()->name, "Body3");
+        ASSERT_EQ(v->tyresTrail->transform()->childCount(), 1);
+        EXPECT_EQ(v->tyresTrail->transform()->GetChild(0)->gameObject()->name, "Trail2");
+        ++dressed;
+    }
+    EXPECT_GT(dressed, 0);
+}
+
 }  // namespace
 }  // namespace cs

@@ -123,16 +123,17 @@ TEST_P(VehicleSkins, BodyAndTrailFollowPacksChallengeAndCarOut) {
     EXPECT_FALSE(v->tyresTrail->activeSelf());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, VehicleSkins,
-                         ::testing::Values(SkinCase{"regular pack 3", false, 0, false, 3, 1, 3, 1, 0},
-                                           SkinCase{"challenge, material 1", true, 7, false, 3, 1, 0, 1, 1},
-                                           SkinCase{"challenge, material 2", true, 7, false, 3, 2, 0, 1, 2},
-                                           SkinCase{"challenge, own material", true, 7, false, 3, 0, 0, 1, 0},
-                                           SkinCase{"car-out, challenge 4", true, 4, true, 3, 0, 0, 6, 0},
-                                           SkinCase{"car-out, challenge 5", true, 5, true, 3, 0, 1, 6, 0},
-                                           SkinCase{"car-out, challenge 6", true, 6, true, 3, 0, 2, 6, 0},
-                                           SkinCase{"car-out outside a challenge", false, 0, true, 3, 0, 2, 6,
-                                                    0}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, VehicleSkins,
+    ::testing::Values(SkinCase{"regular pack 3", false, 0, false, 3, 1, 3, 1, 0},
+                      SkinCase{"pack out of range wears the first", false, 0, false, 9, 1, 0, 1, 0},
+                      SkinCase{"challenge, material 1", true, 7, false, 3, 1, 0, 1, 1},
+                      SkinCase{"challenge, material 2", true, 7, false, 3, 2, 0, 1, 2},
+                      SkinCase{"challenge, own material", true, 7, false, 3, 0, 0, 1, 0},
+                      SkinCase{"car-out, challenge 4", true, 4, true, 3, 0, 0, 6, 0},
+                      SkinCase{"car-out, challenge 5", true, 5, true, 3, 0, 1, 6, 0},
+                      SkinCase{"car-out, challenge 6", true, 6, true, 3, 0, 2, 6, 0},
+                      SkinCase{"car-out outside a challenge", false, 0, true, 3, 0, 2, 6, 0}));
 
 TEST_F(VehicleSetup, CarOutVehicleHandsItsThreeSirensToTheBoard) {
     GameManager::Instance().isChallangeLevel = true;

@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include "levels/Generator.h"
+#include "levels/HexaPack.h"
 #include "levels/Stats.h"
 #include "levels/Validator.h"
 #include "parkingjam/board/Solver.h"
@@ -64,9 +65,32 @@ int main(int argc, char** argv) {
     pl->add_option("FILE", pack, "level pack")->required();
     pl->add_option("--out", png, "PNG file to write")->required();
 
+    // Hexa parking has a pack of its own: curbside-levels hexa generate|validate|solve|stats|plot.
+    auto* hexa = app.add_subcommand("hexa", "the hexa-parking pack (content/hexa/levels.json)");
+    hexa->require_subcommand(1);
+    std::string hexaPack = "content/hexa/levels.json", hexaPng = "docs/hexa-plot.png";
+    auto* hGen = hexa->add_subcommand("generate", "write the hexa pack generated from a seed");
+    hGen->add_option("--seed", seed, "seed; the same seed gives the same file")->required();
+    hGen->add_option("--out", hexaPack, "pack file to write")->capture_default_str();
+    auto* hVal = hexa->add_subcommand("validate", "prove every hexa level; non-zero exit on any problem");
+    auto* hSol = hexa->add_subcommand("solve", "print an optimal tap list for one hexa level");
+    hSol->add_option("--level", level, "level 1-60")->required();
+    auto* hSt = hexa->add_subcommand("stats", "print the per-level figures of the hexa pack");
+    auto* hPl = hexa->add_subcommand("plot", "draw optimal taps per hexa level");
+    hPl->add_option("--out", hexaPng, "PNG file to write")->capture_default_str();
+    for (auto* c : {hVal, hSol, hSt, hPl}) c->add_option("FILE", hexaPack, "hexa pack")->capture_default_str();
+
     CLI11_PARSE(app, argc, argv);
 
     try {
+        if (*hexa) {
+            namespace hx = levels::hexa;
+            if (*hGen) return hx::hexaGenerateCommand(seed, hexaPack);
+            if (*hVal) return hx::hexaValidateCommand(hexaPack);
+            if (*hSol) return hx::hexaSolveCommand(hexaPack, level);
+            if (*hSt) return hx::hexaStatsCommand(hexaPack);
+            if (*hPl) return hx::hexaPlotCommand(hexaPack, hexaPng);
+        }
         if (*gen) {
             const fs::path outPath(out);
             const fs::path tp = templatesPath.empty() ? outPath.parent_path() / "templates.json" : fs::path(templatesPath);

@@ -126,9 +126,11 @@ void GlRenderer::renderIntoTexture(Camera& camera) {
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     drawCamera(camera, t.width, t.height);
     // Read back at once so game code can use the picture in the same frame.
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, t.width, t.height, GL_RGBA, GL_UNSIGNED_BYTE, rt.pixels().data());
-    flipRows(rt.pixels(), t.width, t.height);
+    if (camera.readBackPixels) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, t.width, t.height, GL_RGBA, GL_UNSIGNED_BYTE, rt.pixels().data());
+        flipRows(rt.pixels(), t.width, t.height);
+    }
     rt.noteRendered();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

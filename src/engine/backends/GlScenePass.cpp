@@ -34,6 +34,19 @@ void worldBounds(const Mesh& m, const glm::mat4& model, glm::vec3& lo, glm::vec3
     }
 }
 
+// Whether a box can show in the view volume of `viewProj` (planes after Gribb and Hartmann): a
+// camera then skips what lies wholly outside it, such as the other cameras' preview stages.
+bool boxInView(const glm::mat4& viewProj, const glm::vec3& lo, const glm::vec3& hi) {
+    const glm::mat4 t = glm::transpose(viewProj);
+    const glm::vec4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (const glm::vec4& p : planes) {
+        // The corner furthest along the plane's normal; if even it is outside, all of the box is.
+        const glm::vec3 far{p.x >= 0 ? hi.x : lo.x, p.y >= 0 ? hi.y : lo.y, p.z >= 0 ? hi.z : lo.z};
+        if (glm::dot(glm::vec3(p), far) + p.w < 0.0f) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool GlRenderer::initScene(std::string* error) {
@@ -299,10 +312,14 @@ void GlRenderer::renderShadowMap() {
 void GlRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool transparentPass,
                            const glm::vec3& forward) {
     std::vector<const Item*> list;
-    for (const Item& it : items_)
-        if (it.renderer->material.transparent == transparentPass &&
-            (!transparentPass || it.renderer->material.color.a > 0.001f))
-            list.push_back(&it);
+    for (const Item& it : items_) {
+        if (it.renderer->material.transparent != transparentPass ||
+            (transparentPass && it.renderer->material.color.a <= 0.001f))
+            continue;
+        glm::vec3 lo, hi;
+        worldBounds(*it.renderer->mesh, it.model, lo, hi);
+        if (boxInView(viewProj, lo, hi)) list.push_back(&it);
+    }
     if (list.empty()) return;
     if (transparentPass)
         std::sort(list.begin(), list.end(), [&](const Item* a, const Item* b) {

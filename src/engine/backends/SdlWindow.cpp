@@ -10,6 +10,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Screen.h"
+#include "engine/KeepScreenAwake.h"
 #include "engine/backends/GlDriverModules.h"
 #include "engine/backends/GlRenderer.h"
 #include "engine/backends/WindowBackend.h"
@@ -137,6 +138,10 @@ class SdlWindowBackend : public WindowBackend {
     void present() override {
         renderer_->blitToWindow();
         SDL_GL_SwapWindow(window_);
+        if (const bool awake = KeepScreenAwake::wanted(); awake != screenKeptOn_) {
+            awake ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+            screenKeptOn_ = awake;
+        }
     }
 
     bool saveScreenshot(const std::string& path) override {
@@ -216,7 +221,8 @@ class SdlWindowBackend : public WindowBackend {
                                                         {SDLK_UP, Key::Up},
                                                         {SDLK_DOWN, Key::Down},
                                                         {SDLK_PAGEUP, Key::PageUp},
-                                                        {SDLK_PAGEDOWN, Key::PageDown}};
+                                                        {SDLK_PAGEDOWN, Key::PageDown},
+                                                        {SDLK_p, Key::P}};
         if (auto it = keys.find(k); it != keys.end()) Input::keyDown(it->second);
     }
 
@@ -225,6 +231,7 @@ class SdlWindowBackend : public WindowBackend {
     SDL_AudioDeviceID audio_ = 0;
     std::unique_ptr<GlRenderer> renderer_;
     bool mouseDown_ = false;
+    bool screenKeptOn_ = true;  // SDL keeps the screen on unless told otherwise
     std::map<SDL_FingerID, int> fingers_;
 };
 

@@ -1,0 +1,52 @@
+#include "frontend/CoinsRewardOfferwall.h"
+
+#include "core/GSF_SaveLoad.h"
+#include "core/SaveData.h"
+#include "engine/Tween.h"
+#include "services/GSF_AdsManager.h"
+
+namespace cs {
+
+void CoinsRewardOfferwall::Awake() {
+    GSF_AdsManager::SetRewardHandler(kRewardOfferwall, this, [this] { RewardedVideoCompleted(); });
+}
+
+void CoinsRewardOfferwall::setButtonLive(bool on) {
+    Button* b = watchAdButton.get();
+    if (!b) return;
+    b->interactable = on;
+    // The button's pulse is its animation: a transform scale, running only while it can be pressed.
+    Tweens::Kill(b->gameObject());
+    b->transform()->localScale = glm::vec3(1.0f);
+    if (on) Tweens::Scale(b->transform(), glm::vec3(1.06f), 0.5f)->SetLoops(-1, LoopType::Yoyo);
+}
+
+void CoinsRewardOfferwall::HandleDialogue(bool isTrue) {
+    if (OfferWallDialog) OfferWallDialog->SetActive(isTrue);
+    setButtonLive(isTrue);
+    if (Button* b = watchAdButton.get())
+        if (b->transform()->childCount() > 0) b->gameObject()->child(0)->gameObject()->SetActive(!isTrue);
+}
+
+void CoinsRewardOfferwall::WatchVideo() {
+    GSF_AdsManager::ShowRewardedVideo(kRewardOfferwall);
+}
+
+void CoinsRewardOfferwall::RewardedVideoCompleted() {
+    if (OfferWallDialog) OfferWallDialog->SetActive(false);
+    setButtonLive(false);
+    SaveData* save = SaveData::Instance.get();
+    if (save) {
+        save->Cash += coinsToGive;
+        GSF_SaveLoad::SaveProgress();
+        if (cashText) cashText->text = std::to_string(save->Cash);
+    }
+    if (rewardText)
+        rewardText->text = isTwoXreward ? "Congrats! You have got 2X Reward"
+                                        : "Congrats! You have got " + std::to_string(coinsToGive) + " Coins.";
+    if (rewardedPanel) rewardedPanel->SetActive(true);
+    if (GameObject* target = objectToSendMessage.get())
+        if (auto* m = target->GetComponent<MessageTarget>()) m->perform(messageMethodName);
+}
+
+}  // namespace cs

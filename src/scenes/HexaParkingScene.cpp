@@ -1,0 +1,349 @@
+// The "HPGamePlay" scene: camera and light over a grass field, one inactive level root per hexa
+// level (filled only when played), the controller with its sounds, and the screens of the mode:
+// HUD, tutorial hint, completion panel with stars, pause, level select and the loading screen.
+// With --autoplay --mode hexa the controller also carries the autoplayer.
+#include "scenes/HexaParkingScene.h"
+
+#include <exception>
+#include <string>
+
+#include "engine/Audio.h"
+#include "engine/KeepScreenAwake.h"
+#include "engine/Log.h"
+#include "engine/Particles.h"
+#include "engine/Render.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "frontend/AdSafeArea.h"
+#include "frontend/MenuWidgets.h"
+#include "hexa/HexaAutoplayer.h"
+#include "hexa/HexaParkingLevel.h"
+#include "hexa/HexaParkingManager.h"
+#include "hexa/LevelsLocking.h"
+#include "parkingjam/DelayedCounter.h"
+#include "parkingjam/Tutorial.h"
+#include "scenes/AppOptions.h"
+
+namespace cs {
+
+namespace {
+namespace pal = ui::palette;
+
+struct Content {
+    bool loaded = false;
+    std::vector<hexa::LevelRecord> levels;
+};
+
+Content& contentStore() {
+    static Content c;
+    return c;
+}
+
+// Read once per process; a broken file leaves the mode with no levels and a clear log line.
+const std::vector<hexa::LevelRecord>& levels() {
+    Content& c = contentStore();
+    if (c.loaded) return c.levels;
+    c.loaded = true;
+    try {
+        c.levels = hexa::loadLevelPack(Resources::path("hexa/levels.json"));
+    } catch (const std::exception& e) {
+        Debug::LogError(std::string("Hexa levels: ") + e.what());
+        c.levels.clear();
+    }
+    for (const hexa::LevelRecord& rec : c.levels)
+        for (const std::string& p : hexa::structuralProblems(rec))
+            Debug::LogError("Hexa level " + std::to_string(rec.level) + ": " + p);
+    return c.levels;
+}
+
+ui::ButtonStyle style(Color face, Color shade, Color text = Color::white(), float font = 56.0f) {
+    ui::ButtonStyle s;
+    s.face = face;
+    s.shade = shade;
+    s.textColor = text;
+    s.fontSize = font;
+    return s;
+}
+
+std::function<void()> call(HexaParkingManager& m, void (HexaParkingManager::*fn)()) {
+    Ref<HexaParkingManager> ref = &m;
+    return [ref, fn] {
+        if (ref) (ref.get()->*fn)();
+    };
+}
+
+GameObject* modal(Transform* canvas, const std::string& name, Color backdrop = pal::dim) {
+    Image* dim = ui::fill(canvas, name, {0, 0}, {1, 1}, backdrop);
+    dim->blockTouches = true;
+    dim->raycastTarget = true;
+    // Escape stops here; panels with a way back name the button it presses.
+    dim->gameObject()->AddComponent<EscapeAction>();
+    dim->gameObject()->SetActive(false);
+    return dim->gameObject();
+}
+
+void escapePresses(GameObject* panel, Button* b) {
+    if (auto* e = panel->GetComponent<EscapeAction>()) e->presses = b;
+}
+
+AudioSource* audioSource(Transform* parent, const std::string& name, const std::string& clip, bool loop,
+                         float volume) {
+    GameObject* g = GameObject::Create(name, parent);
+    auto* a = g->AddComponent<AudioSource>();
+    a->clip = clip.empty() ? nullptr : AudioClips::get(clip);
+    a->loop = loop;
+    a->volume = volume;
+    return a;
+}
+
+Text* coinChip(Transform* parent, const std::string& name, glm::vec2 at) {
+    Image* chip = ui::card(parent, name, at, {330, 96}, Color::rgb255(0xFF, 0xF4, 0xD6), 48, 6);
+    ui::icon(chip->transform(), "Coin", "coin", {0.18f, 0.5f}, {74, 74}, Color::white());
+    return ui::label(chip->transform(), "Amount", "0", {0.6f, 0.5f}, {220, 80}, 50, pal::ink);
+}
+
+const ui::ButtonStyle kGo = style(pal::go, pal::goDark);
+const ui::ButtonStyle kAccent = style(pal::accent, pal::accentDark, pal::ink, 46.0f);
+const ui::ButtonStyle kPlain = style(Color::rgb255(0xEE, 0xF2, 0xF6), pal::cardShade, pal::ink, 46.0f);
+const ui::ButtonStyle kViolet = style(pal::violet, Color::rgb255(0x6A, 0x4C, 0xC8), Color::white(), 46.0f);
+
+void buildHud(Transform* canvas, HexaParkingManager& m) {
+    GameObject* hud = ui::node(canvas, "HUD")->gameObject();
+    hud->AddComponent<AdSafeArea>()->ConformX = false;
+    Transform* h = hud->transform();
+    ui::iconButton(h, "PauseButton", "pause", {0.1f, 0.955f}, 128, Color::white(), pal::ink,
+                   call(m, &HexaParkingManager::PauseLevel));
+    Image* levelCard = ui::card(h, "LevelCard", {0.5f, 0.955f}, {500, 118}, Color::white(), 59, 8);
+    m.levelNumText =
+        ui::label(levelCard->transform(), "LevelText", "LEVEL 1", {0.5f, 0.5f}, {460, 100}, 58, pal::ink);
+    Image* taps =
+        ui::card(h, "TapsCard", {0.87f, 0.955f}, {200, 118}, Color::rgb255(0xEF, 0xEA, 0xFF), 40, 8);
+    ui::label(taps->transform(), "Caption", "TAPS", {0.5f, 0.76f}, {180, 40}, 32, pal::violet);
+    m.tapsCounter = ui::label(taps->transform(), "Count", "0", {0.5f, 0.36f}, {180, 70}, 60, pal::ink);
+    // The solver's best under it: three stars for matching it.
+    Image* target = ui::card(h, "TargetChip", {0.87f, 0.895f}, {200, 56}, Color(1, 1, 1, 0.92f), 28, 4);
+    ui::icon(target->transform(), "Star", "star", {0.2f, 0.5f}, {40, 40}, pal::accentDark);
+    m.targetText = ui::label(target->transform(), "Best", "", {0.6f, 0.5f}, {140, 50}, 34, pal::ink);
+
+    ui::button(h, "RestartButton", "RETRY", {0.14f, 0.06f}, {240, 124}, kPlain,
+               call(m, &HexaParkingManager::RestartLevel));
+    ui::button(h, "LevelsButton", "LEVELS", {0.5f, 0.06f}, {380, 124}, kViolet,
+               call(m, &HexaParkingManager::OpenLevelSelect));
+    Button* skip = ui::button(h, "SkipLevelButton", "SKIP", {0.86f, 0.06f}, {230, 124}, kAccent,
+                              call(m, &HexaParkingManager::SkipLevel));
+    ui::icon(skip->transform(), "Video", "play", {0.16f, 0.5f}, {54, 54}, pal::ink);
+    m.skipLvlBtn = skip->gameObject();
+
+    Image* hint = ui::card(h, "TutorialHint", {0.5f, 0.84f}, {940, 170}, Color::white(), 40, 8);
+    ui::label(hint->transform(), "Text",
+              "Tap a car: it drives to the free spot it faces.\nPark every car on its own colour!",
+              {0.5f, 0.5f}, {880, 140}, 42, pal::ink);
+    hint->gameObject()->SetActive(false);
+    m.tutorialBanner = hint->gameObject();
+
+    Text* solved =
+        ui::label(h, "SolvedBanner", "ALL PARKED!", {0.5f, 0.86f}, {1000, 170}, 120, Color::white());
+    solved->outlineColor = pal::violet;
+    solved->outlineWidth = 8;
+    solved->gameObject()->AddComponent<ui::ScaleFollower>();
+    solved->gameObject()->SetActive(false);
+    m.solvedBanner = solved->gameObject();
+}
+
+void buildCompletePanel(Transform* canvas, HexaParkingManager& m) {
+    GameObject* complete = modal(canvas, "CompletePanel", Color::rgb255(0x6C, 0x52, 0xD8).withAlpha(0.93f));
+    Transform* p = complete->transform();
+    m.totalCoins = coinChip(p, "TotalCoins", {0.78f, 0.955f});
+    m.totalCoins->gameObject()->AddComponent<DelayedCounter>();
+    Image* c = ui::card(p, "Card", {0.5f, 0.53f}, {900, 1120});
+    Transform* ct = c->transform();
+    m.completePanelLabel =
+        ui::label(ct, "Title", "LEVEL COMPLETED", {0.5f, 0.91f}, {840, 110}, 74, pal::violet);
+    for (int i = 0; i < 3; ++i) {
+        const float x = 0.3f + 0.2f * static_cast<float>(i);
+        const float y = i == 1 ? 0.76f : 0.73f;
+        const float size = i == 1 ? 190.0f : 160.0f;
+        Image* star = ui::icon(ct, "Star" + std::to_string(i + 1), "star", {x, y}, {size, size}, pal::accent);
+        star->gameObject()->AddComponent<ui::ScaleFollower>();
+        m.stars.emplace_back(star->gameObject());
+    }
+    m.movesText = ui::label(ct, "MovesText", "", {0.5f, 0.6f}, {820, 80}, 50, pal::ink);
+    m.bestText = ui::label(ct, "BestText", "", {0.5f, 0.53f}, {820, 60}, 40, pal::inkSoft);
+    Image* reward = ui::card(ct, "Reward", {0.5f, 0.43f}, {460, 120}, Color::rgb255(0xFF, 0xF4, 0xD6), 60, 0);
+    ui::icon(reward->transform(), "Coin", "coin", {0.2f, 0.5f}, {90, 90});
+    m.scoreText = ui::label(reward->transform(), "ScoreText", "0", {0.62f, 0.5f}, {260, 100}, 66, pal::ink);
+    m.scoreText->gameObject()->AddComponent<DelayedCounter>();
+
+    GameObject* lvl = ui::node(ct, "LevelCompleteBtns")->gameObject();
+    ui::button(lvl->transform(), "NextButton", "NEXT", {0.5f, 0.25f}, {620, 150}, kGo,
+               call(m, &HexaParkingManager::NextLevel));
+    Button* dbl = ui::button(lvl->transform(), "DoubleRewardButton", "x2 COINS", {0.52f, 0.12f}, {400, 104},
+                             kAccent, call(m, &HexaParkingManager::DoubleRewardBtn));
+    ui::icon(dbl->transform(), "Video", "play", {0.13f, 0.5f}, {50, 50}, pal::ink);
+    m.doubleRewardButton = dbl;
+    ui::button(lvl->transform(), "ReplayButton", "REPLAY", {0.15f, 0.12f}, {220, 104},
+               style(Color::rgb255(0xEE, 0xF2, 0xF6), pal::cardShade, pal::ink, 36.0f),
+               call(m, &HexaParkingManager::RestartLevel));
+    ui::iconButton(lvl->transform(), "HomeButton", "home", {0.88f, 0.12f}, 104, pal::cardShade, pal::ink,
+                   call(m, &HexaParkingManager::HomeBtn));
+    lvl->SetActive(false);
+    m.levelCompleteBtns = lvl;
+    GameObject* game = ui::node(ct, "GameCompleteBtns")->gameObject();
+    ui::label(game->transform(), "AllDone", "EVERY LEVEL SOLVED!", {0.5f, 0.33f}, {800, 70}, 46, pal::goDark);
+    ui::button(game->transform(), "PlayAgainButton", "FROM LEVEL 1", {0.5f, 0.21f}, {620, 140}, kGo,
+               call(m, &HexaParkingManager::NextLevel));
+    ui::button(game->transform(), "HomeButton", "HOME", {0.3f, 0.07f}, {300, 100}, kPlain,
+               call(m, &HexaParkingManager::HomeBtn));
+    ui::button(game->transform(), "ReplayButton", "REPLAY", {0.7f, 0.07f}, {300, 100}, kPlain,
+               call(m, &HexaParkingManager::RestartLevel));
+    game->SetActive(false);
+    m.gameCompleteBtns = game;
+    Image* banner = ui::fill(p, "AdaptiveBannerPanel", {0, 0}, {1, 0.078f}, Color::rgb255(0xE6, 0xEA, 0xEF));
+    ui::label(banner->transform(), "AdLabel", "Advertisement", {0.5f, 0.5f}, {600, 60}, 34, pal::inkSoft);
+    banner->gameObject()->SetActive(false);
+    m.AdaptiveBannerPanel = banner->gameObject();
+    m.completePanel = complete;
+}
+
+void buildPausePanel(Transform* canvas, HexaParkingManager& m) {
+    GameObject* pause = modal(canvas, "PausePanel");
+    Image* c = ui::card(pause->transform(), "Card", {0.5f, 0.52f}, {820, 820});
+    Transform* ct = c->transform();
+    ui::label(ct, "Title", "PAUSED", {0.5f, 0.85f}, {760, 120}, 86, pal::ink);
+    ui::button(ct, "ResumeButton", "RESUME", {0.5f, 0.6f}, {600, 150}, kGo,
+               call(m, &HexaParkingManager::ResumeLevel));
+    ui::button(ct, "RestartButton", "RESTART", {0.5f, 0.38f}, {600, 130}, kAccent,
+               call(m, &HexaParkingManager::RestartLevel));
+    ui::button(ct, "HomeButton", "HOME", {0.5f, 0.16f}, {600, 130}, kPlain,
+               call(m, &HexaParkingManager::HomeBtn));
+    m.pausePanel = pause;
+}
+
+void buildLevelSelect(Transform* canvas, HexaParkingManager& m, int count) {
+    GameObject* panel = modal(canvas, "LevelSelectPanel");
+    Image* c = ui::card(panel->transform(), "Card", {0.5f, 0.5f}, {980, 1640});
+    Transform* ct = c->transform();
+    ui::label(ct, "Title", "HEXA LEVELS", {0.5f, 0.955f}, {800, 100}, 70, pal::violet);
+    escapePresses(panel, ui::iconButton(ct, "Close", "close", {0.93f, 0.96f}, 100, pal::stop, Color::white(),
+                                        call(m, &HexaParkingManager::CloseLevelSelect)));
+    RectTransform* grid = ui::node(ct, "Content", {0.03f, 0.02f}, {0.97f, 0.91f});
+    const int rows = std::max(1, (count + 5) / 6);
+    const float rowStep = 1.0f / static_cast<float>(rows);
+    for (int i = 0; i < count; ++i) {
+        const glm::vec2 at{0.0833f + 0.1667f * static_cast<float>(i % 6),
+                           1.0f - rowStep * (static_cast<float>(i / 6) + 0.5f)};
+        Button* b =
+            ui::button(grid->transform(), "Level" + std::to_string(i + 1), "", at, {140, 118}, kPlain);
+        Transform* bt = b->transform();
+        ui::label(bt, "Number", std::to_string(i + 1), {0.5f, 0.6f}, {130, 64}, 50, pal::ink);
+        RectTransform* stars = ui::node(bt, "Stars");
+        for (int s = 0; s < 3; ++s)
+            ui::icon(stars->transform(), "Star", "star", {0.26f + 0.24f * static_cast<float>(s), 0.2f},
+                     {34, 34}, pal::accentDark);
+        // The number stays readable through the lock; the padlock sits where the stars would be.
+        Image* lock = ui::box(bt, "Lock", {0.5f, 0.5f}, {140, 118}, Color(0.1f, 0.12f, 0.16f, 0.38f), 36);
+        ui::icon(lock->transform(), "LockIcon", "lock", {0.5f, 0.2f}, {40, 40});
+        b->gameObject()->AddComponent<HPLevelInformation>()->levelNum = i + 1;
+    }
+    panel->AddComponent<LevelsLocking>()->contentContainer = grid->gameObject();
+    m.levelSelectPanel = panel;
+}
+
+}  // namespace
+
+void setHexaContent(std::vector<hexa::LevelRecord> records) {
+    Content& c = contentStore();
+    c.loaded = true;
+    c.levels = std::move(records);
+}
+
+void resetHexaContent() {
+    contentStore() = Content{};
+}
+
+void registerHexaParkingScene() {
+    SceneManager::Register("HPGamePlay", buildHexaParkingScene);
+}
+
+void buildHexaParkingScene(Scene&) {
+    const std::vector<hexa::LevelRecord>& records = levels();
+    AwakeBatch batch;
+
+    GameObject* sun = GameObject::Create("Directional Light");
+    sun->transform()->setEulerAngles({58.0f, -35.0f, 0.0f});
+    auto* light = sun->AddComponent<Light>();
+    light->shadowStrength = 0.4f;
+    GameObject* camGo = GameObject::Create("Main Camera");
+    camGo->tag = "MainCamera";
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->fieldOfView = 30.0f;
+    cam->backgroundColor = Color::rgb255(0x7C, 0xCF, 0x6E);
+    camGo->transform()->setPosition({0.0f, 30.0f, -15.0f});
+    camGo->transform()->setEulerAngles({64.0f, 0.0f, 0.0f});
+    GameObject* confetti = GameObject::Create("Celebration", camGo->transform());
+    confetti->transform()->localPosition = {0.0f, 4.0f, 22.0f};
+    auto* ps = confetti->AddComponent<ParticleSystem>();
+    ps->configure(ParticlePreset::Confetti);
+    ps->playOnAwake = true;
+    confetti->SetActive(false);
+
+    GameObject* ground = GameObject::Create("Ground");
+    auto* gmr = ground->AddComponent<MeshRenderer>();
+    gmr->mesh = Mesh::plane({400.0f, 400.0f});
+    gmr->material.color = Color::rgb255(0x7C, 0xCF, 0x6E);
+    gmr->castShadows = false;
+    ground->transform()->localPosition = {0.0f, -0.06f, 0.0f};
+
+    GameObject* ctrl = GameObject::Create("HexaParkingManager");
+    auto* m = ctrl->AddComponent<HexaParkingManager>();
+    ctrl->AddComponent<KeepScreenAwake>();
+    m->levelCam = cam;
+    m->confettiParticles = confetti;
+    Transform* at = GameObject::Create("Audio", ctrl->transform())->transform();
+    m->WinSound = audioSource(at, "WinSound", "win", false, 1.0f);
+    m->Bg = audioSource(at, "Bg", "", true, 0.5f);
+    m->engineSound = audioSource(at, "EngineSound", "engine", false, 0.3f);
+
+    GameObject* levelsRoot = GameObject::Create("Levels");
+    for (const hexa::LevelRecord& rec : records) {
+        GameObject* root = GameObject::Create("Level " + std::to_string(rec.level), levelsRoot->transform());
+        root->SetActive(false);
+        auto* lvl = root->AddComponent<HexaParkingLevel>();
+        lvl->record = rec;
+        // The lesson's hand, scaled down to the small spots of this board.
+        const Template hand = makeHandPointerTemplate();
+        lvl->handPointerPrefab = [hand](Transform* parent) {
+            GameObject* g = hand(parent);
+            g->transform()->localScale = glm::vec3(0.55f);
+            return g;
+        };
+        m->levelsArr.emplace_back(root);
+    }
+
+    GameObject* canvasGo = ui::canvasRoot("HexaCanvas", 0);
+    Transform* canvas = canvasGo->transform();
+    buildHud(canvas, *m);
+    buildCompletePanel(canvas, *m);
+    buildPausePanel(canvas, *m);
+    buildLevelSelect(canvas, *m, static_cast<int>(records.size()));
+    if (records.empty()) {
+        Image* msg = ui::card(canvas, "NoLevels", {0.5f, 0.5f}, {900, 300});
+        ui::label(msg->transform(), "Text",
+                  "The hexa levels could not be loaded.\nPlease reinstall the game.", {0.5f, 0.5f},
+                  {840, 220}, 46, pal::ink);
+    }
+    Image* loading = ui::fill(canvas, "LoadingScreen", {0, 0}, {1, 1}, pal::violet);
+    loading->blockTouches = true;
+    ui::label(loading->transform(), "Title", "Curbside", {0.5f, 0.6f}, {1000, 220}, 150, Color::white());
+    ui::label(loading->transform(), "Loading", "LOADING...", {0.5f, 0.5f}, {800, 90}, 56, Color::white());
+    m->LoadingScreen = loading->gameObject();
+
+    const AppOptions& opt = AppOptions::get();
+    if (opt.autoplay && opt.mode == "hexa") {
+        HexaAutoplayRun& run = HexaAutoplayRun::get();
+        if (!run.started) run.options = {opt.levels, opt.report, !opt.headless};
+        ctrl->AddComponent<HexaAutoplayer>();
+    }
+}
+
+}  // namespace cs

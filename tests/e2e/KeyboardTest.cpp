@@ -1,0 +1,68 @@
+// Desktop keys through input scripts on the real scenes: Escape and P pause a board and bring it
+// back, Escape closes the topmost menu panel before it would reach the exit dialog.
+#include <gtest/gtest.h>
+
+#include "e2e/GameRunSupport.h"
+
+namespace cs {
+namespace {
+
+using json = nlohmann::json;
+
+class KeyboardE2E : public test::GameRunFixture {
+  protected:
+    // Runs the steps in a scene and returns the dump taken when they are done.
+    json after(const std::string& scene, const json& steps) {
+        const json script = {{"scene", scene}, {"steps", steps}};
+        const test::GameRun r =
+            run("--input-script '" + file("keys.json", script.dump()) + "' --ui-dump '" + dir + "/end.json'");
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return loadJson("end.json");
+    }
+    static bool shown(const json& dump, const std::string& path) { return !element(dump, path).is_null(); }
+};
+
+const char* kPauseButton = "ParkingJamCanvas/HUD/PauseButton";
+const char* kResume = "ParkingJamCanvas/PausePanel/Card/ResumeButton";
+
+TEST_F(KeyboardE2E, EscapeAndPPauseTheBoardAndBringItBack) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;
+        bool paused;
+    };
+    const Case cases[] = {
+        {"Escape pauses", {"Escape"}, true},
+        {"Escape again resumes", {"Escape", "Escape"}, false},
+        {"P pauses", {"P"}, true},
+        {"P again resumes", {"P", "P"}, false},
+        {"Escape on the pause panel, then P pauses again", {"P", "Escape", "P"}, true},
+    };
+    for (const Case& c : cases) {
+        json steps = json::array({{{"waitFor", kPauseButton}, {"timeout", 20}}});
+        for (const std::string& k : c.keys) steps.push_back({{"at", 0.5}, {"key", k}});
+        const json d = after("ParkingJam", steps);
+        EXPECT_EQ(shown(d, kResume), c.paused) << c.name;
+    }
+}
+
+TEST_F(KeyboardE2E, EscapeClosesTheTopmostMenuPanelBeforeTheExitDialog) {
+    const std::string settings = "MenuCanvas/SafeArea/Content/Toolbar/Settings/Button";
+    const json d = after("MainMenu", json::array({{{"waitFor", settings}},
+                                                  {{"at", 0.3}, {"tap", settings}},
+                                                  {{"waitFor", "MenuCanvas/SettingsPanel/Card/Close"}},
+                                                  {{"at", 0.5}, {"key", "Escape"}}}));
+    EXPECT_FALSE(shown(d, "MenuCanvas/SettingsPanel"));
+    EXPECT_FALSE(shown(d, "MenuCanvas/ExitDialogue"));
+    // With nothing open, Escape asks whether to leave; asked again, it takes the question back.
+    const json once =
+        after("MainMenu", json::array({{{"waitFor", settings}}, {{"at", 0.3}, {"key", "Escape"}}}));
+    EXPECT_TRUE(shown(once, "MenuCanvas/ExitDialogue"));
+    const json twice = after("MainMenu", json::array({{{"waitFor", settings}},
+                                                      {{"at", 0.3}, {"key", "Escape"}},
+                                                      {{"at", 0.5}, {"key", "Escape"}}}));
+    EXPECT_FALSE(shown(twice, "MenuCanvas/ExitDialogue"));
+}
+
+}  // namespace
+}  // namespace cs
