@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A long session, headless, printing resident memory and heap in use every 5 minutes of game time:
 #   1. every parking-jam board (records 1-320, about 75 minutes of game time) in one process;
-#   2. menu round trips for MINUTES of game time in one process: menu -> PLAY -> SKIP (a rewarded
+#   2. every hexa-parking level (1-60, about 16 minutes of game time) in one process;
+#   3. menu round trips for MINUTES of game time in one process: menu -> PLAY -> SKIP (a rewarded
 #      video request) -> pause -> HOME -> menu, again and again.
-# Modes that land later (lot, hexa) join part 2 as their buttons appear.
+# The lot mode joins when its autoplayer lands.
 #   scripts/soak.sh [MINUTES] [BUILD_DIR]        defaults: 60 build/release
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,10 +16,10 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 every=300
 
-summary() {  # first and last "[memory]" lines of a log, and the growth between them
-  grep -o 'rssKb=[0-9]*' "$1" | sed -n '1p;$p' | tr '\n' ' ' |
-    awk -v what="$2" '{ split($1, a, "="); split($2, b, "=");
-      if (a[2] > 0) printf "soak %s: resident %d KB at the first sample, %d KB at the last (x%.2f)\n", what, a[2], b[2], b[2] / a[2] }'
+summary() {  # resident memory and heap in use at the first and the last "[memory]" line of a log
+  grep '\[memory\]' "$1" | sed -n '1p;$p' | sed 's/.*rssKb=\([0-9]*\) heapKb=\([0-9]*\).*/\1 \2/' | tr '\n' ' ' |
+    awk -v what="$2" 'NF == 4 && $1 > 0 && $2 > 0 {
+      printf "soak %s: resident %d -> %d KB (x%.2f), heap in use %d -> %d KB (x%.2f)\n", what, $1, $3, $3 / $1, $2, $4, $4 / $2 }'
 }
 
 echo "== boards: records 1-320 in one process"
@@ -29,6 +30,15 @@ grep '\[memory\]' "$work/boards.log" || true
 grep -E 'Autoplay: [0-9]+/[0-9]+ boards won' "$work/boards.log" || true
 summary "$work/boards.log" boards
 [ "$rc" -eq 0 ] || echo "soak boards: exit code $rc (see the autoplay report for boards not won)"
+
+echo "== hexa: levels 1-60 in one process"
+rc3=0
+"$bin" --headless --data-dir "$work/hexa" --autoplay --mode hexa --levels 1-60 --memory-every "$every" \
+  --log "$work/hexa.log" 2>/dev/null || rc3=$?
+grep '\[memory\]' "$work/hexa.log" || true
+grep -E 'Autoplay: .*hexa levels won' "$work/hexa.log" || true
+summary "$work/hexa.log" hexa
+[ "$rc3" -eq 0 ] || echo "soak hexa: exit code $rc3"
 
 echo "== menu round trips: $minutes minutes of game time"
 play=MenuCanvas/SafeArea/Content/DualModeScheme/ParkingJamCard/PlayButton
@@ -51,4 +61,4 @@ grep '\[memory\]' "$work/menu.log" || true
 grep -E 'input script' "$work/menu.log" || true
 summary "$work/menu.log" "menu round trips"
 [ "$rc2" -eq 0 ] || echo "soak menu: exit code $rc2"
-exit $((rc != 0 || rc2 != 0))
+exit $((rc != 0 || rc2 != 0 || rc3 != 0))
