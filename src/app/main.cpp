@@ -23,7 +23,9 @@
 #include "parkingjam/Autoplayer.h"
 #include "scenes/AppOptions.h"
 #include "scenes/GameScenes.h"
+#include "services/AnalyticsModules.h"
 #include "services/LMDebugConsole.h"
+#include "services/ServiceModules.h"
 #ifdef CURBSIDE_HAS_BACKENDS
 #include "engine/backends/WindowBackend.h"
 #endif
@@ -128,6 +130,9 @@ int main(int argc, char** argv) {
         Debug::LogWarning("--screenshot needs a window (use xvfb-run without --headless); no picture written");
 
     SceneManager::LoadSceneNow(first);
+    // Analytics first: they start at once, so even an immediately settled consent is reported.
+    createAnalyticsModules();
+    installServiceModules();  // with the first scene; they persist from there
     LMDebugConsole::Instance();  // hidden until F1
     double simulated = 0.0;
     const bool timeGiven = opt.seconds > 0 || scriptSeconds >= 0;

@@ -59,6 +59,11 @@ bool Settings::getBool(const std::string& key, bool def) {
     return it != doc().end() && it->is_boolean() ? it->get<bool>() : def;
 }
 
+std::string Settings::getJsonText(const std::string& key) {
+    auto it = doc().find(key);
+    return it != doc().end() ? it->dump() : std::string();
+}
+
 std::string Settings::getSecret(const std::string& key, const std::string& envVar) {
     if (const char* v = std::getenv(envVar.c_str()); v && *v) return v;
     return getString(key);

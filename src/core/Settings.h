@@ -17,6 +17,8 @@ public:
     static int getInt(const std::string& key, int def = 0);
     static float getFloat(const std::string& key, float def = 0.0f);
     static bool getBool(const std::string& key, bool def = false);
+    // Any value as JSON text ("" when absent): tables such as the ad revenue per format.
+    static std::string getJsonText(const std::string& key);
     // A secret: the environment variable wins over the file; never logged.
     static std::string getSecret(const std::string& key, const std::string& envVar);
 

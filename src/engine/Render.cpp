@@ -142,6 +142,22 @@ Mesh::Mesh() : id_(nextMeshId++) {}
 
 std::size_t Mesh::cachedCount() { return meshCache().meshes.size(); }
 
+Mesh::Mesh(const Mesh& o)
+    : positions(o.positions), normals(o.normals), uvs(o.uvs), indices(o.indices), id_(nextMeshId++),
+      version_(o.version_), boundsMin_(o.boundsMin_), boundsMax_(o.boundsMax_) {}
+
+Mesh& Mesh::operator=(const Mesh& o) {
+    if (this == &o) return *this;
+    positions = o.positions;
+    normals = o.normals;
+    uvs = o.uvs;
+    indices = o.indices;
+    boundsMin_ = o.boundsMin_;
+    boundsMax_ = o.boundsMax_;
+    ++version_;  // same id, new contents: upload again
+    return *this;
+}
+
 void Mesh::markChanged() {
     ++version_;
     if (positions.empty()) {

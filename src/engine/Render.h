@@ -72,6 +72,10 @@ class Mesh {
     std::vector<uint32_t> indices;
 
     Mesh();
+    // A copy is a mesh of its own: it gets a new id, so the renderer never takes it for the
+    // original it was copied from (copying a cached mesh is how one is edited).
+    Mesh(const Mesh& other);
+    Mesh& operator=(const Mesh& other);
     uint64_t id() const { return id_; }
     uint64_t version() const { return version_; }
     // After editing the arrays: recompute bounds, upload again.

@@ -59,7 +59,8 @@ Sequence GSF_MainMenu::startUp() {
     // A player whose layout is already chosen need not wait for the remote flag.
     if (PlayerPrefs::GetInt("ModePref", 0) == 0) {
         const double until = Time::unscaledTime + modeChoiceWait;
-        co_await WaitUntil([until] { return CloudRemote::flag() || Time::unscaledTime >= until; });
+        co_await WaitUntil(
+            [until] { return CloudRemote::flag() || CloudRemote::settled() || Time::unscaledTime >= until; });
     }
     SettingModePrefAfterCloudInitialization();
 }

@@ -24,6 +24,7 @@
 #include "hexa/HexaParkingManager.h"
 #include "hexa/Node.h"
 #include "hexa/data/HexaSolver.h"
+#include "services/AdDismissal.h"
 
 namespace cs {
 
@@ -181,6 +182,8 @@ Sequence HexaAutoplayer::play() {
     lastFrameMs_ = -1.0;
     for (int step : plan) {
         if (!ref || Time::time - startSim_ > levelTimeout) break;
+        co_await CloseShownAd();
+        if (!ref) break;
         Node* node =
             step < static_cast<int>(byIndex.size()) ? byIndex[static_cast<size_t>(step)].get() : nullptr;
         glm::vec2 px;
@@ -249,6 +252,7 @@ bool HexaAutoplayer::finishLevel(bool won, int taps, int optimal) {
 }
 
 Sequence HexaAutoplayer::nextLevel() {
+    co_await CloseShownAd();
     HexaAutoplayRun& run = HexaAutoplayRun::get();
     Ref<HexaParkingManager> mgr = GetComponent<HexaParkingManager>();
     // After a win the panel's button leads on, the way a player goes; anything else is pointed at

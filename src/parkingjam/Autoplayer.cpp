@@ -25,6 +25,9 @@
 #include "parkingjam/SwipeManager.h"
 #include "parkingjam/board/Board.h"
 #include "parkingjam/board/Solver.h"
+#include "services/AdDismissal.h"
+#include "services/AdService.h"
+#include "services/HouseAdService.h"
 
 namespace cs {
 
@@ -149,6 +152,10 @@ std::string AutoplayRun::reportJson() const {
     for (std::size_t i = 0; i < results.size(); ++i)
         if (!results[i].reason.empty()) j["levels"][i]["reason"] = results[i].reason;
     const double mean = frameUs.mean(), p99 = frameUs.percentile(0.99), mx = frameUs.max();
+    const AdStats& ads = AdStats::get();
+    j["ads"] = {{"interstitialsShown", ads.interstitialsShown},
+                {"rewardedShown", ads.rewardedShown},
+                {"bannerShown", ads.bannerShown}};
     j["frameUs"] = {{"mean", std::round(mean * 10) / 10}, {"p99", std::round(p99 * 10) / 10}, {"max", std::round(mx * 10) / 10}};
     return j.dump(2);
 }
@@ -214,6 +221,7 @@ Sequence Autoplayer::play() {
             if (auto* m = o ? o->GetComponent<MovementScript>() : nullptr; m && !m->isVehicleReady) return false;
         return true;
     });
+    co_await dismissAds();
     if (sm->bossLevelPopup && sm->bossLevelPopup->activeSelf()) {
         Ref<GameObject> close;
         for (Button* b : sm->bossLevelPopup->GetComponentsInChildren<Button>())
@@ -268,7 +276,12 @@ Sequence Autoplayer::play() {
             break;
         }
         Ref<MovementScript> ref = v;
-        co_await swipe(v, m.forward);
+        co_await CloseShownAd();
+        if (!ref || !sm) {
+            lost = true;
+            break;
+        }
+        co_await swipe(ref.get(), m.forward);
         ++moves_;
         // Settled: the swiped vehicle stopped or committed to its exit, and nothing else slides.
         const double t0 = Time::time;
@@ -299,6 +312,7 @@ Sequence Autoplayer::play() {
             co_return;
         }
         co_await WaitRealtime(0.5 + watchDelay * 2);
+        co_await dismissAds();
     }
     if (finishLevel(!lost, reason)) co_await nextBoard();
 }
@@ -327,6 +341,7 @@ Sequence Autoplayer::tapButton(Ref<GameObject> button, bool* pressed) {
 }
 
 Sequence Autoplayer::nextBoard() {
+    co_await CloseShownAd();
     Ref<SwipeManager> sm = SwipeManager::instance;
     Ref<GameObject> next;
     if (sm && sm->levelCompleteBtns && sm->levelCompleteBtns->activeInHierarchy()) {
@@ -376,6 +391,23 @@ Sequence Autoplayer::swipe(MovementScript* v, bool forward) {
     co_await NextFrame();
     Input::pointerUp(0, at + dir * 40.0f);
     co_await NextFrame();
+}
+
+Sequence Autoplayer::dismissAds() {
+    for (;;) {
+        HouseAdService* ads = HouseAdService::current();
+        if (!ads || !ads->cardShowing() || !overBudget().empty()) co_return;
+        Button* close = ads->closeButton();
+        // The countdown runs first, and a rewarded clip is watched to its end before it is closed.
+        if (!close || !close->isInteractable() || ads->rewardPending()) {
+            co_await NextFrame();
+            continue;
+        }
+        if (watchDelay > 0) co_await WaitRealtime(watchDelay);
+        bool pressed = false;
+        co_await tapButton(close->gameObject(), &pressed);
+        if (!pressed) co_await NextFrame();
+    }
 }
 
 std::string Autoplayer::overBudget() const {

@@ -82,6 +82,8 @@ public:
 private:
     Sequence play();
     Sequence swipe(MovementScript* v, bool forward);
+    // An ad card covers the board: wait for its close button and tap it, as a player would.
+    Sequence dismissAds();
     // Presses a button the way a finger does, once the UI would hand a touch at its centre to it
     // (pop-up tweens done); *pressed says whether that happened within a few seconds.
     Sequence tapButton(Ref<GameObject> button, bool* pressed);

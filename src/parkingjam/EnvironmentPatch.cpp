@@ -108,14 +108,31 @@ glm::mat4 placed(glm::vec3 pos, glm::vec3 euler = glm::vec3(0.0f)) {
     return glm::translate(glm::mat4(1.0f), pos) * glm::mat4_cast(eulerToQuat(euler));
 }
 
-void addTree(MeshBatcher& mb, Rng& rng, glm::vec2 at, Color leaf, Color trunk) {
+// Winter trees are snow-capped pines; night trees carry a few warm lights, so neither reads as a
+// grey blob against its ground.
+enum class TreeLook { Plain, Snowy, Lit };
+
+void addTree(MeshBatcher& mb, Rng& rng, glm::vec2 at, Color leaf, Color trunk, TreeLook look = TreeLook::Plain) {
     const float s = rng.range(0.8f, 1.25f);
     const glm::vec3 base{at.x, 0.0f, at.y};
     mb.add(*Mesh::cylinder(0.18f * s, 1.2f * s, 8), placed(base + glm::vec3(0, 0.6f * s, 0)), trunk, true);
-    if (rng.value() < 0.5f)
+    const bool round = look != TreeLook::Snowy && rng.value() < 0.5f;
+    if (round) {
         mb.add(*Mesh::sphere(0.95f * s, 12), placed(base + glm::vec3(0, 1.75f * s, 0)), leaf, true);
-    else
+    } else {
         mb.add(*Mesh::cone(1.0f * s, 2.4f * s, 10), placed(base + glm::vec3(0, 2.2f * s, 0)), shade(leaf, 0.9f), true);
+        if (look == TreeLook::Snowy)
+            mb.add(*Mesh::cone(0.55f * s, 1.0f * s, 10), placed(base + glm::vec3(0, 3.05f * s, 0)),
+                   Color::rgb255(250, 252, 255), false);
+    }
+    if (look == TreeLook::Lit) {
+        const Color bulb = Color::rgb255(255, 214, 120);
+        for (int i = 0; i < 4; ++i) {
+            const float a = rng.range(0.0f, 6.2832f), h = rng.range(1.3f, 2.3f) * s;
+            const float r = round ? 0.9f * s : (1.0f - (h - 1.0f * s) / (2.4f * s)) * s;
+            mb.add(*Mesh::sphere(0.12f, 6), placed(base + glm::vec3(std::cos(a) * r, h, std::sin(a) * r)), bulb, false);
+        }
+    }
 }
 
 void addBuilding(MeshBatcher& mb, Rng& rng, glm::vec2 at, Color wall, Color roof, Color window) {
@@ -199,18 +216,20 @@ void VariantScenery::Awake() {
     }
     // Trees in a ring outside the road, buildings beyond them; nothing on the left road.
     const Color leaf = v.theme == "autumn"   ? Color::rgb255(224, 120, 40)
-                       : v.theme == "winter" ? Color::rgb255(200, 225, 215)
+                       : v.theme == "winter" ? Color::rgb255(46, 104, 78)
                        : v.theme == "desert" ? Color::rgb255(120, 160, 70)
+                       : v.theme == "night"  ? Color::rgb255(58, 124, 92)
                                              : shade(ground, 0.72f);
+    const TreeLook look = v.theme == "winter" ? TreeLook::Snowy : dark ? TreeLook::Lit : TreeLook::Plain;
     const Color trunk = Color::rgb255(120, 84, 52);
     const float outX = f.roadX + 3.2f, outZ = f.roadZ + 3.2f;
     for (float z = -outZ; z <= outZ + 0.01f; z += 2.6f) {
-        addTree(mb, rng, {outX + rng.range(0.0f, 1.0f), z}, leaf, trunk);
-        addTree(mb, rng, {-outX - 1.2f - rng.range(0.0f, 1.0f), z}, leaf, trunk);
+        addTree(mb, rng, {outX + rng.range(0.0f, 1.0f), z}, leaf, trunk, look);
+        addTree(mb, rng, {-outX - 1.2f - rng.range(0.0f, 1.0f), z}, leaf, trunk, look);
     }
     for (float x = -f.roadX + 2.5f; x <= outX; x += 2.6f) {
-        addTree(mb, rng, {x, -outZ - rng.range(0.0f, 0.8f)}, leaf, trunk);
-        addTree(mb, rng, {x, outZ + rng.range(0.0f, 0.8f)}, leaf, trunk);
+        addTree(mb, rng, {x, -outZ - rng.range(0.0f, 0.8f)}, leaf, trunk, look);
+        addTree(mb, rng, {x, outZ + rng.range(0.0f, 0.8f)}, leaf, trunk, look);
     }
     const Color wallA = dark ? Color::rgb255(70, 80, 100) : Color::rgb255(246, 232, 210);
     const Color wallB = dark ? Color::rgb255(90, 70, 110) : mix(accent, Color::white(), 0.55f);

@@ -27,7 +27,12 @@ void SwipeManager::Awake() {
 
 void SwipeManager::OnEnable() {
     JumpValue = Platform::isNetworkReachable() ? AdsRemoteConfigManager::jumpValueOrDefault() : 1;
+    remoteConfigSubscription_ = AdsRemoteConfigManager::OnConfigApplied.Subscribe([this] {
+        if (Platform::isNetworkReachable()) JumpValue = AdsRemoteConfigManager::jumpValueOrDefault();
+    });
 }
+
+void SwipeManager::OnDisable() { AdsRemoteConfigManager::OnConfigApplied.Unsubscribe(remoteConfigSubscription_); }
 
 void SwipeManager::Start() {
     StartCoroutine(startUp());

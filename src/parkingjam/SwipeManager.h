@@ -113,7 +113,10 @@ public:
     void Awake() override;
     void Start() override;
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
+    // A remote fetch that lands while this level runs sets the spacing at once.
+    int remoteConfigSubscription_ = 0;
 
     // ---- start-up ----
     void LoadScene(int index);

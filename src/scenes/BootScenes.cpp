@@ -1,8 +1,12 @@
 // The consent and splash scenes: the first two steps of every start.
+#include <algorithm>
+
 #include "core/GSF_SplashScreen.h"
 #include "core/Settings.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
+#include "frontend/MenuBackdrop.h"
+#include "frontend/MenuWidgets.h"
 #include "scenes/SceneBuilders.h"
 #include "services/ConsentScript.h"
 
@@ -80,18 +84,55 @@ void buildConsentScene(Scene&) {
     linkButton("TermsButton", "Terms", 0.73f, &ConsentScript::openTermPolicy);
 }
 
+namespace {
+
+// Rides a little car along the loading bar's filled edge.
+class BarRider : public Component {
+  public:
+    Ref<Image> bar;
+    Ref<RectTransform> car;
+    float from = 0.0f, to = 1.0f;  // anchor x of the bar's ends
+    void LateUpdate() override {
+        Image* b = bar.get();
+        RectTransform* c = car.get();
+        if (!b || !c) return;
+        const float x = from + (to - from) * std::clamp(b->fillAmount, 0.0f, 1.0f);
+        c->anchorMin.x = c->anchorMax.x = x;
+    }
+};
+
+}  // namespace
+
 void buildSplashScene(Scene&) {
-    GameObject* root = canvasRoot("SplashCanvas");
-    panel(root->transform(), "Background", {0, 0}, {1, 1}, kSky);
-    panel(root->transform(), "Road", {0, 0}, {1, 0.22f}, kAsphalt);
-    label(root->transform(), "Title", "Curbside", {0.5f, 0.62f}, {1000, 220}, 150, Color::white());
-    label(root->transform(), "Subtitle", "park it, swipe it, clear it", {0.5f, 0.54f}, {1000, 90}, 48, kInk);
-    panel(root->transform(), "BarBack", {0.15f, 0.3f}, {0.85f, 0.325f}, Color(1, 1, 1, 0.6f), 24);
-    Image* fill = panel(root->transform(), "BarFill", {0.15f, 0.3f}, {0.85f, 0.325f}, kAccent, 24);
+    // The title card: the menu's parking lot behind the name, and the progress as a car on its way.
+    GameObject* root = ui::canvasRoot("SplashCanvas");
+    Transform* c = root->transform();
+    MenuBackdrop::build(c);
+    ui::fill(c, "Veil", {0, 0}, {1, 1}, Color(0.06f, 0.1f, 0.16f, 0.18f));
+    Text* shadow = ui::label(c, "TitleShadow", "Curbside", {0.5f, 0.53f}, {1000, 220}, 180,
+                             ui::palette::skyDeep.withAlpha(0.9f));
+    shadow->gameObject()->GetComponent<RectTransform>()->place({0.5f, 0.53f}, {1000, 220}, {6, -10});
+    Text* title = ui::label(c, "Title", "Curbside", {0.5f, 0.53f}, {1000, 220}, 180, Color::white());
+    title->outlineColor = ui::palette::ink.withAlpha(0.35f);
+    title->outlineWidth = 4;
+    Image* tag = ui::card(c, "Tagline", {0.5f, 0.445f}, {640, 84}, ui::palette::accent, 42, 6);
+    ui::label(tag->transform(), "Text", "park it, swipe it, clear it", {0.5f, 0.5f}, {620, 76}, 44, ui::palette::ink);
+
+    Image* plate = ui::card(c, "Loading", {0.5f, 0.2f}, {820, 170}, Color::white().withAlpha(0.95f), 48, 8);
+    Transform* pt = plate->transform();
+    ui::label(pt, "Caption", "Opening the lot...", {0.5f, 0.74f}, {760, 60}, 38, ui::palette::inkSoft);
+    ui::box(pt, "BarBack", {0.5f, 0.32f}, {700, 34}, ui::palette::cardShade, 17);
+    Image* fill = ui::box(pt, "BarFill", {0.5f, 0.32f}, {700, 34}, ui::palette::go, 17);
     fill->fillMethod = FillMethod::Horizontal;
     fill->fillAmount = 0;
+    RectTransform* car = buildCar(pt, "Car", {0.073f, 0.32f}, true, ui::palette::stop, 0.6f);
+    auto* rider = plate->gameObject()->AddComponent<BarRider>();
+    rider->bar = fill;
+    rider->car = car;
+    rider->from = 0.5f - 350.0f / 820.0f;
+    rider->to = 0.5f + 350.0f / 820.0f;
 
-    GameObject* holder = GameObject::Create("Splash", root->transform());
+    GameObject* holder = GameObject::Create("Splash", c);
     auto* splash = holder->AddComponent<GSF_SplashScreen>();
     splash->WaitTime = 2.5f;
     splash->fillBar = fill;

@@ -3,8 +3,12 @@
 #include <array>
 #include <memory>
 
-#include "engine/Log.h"
+#include "core/GameManager.h"
+#include "engine/Platform.h"
 #include "engine/Ref.h"
+#include "services/LMAnalytics.h"
+#include "services/LMMediation.h"
+#include "services/RemoteConfig.h"
 
 namespace cs {
 namespace {
@@ -37,21 +41,49 @@ void GSF_AdsManager::EarnExtraCoins(const std::string& status, const std::string
     fn();
 }
 
-void GSF_AdsManager::ShowInterstitial(int sequenceID, const std::string& SceneName) {
-    Debug::Log("[Ads] interstitial requested (" + std::to_string(sequenceID) + ", " + SceneName + ")");
+void GSF_AdsManager::ShowInterstitial(int, const std::string&) {
+    if (!Platform::isNetworkReachable()) return;
+    AdsRemoteConfigManager* rc = AdsRemoteConfigManager::Instance.get();
+    const bool allowed =
+        rc ? rc->CanShowInterstitialAd(PlaceholderName::Gameplay) : AdsRemoteConfigManager::kDefaultGameplay;
+    const bool hidden = rc ? rc->HideAllAds : false;
+    if (!allowed || hidden) return;
+    LMMediation::ShowInterstial(GoToNextLevel, "", "", 0);
+    GameManager& gm = GameManager::Instance();
+    gm.InterstitialShowCOunt += 1;
+    static const std::pair<int, const char*> milestones[] = {
+        {3, "interstitial_count_three"},    {5, "interstitial_count_five"},
+        {7, "interstitial_count_seven"},    {10, "interstitial_count_ten"},
+        {15, "interstitial_count_fifteen"}, {20, "interstitial_count_twenty"}};
+    for (const auto& [n, id] : milestones)
+        if (gm.InterstitialShowCOunt == n) LMAnalytics::NewDesignEvent(id, 0);
 }
 
+void GSF_AdsManager::GoToNextLevel(const std::string&, const std::string&, int) {}
+
 void GSF_AdsManager::ShowRewardedVideo(int rewardIndex) {
-    Debug::Log("[Ads] rewarded video requested for reward " + std::to_string(rewardIndex) +
-               ": no ad service");
+    LMMediation::ShowRewarded(EarnExtraCoins, "", "gained", rewardIndex);
+    GameManager& gm = GameManager::Instance();
+    gm.videoShowCount += 1;
+    if (gm.videoShowCount == 3) LMAnalytics::NewDesignEvent("video_shown_three", 0);
+    if (gm.videoShowCount == 5) LMAnalytics::NewDesignEvent("video_shown_five", 0);
 }
 
 void GSF_AdsManager::ShowBanner() {
+    if (!Platform::isNetworkReachable()) return;
+    AdsRemoteConfigManager* rc = AdsRemoteConfigManager::Instance.get();
+    const bool allowed = rc ? rc->BannerShow : AdsRemoteConfigManager::kDefaultBannerShow;
+    const bool hidden = rc ? rc->HideAllAds : false;
+    if (!allowed || hidden) return;
     banner = true;
+    LMMediation::ShowBanner();
 }
+
 void GSF_AdsManager::HideBanner() {
     banner = false;
+    LMMediation::HideBanner();
 }
+
 bool GSF_AdsManager::bannerVisible() {
     return banner;
 }

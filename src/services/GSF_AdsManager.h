@@ -34,10 +34,17 @@ class GSF_AdsManager {
     // The rewarded-video callback: only "success" grants; an index without a handler does nothing.
     static void EarnExtraCoins(const std::string& status, const std::string& strArgs, int earnedReward);
 
+    // Gated by network, the remote Gameplay switch and HideAllAds; counted whether or not an ad was
+    // ready. Neither argument changes anything.
     static void ShowInterstitial(int sequenceID, const std::string& SceneName);
+    // The interstitial callback: gameplay never waits for the interstitial.
+    static void GoToNextLevel(const std::string& status, const std::string& argString, int argInt);
+    // No gates of its own: callers test the network first.
     static void ShowRewardedVideo(int rewardIndex);
+    // Gated by network, the remote BannerShow switch and HideAllAds.
     static void ShowBanner();
     static void HideBanner();
+    // The banner was last asked for (and not hidden since).
     static bool bannerVisible();
 };
 

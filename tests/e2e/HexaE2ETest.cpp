@@ -96,8 +96,10 @@ TEST_F(HexaE2E, MenuOpensTheModeAndTheTutorialIsPlayedByTappingNodes) {
     const std::string next = "HexaCanvas/CompletePanel/Card/LevelCompleteBtns/NextButton";
     script.push_back({{"waitFor", next}, {"timeout", 10}});
     script.push_back({{"at", 0.6}, {"tap", next}});
-    const test::GameRun r =
-        run("--input-script '" + file("tutorial.json", json{{"steps", script}}.dump(1)) + "'");
+    // The house ads would cover the panel after the win; this test is about the hexa flow.
+    const std::string settings = file("settings.json", R"({"adBackend": "none"})");
+    const test::GameRun r = run("--settings '" + settings + "' --input-script '" +
+                                file("tutorial.json", json{{"steps", script}}.dump(1)) + "'");
     ASSERT_EQ(r.exitCode, 0) << r.err.substr(0, 2000);
     const json ints = prefs("data");
     EXPECT_EQ(ints["UnlockedLevels"], 2);

@@ -12,6 +12,8 @@
 #include "frontend/MenuFixture.h"
 #include "services/GSF_AdsManager.h"
 #include "services/RemoteConfig.h"
+#include "support/LoopbackServer.h"
+#include "core/Settings.h"
 
 namespace cs {
 namespace {
@@ -233,6 +235,9 @@ TEST_F(MainMenu, LayoutChosenOnceStaysWhenTheFlagTurnsTrue) {
 
 TEST_F(MainMenu, FlagArrivingOnTheFirstRunPicksThreeModes) {
     seed([](SaveData&) {});
+    // A configured cloud service that has not answered yet keeps the menu waiting.
+    test::SilentServer cloud;
+    Settings::setString("cloudRemoteUrl", cloud.url("/flag"));
     GameObject* remote = SceneManager::persistentScene()->createObject("CloudRemote");
     CloudRemote::instance = remote->AddComponent<CloudRemote>();
     LogCapture log;
@@ -245,6 +250,7 @@ TEST_F(MainMenu, FlagArrivingOnTheFirstRunPicksThreeModes) {
     EXPECT_FALSE(menu()->DualModeScheme->activeSelf());
     EXPECT_EQ(PlayerPrefs::GetInt("ShowHexaMode"), 1);
     EXPECT_EQ(log.countContaining("PREF VALUE (ShowHexaMode) : 1"), 1);
+    Settings::setString("cloudRemoteUrl", "");
 }
 
 TEST_F(MainMenu, StoredLayoutValueOtherThanZeroOrOneChangesNothing) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Physics.h"
 #include "parkingjam/DelayedCounter.h"
 #include "parkingjam/Tutorial.h"
 #include "support/EngineFixture.h"
@@ -12,7 +13,7 @@ namespace cs {
 namespace {
 
 class TutorialTest : public test::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         SceneManager::Register("T", [this](Scene&) {
@@ -28,7 +29,8 @@ protected:
         int found = -1;
         for (int i = 0; i < 3; ++i)
             for (auto* ch : cars[static_cast<size_t>(i)]->transform()->children())
-                if (ch->gameObject()->name == "HandPointer" && ch->gameObject()->activeSelf()) found = found == -1 ? i : -2;
+                if (ch->gameObject()->name == "HandPointer" && ch->gameObject()->activeSelf())
+                    found = found == -1 ? i : -2;
         return found;
     }
     Tutorial* tutorial = nullptr;
@@ -61,7 +63,7 @@ TEST_F(TutorialTest, AnUnlistedVehicleLeavingChangesNothing) {
 }
 
 class DelayedCounterTest : public test::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         SceneManager::Register("C", [this](Scene&) {
@@ -107,6 +109,56 @@ TEST_F(DelayedCounterTest, CountsInRealTimeWhilePaused) {
     runSeconds(1.5);
     EXPECT_EQ(text->text, "10");
     EXPECT_FALSE(counter->counting());
+}
+
+}  // namespace
+}  // namespace cs
+
+namespace cs {
+namespace {
+
+// The swipe hint drags towards the free way out: away from a vehicle in the way, else towards the
+// nearer board edge.
+class SwipeHintTest : public test::EngineFixture {};
+
+TEST_F(SwipeHintTest, HintPointsAtTheFreeWayOut) {
+    struct Case {
+        const char* name;
+        glm::vec3 carAt;
+        bool blockerAhead;
+        float expectedSign;  // +1 forwards, -1 backwards
+    };
+    const Case cases[] = {
+        {"vehicle in front: backwards", {0, 0, 2}, true, -1.0f},
+        {"both free, nearer edge ahead", {0, 0, 3}, false, 1.0f},
+        {"both free, nearer edge behind", {0, 0, -3}, false, -1.0f},
+    };
+    for (const Case& c : cases) {
+        Engine::reset();
+        SceneManager::clearRegistry();
+        GameObject* car = nullptr;
+        SceneManager::Register("H", [&](Scene&) {
+            car = GameObject::Create("Car");
+            car->layer = LayerMask::Vehicles;
+            car->transform()->localPosition = c.carAt;
+            car->AddComponent<BoxCollider>()->setSize({1.5f, 1.2f, 3.5f});
+            if (c.blockerAhead) {
+                GameObject* b = GameObject::Create("Blocker");
+                b->layer = LayerMask::Vehicles;
+                b->transform()->localPosition = c.carAt + glm::vec3(0, 0, 4);
+                b->AddComponent<BoxCollider>()->setSize({1.5f, 1.2f, 3.5f});
+            }
+            Instantiate(makeHandPointerTemplate(), car->transform());
+        });
+        SceneManager::LoadSceneNow("H");
+        frames(40);  // past the start of the drag
+        Transform* hint = car->transform()->Find("HandPointer");
+        ASSERT_TRUE(hint) << c.name;
+        const float arrowZ = hint->Find("Arrow")->localPosition.z;
+        const float handZ = hint->Find("Hand")->localPosition.z;
+        EXPECT_EQ(arrowZ > 0 ? 1.0f : -1.0f, c.expectedSign) << c.name;
+        EXPECT_EQ(handZ > 0 ? 1.0f : -1.0f, c.expectedSign) << c.name;
+    }
 }
 
 }  // namespace

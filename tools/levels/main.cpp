@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "levels/Funnel.h"
 #include "levels/Generator.h"
 #include "levels/HexaPack.h"
 #include "levels/Stats.h"
@@ -79,6 +80,13 @@ int main(int argc, char** argv) {
     auto* hPl = hexa->add_subcommand("plot", "draw optimal taps per hexa level");
     hPl->add_option("--out", hexaPng, "PNG file to write")->capture_default_str();
     for (auto* c : {hVal, hSol, hSt, hPl}) c->add_option("FILE", hexaPack, "hexa pack")->capture_default_str();
+    std::vector<std::string> logs;
+    std::string prefix = "pj_level_";
+    auto* fun = app.add_subcommand("funnel", "per level starts, wins, fails and the share of players reaching it");
+    fun->add_option("FILES", logs, "local analytics logs (analytics/<service>.jsonl and its rotated files)")
+        ->required();
+    fun->add_option("--out", png, "PNG file to write");
+    fun->add_option("--prefix", prefix, "progression name before the level number")->capture_default_str();
 
     CLI11_PARSE(app, argc, argv);
 
@@ -90,6 +98,15 @@ int main(int argc, char** argv) {
             if (*hSol) return hx::hexaSolveCommand(hexaPack, level);
             if (*hSt) return hx::hexaStatsCommand(hexaPack);
             if (*hPl) return hx::hexaPlotCommand(hexaPack, hexaPng);
+        }
+        if (*fun) {
+            const levels::Funnel f = levels::readFunnel(std::vector<fs::path>(logs.begin(), logs.end()), prefix);
+            std::cout << levels::funnelText(f);
+            if (!png.empty()) {
+                levels::writeFunnelPlot(f, png);
+                std::cout << "wrote " << png << "\n";
+            }
+            return f.levels.empty() ? 1 : 0;
         }
         if (*gen) {
             const fs::path outPath(out);

@@ -1,0 +1,54 @@
+// The privacy dialog players in GDPR regions see once: three consent switches and a PLAY button
+// that wakes up only when all three are on. It sits above every scene until it is confirmed.
+#include "engine/Scene.h"
+#include "engine/UI.h"
+#include "frontend/MenuWidgets.h"
+#include "services/LMTrackingModules.h"
+
+namespace cs {
+
+void LMGDPR::buildDialog() {
+    namespace pal = ui::palette;
+    if (GPDR) GPDR->Destroy();
+    GameObject* root = GameObject::Create("GDPRDialog");
+    root->AddComponent<Canvas>()->sortingOrder = 950;
+    root->AddComponent<RectTransform>()->stretch();
+    SceneManager::DontDestroyOnLoad(root);
+    GPDR = root;
+
+    Image* dim = ui::fill(root->transform(), "Dim", {0, 0}, {1, 1}, Color(0.04f, 0.07f, 0.12f, 0.8f));
+    dim->raycastTarget = true;
+    dim->blockTouches = true;
+    Image* card = ui::card(root->transform(), "Card", {0.5f, 0.5f}, {940, 1240});
+    Transform* c = card->transform();
+    ui::label(c, "Title", "Before you play", {0.5f, 0.9f}, {840, 110}, 76, pal::ink);
+    ui::label(c, "Body",
+              "We use your data to show ads and to\nmeasure how the game is played.\nPlease confirm each "
+              "point below.",
+              {0.5f, 0.75f}, {840, 200}, 40, pal::inkSoft);
+
+    const char* points[kTogglesNeeded] = {"I accept the Terms of Service", "I accept the Privacy Policy",
+                                          "I agree to personalised ads"};
+    Ref<LMGDPR> self = this;
+    for (int i = 0; i < kTogglesNeeded; ++i) {
+        const float y = 0.56f - 0.14f * static_cast<float>(i);
+        ui::box(c, "Row" + std::to_string(i), {0.5f, y}, {840, 140}, pal::line, 30);
+        ui::label(c, "Point" + std::to_string(i), points[i], {0.39f, y}, {600, 100}, 40, pal::ink,
+                  TextAnchor::Left);
+        Toggle* t = ui::toggle(c, "Consent" + std::to_string(i), {0.82f, y}, {170, 90}, false);
+        t->AddListener([self](bool on) {
+            if (self) self->CheckToggle(on);
+        });
+    }
+    ui::ButtonStyle play;
+    play.face = pal::go;
+    play.shade = pal::goDark;
+    play.textColor = Color::white();
+    play.fontSize = 64;
+    PlayButton = ui::button(c, "PlayButton", "PLAY", {0.5f, 0.1f}, {520, 150}, play, [self] {
+        if (self) self->ValidateGDPR();
+    });
+    PlayButton->gameObject()->AddComponent<CanvasGroup>();
+}
+
+}  // namespace cs

@@ -1,0 +1,224 @@
+// What the house ads look like: a dimmed screen under a bright card (a cross-promotion for one of
+// the game's own modes, or a rewarded clip with its progress ring), and the banner strip at the
+// bottom that the ad-safe-area panels leave room for.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Scene.h"
+#include "engine/UI.h"
+#include "frontend/MenuWidgets.h"
+#include "services/HouseAdService.h"
+
+namespace cs {
+namespace {
+
+namespace pal = ui::palette;
+
+struct Promo {
+    const char* title;
+    const char* tagline;
+    Color tint;
+};
+const Promo kPromos[] = {
+    {"Lot Manager", "Run a busy car park:\nbuy stands, park cars, earn cash", pal::go},
+    {"Hexa Parking", "Slide every car to its own spot\nalong the roads between the nodes", pal::violet},
+    {"Challenge Levels", "Twenty hand-picked boards\nfor real parking pros", pal::stop},
+};
+
+// The banner's share of the screen height, the same strip the ad-safe-area panels keep free.
+constexpr float kBannerTop = 5.0f / 64.0f;
+
+void artLot(Transform* art) {
+    ui::fill(art, "Asphalt", {0, 0}, {1, 1}, pal::asphalt, 36);
+    for (int i = 0; i < 5; ++i) {
+        const float x = 0.14f + 0.18f * static_cast<float>(i);
+        ui::box(art, "StallTop" + std::to_string(i), {x, 0.78f}, {8, 170}, pal::line);
+        ui::box(art, "StallBottom" + std::to_string(i), {x, 0.22f}, {8, 170}, pal::line);
+    }
+    const Color cars[] = {pal::accent, pal::stop, pal::skyDeep, pal::go};
+    for (int i = 0; i < 4; ++i) {
+        const float x = 0.23f + 0.18f * static_cast<float>(i);
+        // Parked nose to the lane: the windscreen faces the middle.
+        const Color glass(0.12f, 0.17f, 0.24f, 0.6f);
+        if (i != 2) {
+            ui::box(art, "CarTop" + std::to_string(i), {x, 0.76f}, {92, 150}, cars[i], 22);
+            ui::box(art, "GlassTop" + std::to_string(i), {x, 0.69f}, {70, 30}, glass, 10);
+        }
+        if (i != 1) {
+            ui::box(art, "CarBottom" + std::to_string(i), {x, 0.24f}, {92, 150}, cars[3 - i], 22);
+            ui::box(art, "GlassBottom" + std::to_string(i), {x, 0.31f}, {70, 30}, glass, 10);
+        }
+    }
+    ui::box(art, "Lane", {0.5f, 0.5f}, {620, 10}, pal::accent);
+    ui::icon(art, "Cash", "cash", {0.86f, 0.5f}, {96, 96}, pal::go);
+}
+
+void artHexa(Transform* art) {
+    ui::fill(art, "Grass", {0, 0}, {1, 1}, pal::grass, 36);
+    // Roads between the nodes, axis-aligned; the art area is about 790 x 590 reference pixels.
+    const float w = 790.0f, h = 590.0f, road = 40.0f;
+    auto lane = [&](const std::string& name, glm::vec2 a, glm::vec2 b) {
+        const glm::vec2 mid = (a + b) * 0.5f;
+        const glm::vec2 size{std::max(road, std::abs(b.x - a.x) * w),
+                             std::max(road, std::abs(b.y - a.y) * h)};
+        ui::box(art, name, mid, size, pal::asphaltLight, road * 0.5f);
+    };
+    const glm::vec2 nodes[] = {{0.2f, 0.28f}, {0.5f, 0.28f}, {0.8f, 0.28f},
+                               {0.2f, 0.72f}, {0.5f, 0.72f}, {0.8f, 0.72f}};
+    lane("RoadBottom", nodes[0], nodes[2]);
+    lane("RoadTop", nodes[3], nodes[5]);
+    lane("RoadLeft", nodes[0], nodes[3]);
+    lane("RoadMiddle", nodes[1], nodes[4]);
+    const Color cars[] = {pal::accent, pal::stop, pal::skyDeep, pal::violet, Color::white()};
+    for (int i = 0; i < 6; ++i) {
+        ui::box(art, "Node" + std::to_string(i), nodes[i], {120, 120}, pal::asphalt, 60);
+        // One node stays free: the move the player has to find.
+        if (i != 5) ui::box(art, "Car" + std::to_string(i), nodes[i], {64, 64}, cars[i], 18);
+    }
+}
+
+void artChallenge(Transform* art) {
+    ui::fill(art, "Sky", {0, 0}, {1, 1}, pal::skyDeep, 36);
+    ui::icon(art, "Trophy", "trophy", {0.5f, 0.55f}, {250, 250}, pal::accent);
+    for (int i = 0; i < 3; ++i)
+        ui::icon(art, "Star" + std::to_string(i), "star", {0.3f + 0.2f * static_cast<float>(i), 0.16f},
+                 {90, 90}, Color::white());
+}
+
+}  // namespace
+
+void HouseAdService::ensureCanvas() {
+    if (canvas_) return;
+    GameObject* root = GameObject::Create("HouseAds");
+    auto* canvas = root->AddComponent<Canvas>();
+    canvas->sortingOrder = 900;  // above every scene's own UI
+    root->AddComponent<RectTransform>()->stretch();
+    SceneManager::DontDestroyOnLoad(root);
+    canvas_ = root;
+}
+
+void HouseAdService::buildBanner() {
+    ensureCanvas();
+    if (!bannerRoot_) {
+        Image* strip =
+            ui::fill(canvas_->transform(), "HouseBanner", {0, 0}, {1, kBannerTop},
+                     Color::rgb255((bannerRgb_ >> 16) & 0xFF, (bannerRgb_ >> 8) & 0xFF, bannerRgb_ & 0xFF));
+        strip->raycastTarget = true;
+        strip->blockTouches = true;  // a tap on the banner never reaches the board
+        Transform* t = strip->transform();
+        ui::box(t, "Tag", {0.07f, 0.5f}, {84, 56}, pal::accent, 14);
+        ui::label(t, "TagText", "AD", {0.07f, 0.5f}, {84, 56}, 34, pal::ink);
+        ui::box(t, "Sign", {0.18f, 0.5f}, {84, 84}, pal::go, 18);
+        ui::label(t, "SignText", "P", {0.18f, 0.5f}, {84, 84}, 60, Color::white());
+        ui::label(t, "Text", "LOT MANAGER: run a busy car park", {0.61f, 0.5f}, {700, 100}, 42,
+                  Color::white());
+        // Dimmed with the rest of the screen while a panel is open, like the menu's own strip.
+        Image* shade = ui::fill(t, "PanelShade", {0, 0}, {1, 1}, pal::dim.withAlpha(0.0f));
+        strip->gameObject()->AddComponent<ui::DimWhilePanelOpen>()->shade = shade;
+        bannerRoot_ = strip->gameObject();
+    }
+    bannerRoot_->SetActive(true);
+}
+
+void HouseAdService::buildCard() {
+    ensureCanvas();
+    if (cardRoot_) cardRoot_->Destroy();
+    Image* dim =
+        ui::fill(canvas_->transform(), "HouseAdCard", {0, 0}, {1, 1}, Color(0.04f, 0.07f, 0.12f, 0.86f));
+    dim->raycastTarget = true;
+    dim->blockTouches = true;
+    Transform* d = dim->transform();
+    cardRoot_ = dim->gameObject();
+
+    const bool rewarded = card_.format == Format::Rewarded;
+    const Promo& promo = kPromos[std::clamp(card_.promo, 0, 2)];
+    Image* card = ui::card(d, "Card", {0.5f, 0.5f}, {920, 1340}, Color::white(), 56, 16);
+    Transform* c = card->transform();
+    ui::box(c, "Tag", {0.12f, 0.945f}, {110, 60}, pal::accent, 16);
+    ui::label(c, "TagText", "AD", {0.12f, 0.945f}, {110, 60}, 36, pal::ink);
+
+    if (!rewarded) {
+        RectTransform* art = ui::node(c, "Art", {0.07f, 0.44f}, {0.93f, 0.88f});
+        if (card_.promo == 0)
+            artLot(art->transform());
+        else if (card_.promo == 1)
+            artHexa(art->transform());
+        else
+            artChallenge(art->transform());
+        ui::label(c, "Title", promo.title, {0.5f, 0.36f}, {820, 110}, 84, pal::ink);
+        ui::label(c, "Tagline", promo.tagline, {0.5f, 0.25f}, {820, 140}, 44, pal::inkSoft);
+        ui::box(c, "Cta", {0.5f, 0.1f}, {620, 120}, promo.tint, 60);
+        ui::label(c, "CtaText", "FIND IT IN THE MENU", {0.5f, 0.1f}, {580, 110}, 46, Color::white());
+        status_.reset();
+        ring_.reset();
+        runner_.reset();
+    } else {
+        ui::label(c, "Title", "Watch to earn your reward", {0.5f, 0.85f}, {820, 110}, 62, pal::ink);
+        RectTransform* road = ui::node(c, "Road", {0.06f, 0.58f}, {0.94f, 0.74f});
+        ui::fill(road->transform(), "Asphalt", {0, 0}, {1, 1}, pal::asphalt, 30);
+        for (int i = 0; i < 6; ++i)
+            ui::box(road->transform(), "Dash" + std::to_string(i),
+                    {0.08f + 0.17f * static_cast<float>(i), 0.5f}, {70, 10}, pal::line);
+        Image* car = ui::box(road->transform(), "Car", {0.0f, 0.5f}, {150, 84}, pal::accent, 22);
+        runner_ = car->gameObject()->GetComponent<RectTransform>();
+        ui::box(c, "RingBack", {0.5f, 0.34f}, {340, 340}, pal::cardShade, 170);
+        Image* ring = ui::box(c, "Ring", {0.5f, 0.34f}, {340, 340}, pal::go, 170);
+        ring->fillMethod = FillMethod::Radial;
+        ring->fillAmount = 0.0f;
+        ring_ = ring;
+        ui::box(c, "RingHole", {0.5f, 0.34f}, {270, 270}, Color::white(), 135);
+        countdown_ = ui::label(c, "Seconds", "5", {0.5f, 0.34f}, {240, 160}, 110, pal::ink);
+        status_ = ui::label(c, "Status", "Closing now forfeits the reward", {0.5f, 0.1f}, {820, 100}, 42,
+                            pal::inkSoft);
+    }
+
+    ui::ButtonStyle closeStyle;
+    closeStyle.face = pal::asphalt;
+    closeStyle.shade = Color(0, 0, 0, 0.35f);
+    closeStyle.textColor = Color::white();
+    closeStyle.radius = 50;
+    closeStyle.fontSize = 50;
+    closeStyle.drop = 6;
+    Button* close =
+        ui::button(c, "Close", "", {0.9f, 0.945f}, {100, 100}, closeStyle, [this] { pressClose(); });
+    close_ = close;
+    closeLabel_ = ui::label(close->transform(), "Count", "", {0.5f, 0.5f}, {90, 90}, 50, Color::white());
+    ui::icon(close->transform(), "Cross", "close", {0.5f, 0.5f}, {56, 56}, Color::white());
+    if (!rewarded) countdown_ = closeLabel_;
+    // Escape on a desktop is the close button (and does nothing while the countdown runs).
+    dim->gameObject()->AddComponent<EscapeAction>()->presses = close;
+    updateCard();
+}
+
+void HouseAdService::updateCard() {
+    if (!cardRoot_ || !close_) return;
+    const bool rewarded = card_.format == Format::Rewarded;
+    GameObject* cross =
+        close_->transform()->Find("Cross") ? close_->transform()->Find("Cross")->gameObject() : nullptr;
+    if (!rewarded) {
+        const float left = kInterstitialCloseDelay - card_.elapsed;
+        const bool open = left <= 1e-4f;
+        close_->interactable = open;
+        if (closeLabel_) closeLabel_->text = open ? "" : std::to_string(static_cast<int>(std::ceil(left)));
+        if (cross) cross->SetActive(open);
+        return;
+    }
+    close_->interactable = true;
+    if (cross) cross->SetActive(true);
+    const float t = std::clamp(card_.elapsed / kRewardedDuration, 0.0f, 1.0f);
+    if (ring_) ring_->fillAmount = t;
+    if (countdown_)
+        countdown_->text =
+            card_.rewarded ? "OK"
+                           : std::to_string(static_cast<int>(std::ceil(kRewardedDuration - card_.elapsed)));
+    if (status_)
+        status_->text =
+            card_.rewarded ? "Reward earned! Close to collect" : "Closing now forfeits the reward";
+    if (runner_) {
+        // The car loops along the road, faster than the ring so the clip reads as moving.
+        const float x = std::fmod(card_.elapsed * 0.45f, 1.2f) - 0.1f;
+        runner_->anchorMin.x = runner_->anchorMax.x = x;
+    }
+}
+
+}  // namespace cs

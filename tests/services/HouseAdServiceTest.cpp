@@ -1,0 +1,193 @@
+// The house-ad service a player sees: loads after their latency with a seeded fill, the
+// interstitial's close button wakes after 3 s, a rewarded clip closed before its 5 s pays nothing,
+// and the whole road from the facade to a reward handler on the real cards.
+#include <gtest/gtest.h>
+
+#include "core/Settings.h"
+#include "engine/UI.h"
+#include "services/GSF_AdsManager.h"
+#include "services/HouseAdService.h"
+#include "services/LMMax.h"
+#include "services/LMMediation.h"
+#include "services/LMTrackingAutorization.h"
+#include "support/EngineFixture.h"
+
+namespace cs {
+namespace {
+
+struct Recorder {
+    std::vector<std::string> seen;
+    void attach(HouseAdService& s) {
+        s.OnInterstitialLoadedEvent.Subscribe(
+            [this](std::string, LMadInfo) { seen.push_back("inter-loaded"); });
+        s.OnInterstitialLoadFailedEvent.Subscribe(
+            [this](std::string, AdError) { seen.push_back("inter-failed"); });
+        s.OnInterstitialDisplayedEvent.Subscribe(
+            [this](std::string, LMadInfo) { seen.push_back("inter-shown"); });
+        s.OnInterstitialHiddenEvent.Subscribe(
+            [this](std::string, LMadInfo) { seen.push_back("inter-hidden"); });
+        s.OnRewardedAdLoadedEvent.Subscribe([this](std::string, LMadInfo) { seen.push_back("rv-loaded"); });
+        s.OnRewardedAdDisplayedEvent.Subscribe([this](std::string, LMadInfo) { seen.push_back("rv-shown"); });
+        s.OnRewardedAdReceivedRewardEvent.Subscribe(
+            [this](std::string, LMadInfo) { seen.push_back("rv-reward"); });
+        s.OnRewardedAdHiddenEvent.Subscribe([this](std::string, LMadInfo) { seen.push_back("rv-hidden"); });
+        s.OnInterstitialAdRevenuePaidEvent.Subscribe([this](std::string, LMadInfo i) {
+            seen.push_back("inter-revenue " + std::to_string(i.Revenue));
+        });
+    }
+};
+
+class HouseAds : public test::EngineFixture {
+  protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        SceneManager::Register("S", [](Scene&) {});
+        SceneManager::LoadSceneNow("S");
+    }
+    // Frames of real time through the service, as LMMax drives it.
+    void tick(HouseAdService& s, float seconds, float dt = 0.1f) {
+        for (float t = 0; t < seconds - 1e-4f; t += dt) {
+            s.Tick(dt);
+            frames(1, dt);
+        }
+    }
+};
+
+TEST_F(HouseAds, LoadsAfterTheirLatencyAndFillAsTheSeedSays) {
+    HouseAdSettings st;
+    st.latencyMs = 500;
+    HouseAdService s(st);
+    Recorder r;
+    r.attach(s);
+    s.LoadInterstitial("i");
+    tick(s, 0.4f);
+    EXPECT_TRUE(r.seen.empty());
+    EXPECT_FALSE(s.IsInterstitialReady("i"));
+    tick(s, 0.1f);
+    EXPECT_EQ(r.seen, (std::vector<std::string>{"inter-loaded"}));
+    EXPECT_TRUE(s.IsInterstitialReady("i"));
+
+    // Half fill: the same seed gives the same run of fills and misses.
+    auto pattern = [this](uint64_t seed, bool fills) {
+        HouseAdSettings h;
+        h.latencyMs = 0;
+        h.fillRate = 0.5f;
+        h.seed = seed;
+        h.fills = fills;
+        HouseAdService svc(h);
+        std::string out;
+        svc.OnRewardedAdLoadedEvent.Subscribe([&out](std::string, LMadInfo) { out += 'F'; });
+        svc.OnRewardedAdLoadFailedEvent.Subscribe([&out](std::string, AdError) { out += '-'; });
+        for (int i = 0; i < 16; ++i) {
+            svc.LoadRewardedAd("r");
+            tick(svc, 0.1f);
+        }
+        return out;
+    };
+    const std::string a = pattern(7, true);
+    EXPECT_EQ(a, pattern(7, true));
+    EXPECT_NE(a.find('F'), std::string::npos);
+    EXPECT_NE(a.find('-'), std::string::npos);
+    EXPECT_EQ(pattern(7, false), std::string(16, '-'));  // "adBackend": "none" never fills
+}
+
+TEST_F(HouseAds, InterstitialCloseButtonWakesAfterThreeSeconds) {
+    HouseAdSettings st;
+    st.latencyMs = 0;
+    HouseAdService s(st);
+    Recorder r;
+    r.attach(s);
+    s.LoadInterstitial("i");
+    tick(s, 0.1f);
+    s.ShowInterstitial("i");
+    ASSERT_TRUE(s.cardShowing());
+    EXPECT_EQ(r.seen, (std::vector<std::string>{"inter-loaded", "inter-shown", "inter-revenue 0.004000"}));
+    EXPECT_FALSE(s.IsInterstitialReady("i"));  // shown once, loaded again by its owner
+    tick(s, 2.9f);
+    ASSERT_NE(s.closeButton(), nullptr);
+    EXPECT_FALSE(s.closeButton()->isInteractable());
+    s.pressClose();
+    EXPECT_TRUE(s.cardShowing());
+    tick(s, 0.1f);
+    EXPECT_TRUE(s.closeButton()->isInteractable());
+    s.pressClose();
+    EXPECT_FALSE(s.cardShowing());
+    EXPECT_EQ(r.seen.back(), "inter-hidden");
+}
+
+TEST_F(HouseAds, EscapeIsTheCloseButton) {
+    HouseAdSettings st;
+    st.latencyMs = 0;
+    HouseAdService s(st);
+    s.LoadInterstitial("i");
+    tick(s, 0.1f);
+    s.ShowInterstitial("i");
+    frames(1);
+    Input::keyDown(Key::Escape);
+    frames(1);
+    EXPECT_TRUE(s.cardShowing());  // still counting down
+    tick(s, 3.0f);
+    Input::keyDown(Key::Escape);
+    frames(1);
+    EXPECT_FALSE(s.cardShowing());
+}
+
+TEST_F(HouseAds, RewardedClipClosedBeforeItsEndPaysNothing) {
+    struct Case {
+        float watch;
+        bool rewarded;
+    };
+    for (const Case& c : {Case{4.9f, false}, Case{5.0f, true}}) {
+        SCOPED_TRACE(c.watch);
+        HouseAdSettings st;
+        st.latencyMs = 0;
+        HouseAdService s(st);
+        Recorder r;
+        r.attach(s);
+        s.LoadRewardedAd("r");
+        tick(s, 0.1f);
+        s.ShowRewardedAd("r");
+        tick(s, c.watch);
+        EXPECT_EQ(s.rewardPending(), !c.rewarded);
+        s.pressClose();  // the close button works at any time on a rewarded clip
+        EXPECT_FALSE(s.cardShowing());
+        const bool paid = std::find(r.seen.begin(), r.seen.end(), "rv-reward") != r.seen.end();
+        EXPECT_EQ(paid, c.rewarded);
+        EXPECT_EQ(r.seen.back(), "rv-hidden");
+    }
+}
+
+TEST_F(HouseAds, FromTheFacadeToTheHandlerOnTheRealCards) {
+    LMMediation::resetForTests();
+    LMTrackingAutorization::resetForTests();
+    GSF_AdsManager::ClearRewardHandlers();
+    Settings::setInt("adLatencyMs", 0);
+    GameObject::Create("LMMax")->AddComponent<LMMax>();
+    LMMediation::Initialize();
+    frames(2);
+    GameObject* controller = GameObject::Create("ReviveController");
+    int revived = 0;
+    GSF_AdsManager::SetRewardHandler(kRewardRevive, controller, [&revived] { ++revived; });
+
+    GSF_AdsManager::ShowRewardedVideo(kRewardRevive);
+    HouseAdService* s = HouseAdService::current();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->cardShowing());
+    runSeconds(2.0);
+    s->pressClose();  // forfeits
+    EXPECT_EQ(revived, 0);
+    frames(2);  // reloaded
+
+    GSF_AdsManager::ShowRewardedVideo(kRewardRevive);
+    ASSERT_TRUE(s->cardShowing());
+    framesUntil([s] { return !s->rewardPending(); }, 600);
+    EXPECT_EQ(revived, 1);  // paid as the clip ends, not on close
+    s->pressClose();
+    EXPECT_EQ(revived, 1);
+    Settings::setInt("adLatencyMs", 800);
+    LMMediation::resetForTests();
+    GSF_AdsManager::ClearRewardHandlers();
+}
+
+}  // namespace
+}  // namespace cs
