@@ -32,6 +32,8 @@ void LMDebugConsole::HandleLog(const std::string& message, LogType type) {
         pages_[pageIndex_] = std::move(currentPage_);
         currentPage_.clear();
         ++pageIndex_;
+        // A session of hours would otherwise keep every line it ever logged.
+        while (pages_.size() > kKeptPages) pages_.erase(pages_.begin());
     }
     currentPage_ += entry;
     dirty_ = true;

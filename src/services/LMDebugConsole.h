@@ -13,6 +13,8 @@ namespace cs {
 class LMDebugConsole : public LMSingleton<LMDebugConsole> {
 public:
     static constexpr size_t MaxLogSize = 16000;
+    // Filled pages kept (about 1 MB); older ones read as empty.
+    static constexpr size_t kKeptPages = 64;
 
     Ref<Text> text;
     Ref<GameObject> view;

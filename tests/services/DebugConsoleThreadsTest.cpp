@@ -65,5 +65,21 @@ TEST_F(DebugConsoleThreads, WorkerLinesAllArriveWhileTheVisibleViewFollows) {
         << "the view follows the newest page";
 }
 
+TEST_F(DebugConsoleThreads, KeepsTheNewestPagesOnly) {
+    SceneManager::Register("S", [](Scene&) {});
+    SceneManager::LoadSceneNow("S");
+    LMDebugConsole* c = LMDebugConsole::Instance();
+    ASSERT_NE(c, nullptr);
+    const int first = c->currentPageIndex();
+    const std::string big(4000, 'x');
+    for (int i = 0; c->currentPageIndex() < first + static_cast<int>(LMDebugConsole::kKeptPages) + 10; ++i)
+        c->HandleLog(big + std::to_string(i), LogType::Log);
+    const int newest = c->currentPageIndex();
+    EXPECT_EQ(c->pageText(first), "") << "the oldest pages are dropped";
+    EXPECT_NE(c->pageText(newest - 1), "") << "the last filled page is kept";
+    EXPECT_NE(c->pageText(newest - static_cast<int>(LMDebugConsole::kKeptPages)), "");
+    EXPECT_EQ(c->pageText(newest - static_cast<int>(LMDebugConsole::kKeptPages) - 1), "");
+}
+
 }  // namespace
 }  // namespace cs
