@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #ifdef CURBSIDE_HAS_BACKENDS
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -145,6 +147,15 @@ void buildMenuLike(Scene&) {
     fill->GetComponent<Image>()->fillAmount = 0.6f;
 }
 
+double processCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 void BM_MenuFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -162,13 +173,15 @@ void BM_MenuFrame(benchmark::State& state) {
     SceneManager::Register("Bench", buildMenuLike);
     SceneManager::LoadSceneNow("Bench");
     RenderStats::measureGpu = true;
-    double cpu = 0, gpu = 0;
+    double cpu = 0, gpu = 0, shadow = 0, scene = 0, ui = 0;
+    long timed = 0;
     long frames = 0;
     for (int i = 0; i < 5; ++i) {  // warm-up: uploads and shader compiles out of the measurement
         Engine::frame(1.0f / 60.0f);
         window->present();
     }
     if (auto* ps = FindObjectOfType<ParticleSystem>()) ps->Play();
+    const double cpuAtStart = processCpuMs();
     for (auto _ : state) {
         window->pumpEvents();
         Engine::frame(1.0f / 60.0f);
@@ -176,10 +189,25 @@ void BM_MenuFrame(benchmark::State& state) {
         cpu += RenderStats::last().cpuMs;
         gpu += RenderStats::last().gpuMs;
         ++frames;
+        if (RenderStats::last().passTimesValid) {
+            shadow += RenderStats::last().shadowMs;
+            scene += RenderStats::last().sceneMs;
+            ui += RenderStats::last().uiMs;
+            ++timed;
+        }
     }
+    // Every thread's CPU time per frame: on a software rasteriser that is the GPU's work too, and it
+    // hardly moves when other programs share the machine, unlike the wall-clock figures.
+    state.counters["all_threads_cpu_ms"] = (processCpuMs() - cpuAtStart) / static_cast<double>(frames);
     const RenderStats& s = RenderStats::last();
     state.counters["cpu_ms"] = cpu / static_cast<double>(frames);
     state.counters["cpu_gpu_ms"] = gpu / static_cast<double>(frames);
+    // GPU time per pass from timer queries (a few frames old, averaged over those that arrived).
+    if (timed > 0) {
+        state.counters["shadow_ms"] = shadow / static_cast<double>(timed);
+        state.counters["scene_ms"] = scene / static_cast<double>(timed);
+        state.counters["ui_ms"] = ui / static_cast<double>(timed);
+    }
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["triangles"] = s.triangles;
     state.counters["renderers"] = s.meshRenderers;

@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "engine/Engine.h"
 #include "engine/FramePacer.h"
+#include "engine/FrameStats.h"
 #include "engine/Log.h"
 #include "engine/MemoryStats.h"
 #include "engine/Platform.h"
@@ -54,10 +55,14 @@ int main(int argc, char** argv) {
     cli.add_flag("--offline", opt.offline, "Behave as if there were no network");
     cli.add_option("--size", size, "Window size WxH (default 540x960)");
     cli.add_flag("--autoplay", opt.autoplay, "Play parking-jam levels with the solver's moves");
+    cli.add_flag("--powerups", opt.powerups,
+                 "With --autoplay: use each power-up a board shows, buying with coins when out");
     cli.add_option("--levels", opt.levels, "Record numbers A-B for --autoplay (1-300 regular, 301-320 challenge)");
     cli.add_option("--report", opt.report, "Autoplay report file (JSON)");
+    cli.add_option("--frame-stats", opt.frameStats, "Write frame-time statistics (JSON) at exit");
     cli.add_option("--mode", opt.mode, "Mode for --autoplay (parkingjam, lot or hexa)")
         ->check(CLI::IsMember({"parkingjam", "lot", "hexa"}));
+    cli.add_option("--tap-seconds", opt.tapSeconds, "Lot autoplay: game seconds between taps")->check(CLI::Range(0.05, 10.0));
     std::string uiDump, inputScript, recordInput;
     double uiDumpEvery = 0.0;
     auto* dumpOpt = cli.add_option("--ui-dump", uiDump, "Write the on-screen UI and touchable objects as JSON at exit");
@@ -101,6 +106,7 @@ int main(int argc, char** argv) {
     registerGameScenes();
     // The autoplayer lives in the parking-jam scene, which initialises the session itself.
     if (opt.autoplay && opt.scene.empty() && opt.mode == "hexa") opt.scene = "HPGamePlay";
+    if (opt.autoplay && opt.scene.empty() && opt.mode == "lot") opt.scene = "LotManagementAStar";
     if (opt.autoplay && opt.scene.empty()) opt.scene = "ParkingJam";
     std::string first = opt.scene.empty() ? std::string(kFirstScene) : opt.scene;
     if (!SceneManager::IsRegistered(first)) {
@@ -115,6 +121,8 @@ int main(int argc, char** argv) {
         wo.width = opt.width;
         wo.height = opt.height;
         wo.fontPath = Settings::getString("fontPath", wo.fontPath);
+        wo.chooseQuality = true;
+        wo.frameRateGuard = true;
         std::string err;
         window = createWindowBackend(wo, &err);
         if (!window) {
@@ -140,6 +148,9 @@ int main(int argc, char** argv) {
     automation::InputRecorder recorder;
     double nextDump = uiDumpEvery;
     double nextMemoryLog = memoryEvery;
+    FrameStats frameStats;
+    auto frameClock = std::chrono::steady_clock::now();
+    const auto runStart = frameClock;
 #ifdef CURBSIDE_HAS_BACKENDS
     double last = window ? window->now() : 0.0;
     FramePacer pacer([&window] { return window ? window->now() : 0.0; },
@@ -189,6 +200,10 @@ int main(int argc, char** argv) {
             pacer.pace(Platform::targetFrameRate);
         }
 #endif
+        const auto frameEnd = std::chrono::steady_clock::now();
+        frameStats.record(std::chrono::duration<double, std::milli>(frameEnd - frameClock).count(),
+                          std::chrono::duration<double>(frameEnd - runStart).count());
+        frameClock = frameEnd;
         if (opt.autoplay && AutoplayRun::get().finished) {
             if (opt.exitCode == 0) opt.exitCode = AutoplayRun::get().exitCode;
             break;
@@ -204,6 +219,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "could not write %s\n", opt.screenshot.c_str());
     }
 #endif
+    if (std::string err; !opt.frameStats.empty() && !frameStats.write(opt.frameStats, &err))
+        std::fprintf(stderr, "%s\n", err.c_str());
     if (runner && !runner->finished() && !runner->failed())
         Debug::LogWarning("input script " + inputScript + ": the run ended before its last step");
     if (!uiDump.empty()) {

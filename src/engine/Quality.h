@@ -17,9 +17,15 @@ class QualitySettings {
     static int msaaSamples() { return level_ >= 2 ? 4 : 0; }
     // Percentage-closer filter taps per side (soft shadow edges).
     static int shadowFilterTaps() { return level_ >= 2 ? 3 : 2; }
+    // Share of the window's width and height the 3D pass is drawn at (the UI is always full size);
+    // the frame-rate guard lowers it on a machine that cannot fill every pixel in time.
+    static float renderScale() { return renderScale_; }
+    static void setRenderScale(float s) { renderScale_ = std::clamp(s, kMinRenderScale, 1.0f); }
+    static constexpr float kMinRenderScale = 0.5f;
 
   private:
     static inline int level_ = 2;
+    static inline float renderScale_ = 1.0f;
 };
 
 }  // namespace cs

@@ -180,9 +180,12 @@ std::shared_ptr<Mesh> Mesh::box(glm::vec3 size) {
 std::shared_ptr<Mesh> Mesh::roundedBox(glm::vec3 size, float radius) {
     glm::vec3 h = glm::abs(size) * 0.5f;
     float r = std::clamp(radius, 0.0f, std::min({h.x, h.y, h.z}));
+    if (r < 0.04f) r = 0.0f;  // a rounding under a pixel wide: a plain box of 12 triangles looks the same
     return cached(keyOf("rbox", {h.x, h.y, h.z, r}), [h, r](Mesh& m) {
         const glm::vec3 inner = h - glm::vec3(r);
-        const int k = r > 0.0f ? 3 : 0;  // steps across each rounded edge
+        // Steps across each rounded edge: a small radius is a few pixels on screen, and every step
+        // costs the software rasterisers a share of a frame on a board of thirty cars.
+        const int k = r >= 0.35f ? 3 : r >= 0.07f ? 2 : r > 0.0f ? 1 : 0;
         // Coordinates on the outer box along one axis: rounded steps, the flat middle, rounded steps.
         auto coords = [&](float half, float in) {
             std::vector<float> c;

@@ -185,6 +185,12 @@ struct RenderStats {
     int particles = 0;
     int uiQuads = 0;
     long frames = 0;
+    // GPU time of each pass from timer queries, a few frames old (they are read without waiting);
+    // passTimesValid is false until the first results arrive or where the driver has no timers.
+    bool passTimesValid = false;
+    double shadowMs = 0.0, sceneMs = 0.0, uiMs = 0.0;
+    float renderScale = 1.0f;  // of the 3D pass in this frame
+    long shadowRenders = 0;    // shadow maps drawn so far (an unchanged scene reuses its map)
     static inline bool measureGpu = false;
     static RenderStats& last();
 };

@@ -234,7 +234,8 @@ std::string listOf(const std::vector<GameObject*>& objs, const std::string& pref
 
 const std::vector<std::string>& worldTags() {
     static const std::vector<std::string> tags = {"Draggable",    "transparentCube", "StandPoint",
-                                                  "ParkingPoint", "PurchaseButton",  "HexaNode"};
+                                                  "ParkingPoint", "PurchaseButton",  "HexaNode",
+                                                  "granny",       "train"};
     return tags;
 }
 

@@ -19,9 +19,12 @@
 #include "engine/Time.h"
 #include "engine/UI.h"
 #include "engine/UISystem.h"
+#include "parkingjam/AutoplayPolicy.h"
 #include "parkingjam/GenerateLevel.h"
+#include "parkingjam/Hint.h"
 #include "parkingjam/MovementScript.h"
 #include "parkingjam/ParkingJamLevel.h"
+#include "parkingjam/PowerUps.h"
 #include "parkingjam/SwipeManager.h"
 #include "parkingjam/board/Board.h"
 #include "parkingjam/board/Solver.h"
@@ -62,35 +65,37 @@ void prepareRecord(int n) {
     }
 }
 
-int roundCell(float v) { return static_cast<int>(std::lround(v)); }
-
-// The board as the scene has it now: committed, driving-off and removed vehicles have left; the
-// rest snap to the cells their centres lie on.
-pj::Board boardFromScene(const pj::Board& initial, const std::vector<Ref<GameObject>>& objs) {
-    pj::Board b = initial;
-    for (size_t i = 0; i < b.vehicles.size() && i < objs.size(); ++i) {
-        pj::BoardVehicle& bv = b.vehicles[i];
-        GameObject* go = objs[i].get();
-        MovementScript* m = go && !go->destroyPending() ? go->GetComponent<MovementScript>() : nullptr;
-        if (!m || m->isWaiting || m->boundaryFlag || !go->CompareTag("Draggable")) {
-            bv.onBoard = false;
-            continue;
-        }
-        const glm::vec3 p = go->transform()->localPosition;
-        const float along = static_cast<float>(bv.cells - 1) * 0.5f;
-        const float cx = p.x / 2.0f + static_cast<float>(b.cols) / 2.0f - 0.5f;
-        const float rz = p.z / 2.0f + static_cast<float>(b.rows) / 2.0f - 0.5f;
-        bv.col = roundCell(bv.horizontal() ? cx - along : cx);
-        bv.row = roundCell(bv.horizontal() ? rz : rz - along);
-    }
-    return b;
-}
-
 bool vehicleBusy(const std::vector<Ref<GameObject>>& objs) {
     for (auto& o : objs)
         if (GameObject* go = o.get())
             if (auto* m = go->GetComponent<MovementScript>(); m && m->startMoving && !m->isWaiting) return true;
     return false;
+}
+
+nlohmann::ordered_json powerUpCounts(const int (&n)[4]) {
+    return {{"barrier", n[0]}, {"character", n[1]}, {"hammer", n[2]}, {"crusher", n[3]}};
+}
+
+Button* powerUpButton(SwipeManager& sm, int id) {
+    const Ref<Button>* b[4] = {&sm.disableBarriersPowerUpBtn, &sm.disableGranniesPowerUpBtn,
+                               &sm.hammerPowerUpBtn, &sm.crusherPowerUpBtn};
+    return id >= 1 && id <= 4 ? b[id - 1]->get() : nullptr;
+}
+
+// The tutorial panel that is showing, with the power-up it introduces (0 when none).
+int shownTutorial(SwipeManager& sm, GameObject** panel) {
+    const Ref<GameObject>* p[4] = {&sm.barrierTutorialPanel, &sm.characterTutorialPanel,
+                                   &sm.hammerTutorialPanel, &sm.crusherTutorialPanel};
+    for (int i = 0; i < 4; ++i)
+        if (*p[i] && (*p[i])->activeSelf()) {
+            *panel = p[i]->get();
+            return i + 1;
+        }
+    return 0;
+}
+
+float drivingSpeed(const MovementScript* m) {
+    return m ? m->speed * Time::fixedDeltaTime : 15.0f;
 }
 
 }  // namespace
@@ -144,13 +149,23 @@ bool AutoplayRun::parseRange(const std::string& text, int& first, int& last) {
 std::string AutoplayRun::reportJson() const {
     nlohmann::ordered_json j;
     j["levels"] = nlohmann::ordered_json::array();
-    for (const auto& r : results)
-        j["levels"].push_back({{"level", r.level}, {"won", r.won}, {"moves", r.moves},
-                               {"simSeconds", std::round(r.simSeconds * 1000.0) / 1000.0},
-                               {"wallMs", std::round(r.wallMs * 100.0) / 100.0},
-                               {"rssKb", r.rssKb}, {"heapKb", r.heapKb}});
-    for (std::size_t i = 0; i < results.size(); ++i)
-        if (!results[i].reason.empty()) j["levels"][i]["reason"] = results[i].reason;
+    for (const auto& r : results) {
+        nlohmann::ordered_json row = {{"level", r.level},
+                                      {"won", r.won},
+                                      {"moves", r.moves},
+                                      {"simSeconds", std::round(r.simSeconds * 1000.0) / 1000.0},
+                                      {"wallMs", std::round(r.wallMs * 100.0) / 100.0},
+                                      {"pedestrians", r.pedestrians},
+                                      {"trains", r.trains},
+                                      {"crashes", r.crashes}};
+        row["powerUpsUsed"] = powerUpCounts(r.used);
+        row["powerUpsBought"] = powerUpCounts(r.bought);
+        row["rssKb"] = r.rssKb;
+        row["heapKb"] = r.heapKb;
+        if (!r.reason.empty()) row["reason"] = r.reason;
+        j["levels"].push_back(std::move(row));
+    }
+    j["powerUpStockAtStart"] = powerUpCounts(stockAtStart);
     const double mean = frameUs.mean(), p99 = frameUs.percentile(0.99), mx = frameUs.max();
     const AdStats& ads = AdStats::get();
     j["ads"] = {{"interstitialsShown", ads.interstitialsShown},
@@ -174,6 +189,12 @@ void Autoplayer::Awake() {
         run.current = run.first;
         EnsureSessionInitialized();
         prepareRecord(run.current);
+        if (const auto& save = SaveData::Instance) {
+            run.stockAtStart[0] = save->BarrierPowerUps;
+            run.stockAtStart[1] = save->CharacterPowerUps;
+            run.stockAtStart[2] = save->HammerPowerUps;
+            run.stockAtStart[3] = save->CrusherPowerUps;
+        }
     }
     watchDelay = opt.watched ? 0.35 : 0.0;
 }
@@ -182,6 +203,11 @@ void Autoplayer::Start() {
     if (AutoplayRun::get().finished) return;
     startSim_ = Time::time;
     startWallMs_ = wallMsNow();
+    crashesAtStart_ = MovementScript::crashCount;
+    for (int i = 0; i < 4; ++i) {
+        usedAtStart_[i] = PowerUpTally::get().used[i];
+        boughtAtStart_[i] = PowerUpTally::get().bought[i];
+    }
     StartCoroutine(play());
 }
 
@@ -230,6 +256,14 @@ Sequence Autoplayer::play() {
         co_await tapButton(close, &pressed);
         if (!pressed && sm && sm->bossLevelPopup) sm->CheckOnPopUpClosed(sm->bossLevelPopup.get());
     }
+    const BoardHazards hazards = BoardHazards::find();
+    pedestrians_ = static_cast<int>(hazards.walkers.size());
+    trains_ = static_cast<int>(hazards.trains.size());
+    const bool usePowerUps = AutoplayRun::get().options.powerups;
+    // A first-use tutorial shows 0.25 s after the build and holds every touch until it is dealt
+    // with; with power-ups the tutorial's own power-up is used below, which closes it.
+    co_await WaitRealtime(0.3);
+    if (!usePowerUps) co_await closeTutorial();
 
     pj::Board initial;
     std::string unreadable;
@@ -247,15 +281,77 @@ Sequence Autoplayer::play() {
     int misses = 0;
     bool lost = false;
     std::string reason;
+    double waitSince = -1.0;
     // The car-out vehicle wins at its gate without the level's flag, so the panel ends the loop too.
     auto ended = [&] { return !level || level->flag || !sm || (sm->completePanel && sm->completePanel->activeSelf()); };
+    if (usePowerUps && sm && !GameManager::Instance().isChallangeLevel) {
+        // The policy: every power-up the board shows, once, in the order crusher, hammer,
+        // barrier, character; a hammer or crusher that would finish the board is still used.
+        for (int id : {4, 3, 1, 2}) {
+            if (ended()) break;
+            bool used = false;
+            co_await usePowerUp(id, &used);
+            if (!used || !sm) continue;
+            if (id == 3) {
+                pj::Board now = boardFromScene(initial, objs, false);
+                pj::SolveResult plan = pj::solve(now, goal);
+                GameObject* target = nullptr;
+                if (plan.solved && !plan.plan.empty())
+                    target = objs[static_cast<size_t>(plan.plan.front().vehicle)].get();
+                for (size_t i = 0; !target && i < objs.size(); ++i)
+                    if (now.vehicles[i].onBoard) target = objs[i].get();
+                if (target) co_await tapWorld(target);
+                co_await WaitUntil([this, &sm] {
+                    return !sm || (!sm->hammerPowerUpUsed && !sm->hammer) || !overBudget().empty();
+                });
+            } else if (id == 4) {
+                GameObject* block = nullptr;
+                if (ParkingJamLevel* l = level.get();
+                    l && l->crusherCubesContainer &&
+                    l->crusherCubesContainer->transform()->childCount() > 0) {
+                    Transform* blocks = l->crusherCubesContainer->child(0);
+                    if (blocks->childCount() > 0)
+                        block = blocks->GetChild(blocks->childCount() / 2)->gameObject();
+                }
+                if (block) co_await tapWorld(block);
+                co_await WaitUntil([&sm, t0 = Time::time] {
+                    return !sm || !sm->crusherPowerUpInUse || Time::time - t0 > 10.0;
+                });
+            } else if (id == 1) {
+                // Six seconds without blocking hurdles: take out whatever can now drive off.
+                while (sm && sm->disableBarriersPowerUpUsed && !ended() && overBudget().empty()) {
+                    pj::Board now = boardFromScene(initial, objs, false);
+                    pj::Move mv;
+                    MovementScript* v = nullptr;
+                    if (exitMoveWithoutHurdles(now, &mv))
+                        if (GameObject* go = objs[static_cast<size_t>(mv.vehicle)].get())
+                            v = go->GetComponent<MovementScript>();
+                    // Only a swipe that has left the board well before the hurdles come back.
+                    if (!v || sm->timeLeftForDisablingBarriers < 1.5f ||
+                        judgePath(now, mv, drivingSpeed(v), hazards) != PathVerdict::Clear) {
+                        co_await Wait(0.05);
+                        continue;
+                    }
+                    Ref<MovementScript> ref = v;
+                    co_await swipe(v, mv.forward);
+                    ++moves_;
+                    co_await WaitUntil([this, &ref] {
+                        return !ref || ref->isWaiting || ref->boundaryFlag || !ref->startMoving ||
+                               !overBudget().empty();
+                    });
+                }
+                co_await WaitUntil([this, &sm] { return !sm || !sm->disableBarriersFlag || !overBudget().empty(); });
+            }
+        }
+    }
+    co_await closeTutorial();
     while (!ended()) {
         if (std::string budget = overBudget(); !budget.empty() || sm->isRevive || sm->levelFailed) {
             lost = true;
             reason = !budget.empty() ? budget : sm->isRevive ? "a vehicle crashed (revive offered)" : "level failed";
             break;
         }
-        pj::Board now = boardFromScene(initial, objs);
+        pj::Board now = boardFromScene(initial, objs, false);
         if (pj::goalReached(now, goal)) {
             co_await NextFrame();
             continue;  // the last vehicles are still on the road
@@ -267,7 +363,16 @@ Sequence Autoplayer::play() {
             reason = "the solver found no plan";
             break;
         }
-        const pj::Move m = plan.plan.front();
+        pj::Move m = plan.plan.front();
+        if (waitSince >= 0 && Time::time - waitSince > 2.0) {
+            // Waited long enough (a walker held in the lane by a vehicle, say): another swipe that
+            // is clear and keeps the board winnable goes first.
+            std::vector<float> speeds;
+            for (auto& o : objs)
+                speeds.push_back(drivingSpeed(o ? o->GetComponent<MovementScript>() : nullptr));
+            pj::Move alt;
+            if (saferMove(now, goal, speeds, hazards, &alt)) m = alt;
+        }
         GameObject* go = objs[static_cast<size_t>(m.vehicle)].get();
         MovementScript* v = go ? go->GetComponent<MovementScript>() : nullptr;
         if (!v) {
@@ -275,6 +380,18 @@ Sequence Autoplayer::play() {
             reason = "the planned vehicle is gone";
             break;
         }
+        // A careful player: no swipe while a walker or the train could cross the vehicle's path.
+        // A walker only in the margin is harmless (the vehicle is committed there), so after a
+        // while it is passed rather than waited for forever.
+        const PathVerdict verdict = judgePath(now, m, drivingSpeed(v), hazards);
+        if (verdict != PathVerdict::Clear) {
+            if (waitSince < 0) waitSince = Time::time;
+            if (verdict == PathVerdict::Danger || Time::time - waitSince < 6.0) {
+                co_await Wait(0.05);
+                continue;
+            }
+        }
+        waitSince = -1.0;
         Ref<MovementScript> ref = v;
         co_await CloseShownAd();
         if (!ref || !sm) {
@@ -288,7 +405,8 @@ Sequence Autoplayer::play() {
         bool started = false;
         co_await WaitUntil([&] {
             MovementScript* mv = ref.get();
-            if (!mv || mv->isWaiting || mv->boundaryFlag) return true;
+            // A crash ends the board here: the crashed vehicle is thrown and may never settle.
+            if (!mv || mv->isWaiting || mv->boundaryFlag || !sm || sm->isRevive || sm->levelFailed) return true;
             started = started || mv->startMoving;
             return (started && !mv->startMoving && !vehicleBusy(objs)) || (!started && Time::time - t0 > 0.3) ||
                    !overBudget().empty();
@@ -301,6 +419,8 @@ Sequence Autoplayer::play() {
         }
         if (watchDelay > 0) co_await WaitRealtime(watchDelay);
     }
+    // The level's flag also ends a board that failed: a crash is a loss, not a win to wait for.
+    if (sm && (sm->isRevive || sm->levelFailed)) lost = true;
     if (!lost && sm) {
         // The win: the panel appears 2 s after it, the progress is saved 2.4 s after it.
         // By reference: a by-value capture in an awaited temporary is destroyed twice by g++ 12.
@@ -393,6 +513,78 @@ Sequence Autoplayer::swipe(MovementScript* v, bool forward) {
     co_await NextFrame();
 }
 
+Sequence Autoplayer::tap(glm::vec2 at) {
+    Input::pointerDown(0, at);
+    co_await NextFrame();
+    Input::pointerUp(0, at);
+    co_await NextFrame();
+}
+
+Sequence Autoplayer::tapWorld(GameObject* target) {
+    Camera* cam = Camera::main();
+    if (!cam || !target) co_return;
+    const glm::vec2 at =
+        glm::vec2(cam->WorldToScreenPoint(target->transform()->position() + glm::vec3(0, 0.8f, 0)));
+    co_await tap(at);
+}
+
+Sequence Autoplayer::usePowerUp(int id, bool* used) {
+    *used = false;
+    SwipeManager* sm = SwipeManager::instance.get();
+    Button* b = sm ? powerUpButton(*sm, id) : nullptr;
+    if (!sm || !b || !b->gameObject()->activeInHierarchy() || !b->interactable || !sm->_saveData) co_return;
+    std::int32_t* stock = sm->powerUpStock(id);
+    if (!stock) co_return;
+    bool pressed = false;
+    if (*stock <= 0) {
+        co_await tapButton(b->gameObject(), &pressed);  // opens the purchase panel
+        if (!pressed) co_return;
+        co_await NextFrame();
+        if (!sm->rewardedPanelForPowerUps || !sm->rewardedPanelForPowerUps->activeSelf()) co_return;
+        // Coins are saved up for the crusher, the dearest, while its button is shown and empty.
+        Button* crusherBtn = powerUpButton(*sm, 4);
+        const bool saveForCrusher = id != 4 && crusherBtn && crusherBtn->gameObject()->activeInHierarchy() &&
+                                    sm->_saveData->CrusherPowerUps <= 0;
+        const int keep = saveForCrusher ? sm->powerUpPrice(4) : 0;
+        const char* choice = sm->_saveData->Coins - keep >= sm->powerUpPrice(id) ? "BuyButton" : "Close";
+        Ref<GameObject> press;
+        for (Button* pb : sm->rewardedPanelForPowerUps->GetComponentsInChildren<Button>())
+            if (pb->gameObject()->name == choice) press = pb->gameObject();
+        co_await tapButton(press, &pressed);
+        if (sm->rewardedPanelForPowerUps && sm->rewardedPanelForPowerUps->activeSelf()) {
+            sm->rewardedPanelForPowerUps->SetActive(false);
+            co_return;
+        }
+        if (std::string(choice) == "Close") co_return;
+        co_await NextFrame();
+        // One bought before the game has introduced it is kept for the next board, whose tutorial
+        // presents it; that introduction is what opens the later power-ups.
+        const bool* introduced[4] = {
+            &sm->_saveData->BarrierPowerUpTutorial, &sm->_saveData->CharacterPowerUpTutorial,
+            &sm->_saveData->HammerPowerUpTutorial, &sm->_saveData->CrusherPowerUpTutorial};
+        if (!*introduced[id - 1]) co_return;
+    }
+    if (*stock <= 0) co_return;
+    const std::int32_t before = *stock;
+    co_await tapButton(b->gameObject(), &pressed);
+    *used = pressed && *stock < before;
+}
+
+Sequence Autoplayer::closeTutorial() {
+    SwipeManager* sm = SwipeManager::instance.get();
+    GameObject* panel = nullptr;
+    if (!sm || !shownTutorial(*sm, &panel)) co_return;
+    Ref<GameObject> close;
+    for (Button* b : panel->GetComponentsInChildren<Button>())
+        if (b->gameObject()->name == "Close") close = b->gameObject();
+    bool pressed = false;
+    co_await tapButton(close, &pressed);
+    if (!pressed && panel) {
+        panel->SetActive(false);
+        if (SwipeManager* s = SwipeManager::instance.get()) s->isTutorialActiveFlag = false;
+    }
+}
+
 Sequence Autoplayer::dismissAds() {
     for (;;) {
         HouseAdService* ads = HouseAdService::current();
@@ -432,6 +624,13 @@ bool Autoplayer::finishLevel(bool won, const std::string& reason) {
     pj::releaseSearchBuffers();
     r.rssKb = MemoryStats::residentKb();
     r.heapKb = MemoryStats::heapInUseBytes() / 1024;
+    r.pedestrians = pedestrians_;
+    r.trains = trains_;
+    r.crashes = MovementScript::crashCount - crashesAtStart_;
+    for (int i = 0; i < 4; ++i) {
+        r.used[i] = PowerUpTally::get().used[i] - usedAtStart_[i];
+        r.bought[i] = PowerUpTally::get().bought[i] - boughtAtStart_[i];
+    }
     run.results.push_back(r);
     if (!won) Debug::LogWarning("Autoplay: record " + std::to_string(run.current) + " not won: " + r.reason);
     if (run.current >= run.last) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "engine/Object.h"
 
 namespace cs {
@@ -22,6 +24,11 @@ struct AutoplayLevelResult {
     std::string reason;      // why a board was not won; empty for a win
     std::size_t rssKb = 0;   // resident memory when the board ended
     std::size_t heapKb = 0;  // heap in use when the board ended
+    int pedestrians = 0;  // walkers in play when the board was built
+    int trains = 0;
+    int crashes = 0;
+    int used[4] = {0, 0, 0, 0};  // barrier, character, hammer, crusher
+    int bought[4] = {0, 0, 0, 0};
 };
 
 // Frame times of a whole run in constant memory: exact mean and maximum, percentiles from buckets
@@ -46,6 +53,7 @@ struct AutoplayOptions {
     std::string levels;  // "A-B"; empty: 1-300
     std::string report;  // report file; empty: none
     bool watched = false;  // a person watches (windowed): pause between swipes
+    bool powerups = false;  // use (and buy) the power-ups a board shows
 };
 
 // The run across scene reloads (one per process).
@@ -62,6 +70,7 @@ struct AutoplayRun {
     double levelTimeout = 240.0;
     double levelWallBudgetMs = 60000.0;
     int exitCode = 0;  // 0 all won, 1 a board lost, 2 a bad range
+    int stockAtStart[4] = {0, 0, 0, 0};
 
     static AutoplayRun& get();
     // "A-B" or "N"; false when malformed or outside 1..320.
@@ -82,6 +91,13 @@ public:
 private:
     Sequence play();
     Sequence swipe(MovementScript* v, bool forward);
+    Sequence tap(glm::vec2 at);
+    Sequence tapWorld(GameObject* target);
+    // Presses a power-up's button the way a player would, buying one first when out of stock;
+    // false when it could not be used (no coins, not shown, another one running).
+    Sequence usePowerUp(int id, bool* used);
+    // Closes a first-use tutorial panel that shows, with its close button.
+    Sequence closeTutorial();
     // An ad card covers the board: wait for its close button and tap it, as a player would.
     Sequence dismissAds();
     // Presses a button the way a finger does, once the UI would hand a touch at its centre to it
@@ -97,6 +113,9 @@ private:
     double startSim_ = 0.0;
     double startWallMs_ = 0.0;
     int moves_ = 0;
+    int crashesAtStart_ = 0;
+    int pedestrians_ = 0, trains_ = 0;
+    int usedAtStart_[4] = {0, 0, 0, 0}, boughtAtStart_[4] = {0, 0, 0, 0};
     double lastFrameWall_ = -1.0;
 };
 

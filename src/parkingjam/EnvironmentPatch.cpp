@@ -5,11 +5,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/Animator.h"
+#include "engine/Particles.h"
 #include "engine/Physics.h"
 #include "engine/Random.h"
 #include "engine/Render.h"
 #include "engine/Screen.h"
+#include "engine/Time.h"
 #include "engine/Tween.h"
+#include "parkingjam/HazardModels.h"
+#include "parkingjam/MovingObstacles.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -249,6 +254,8 @@ void VariantScenery::Awake() {
 
 namespace {
 
+void addMovers(Transform* t, const PatchTemplate& p, const PatchVariant& v, const Frame& f);
+
 void buildVariant(Transform* root, const PatchTemplate& p, const PatchVariant& v, const Frame& f, int index) {
     GameObject* var = node("Variant " + std::to_string(index), root);
     var->SetActive(false);
@@ -284,11 +291,96 @@ void buildVariant(Transform* root, const PatchTemplate& p, const PatchVariant& v
             }
     }
     carOut->SetActive(false);
+    addMovers(t, p, v, f);
     auto* scenery = var->AddComponent<VariantScenery>();
     scenery->patch = p;
     scenery->variant = v;
     scenery->frame = f;
     scenery->index = index;
+}
+
+// Manholes on the right road, a scrolling arrow strip on the left road, and pinwheels on the
+// corners outside the road; the boss flames and car-out sirens get their effect and spin.
+void addMovers(Transform* t, const PatchTemplate& p, const PatchVariant& v, const Frame& f) {
+    (void)p;
+    if (t->childCount() > 0)
+        for (float sx : {-1.0f, 1.0f}) {
+            GameObject* sparks =
+                node("Sparks", t->GetChild(0), {sx * (f.roadX + 2.2f), 5.0f, f.roadZ + 1.8f});
+            auto* ps = sparks->AddComponent<ParticleSystem>();
+            ps->configure(ParticlePreset::Confetti);
+            ps->burstCount = 16;
+            sparks->AddComponent<ParticleEffect>()->ps = ps;
+        }
+    if (t->childCount() > 1)
+        for (Transform* ch : std::vector<Transform*>(t->GetChild(1)->children()))
+            if (ch->gameObject()->name == "Siren") {
+                GameObject* beacon = node("Beacon", ch, {0, 0.0f, 0});
+                auto* mr = beacon->AddComponent<MeshRenderer>();
+                mr->mesh = Mesh::box({0.9f, 0.12f, 0.2f});
+                mr->material.color = Color::white();
+                mr->material.emissive = Color(1, 1, 1, 0.6f);
+                auto* spin = beacon->AddComponent<RotationController>();
+                spin->speedX = 0.0f;
+                spin->speedY = 360.0f;
+                spin->speedZ = 0.0f;
+            }
+
+    GameObject* movers = node("Movers", t);
+    Transform* mt = movers->transform();
+    for (float sz : {-0.5f, 0.5f}) {
+        GameObject* hole = node("ManHole", mt, {f.roadX, 0.0f, sz * f.roadZ});
+        auto* box = hole->AddComponent<BoxCollider>();
+        box->setIsTrigger(true);
+        box->setSize({1.6f, 1.0f, 1.6f});
+        box->setCenter({0, 0.5f, 0});
+        hole->AddComponent<Animator>();
+        auto* mh = hole->AddComponent<ManHoleHandler>();
+        solid("Rim", hole->transform(), Mesh::cylinder(0.62f, 0.05f, 20), {0, 0.07f, 0},
+              Color::rgb255(55, 58, 64), false);
+        auto* lid = solid("Lid", hole->transform(), Mesh::cylinder(0.5f, 0.06f, 20), {0, 0.1f, 0},
+                          Color::rgb255(95, 100, 108), false);
+        for (int k = -1; k <= 1; ++k)
+            solid("Groove", lid->transform(), Mesh::box({0.8f, 0.02f, 0.06f}),
+                  {0, 0.04f, 0.2f * static_cast<float>(k)}, Color::rgb255(70, 74, 80), false);
+        mh->lid = lid->gameObject();
+    }
+    // Chevrons on the left road, pointing the way out and sliding along it.
+    {
+        auto tex = std::make_shared<Texture>(32, 8);
+        const Color road = hexColor(v.road, Color::rgb255(90, 95, 102));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const int d = (x + std::abs(y - 4) * 2) % 16;
+                tex->setPixel(x, y, d < 4 ? Color::rgb255(250, 210, 70) : road);
+            }
+        tex->markChanged();
+        GameObject* strip = node("ExitArrows", mt, {-f.roadX, 0.075f, f.roadZ + 2.0f});
+        strip->transform()->setLocalEulerAngles({0.0f, 90.0f, 0.0f});
+        auto* mr = strip->AddComponent<MeshRenderer>();
+        mr->mesh = Mesh::plane({6.0f, 1.0f});
+        mr->material.color = Color::white();
+        mr->material.texture = tex;
+        mr->castShadows = false;
+        strip->AddComponent<OffsetMovement>()->scrollSpeed = -0.5f;
+    }
+    for (float sx : {-1.0f, 1.0f}) {
+        GameObject* pole = node("Pinwheel", mt, {sx * (f.roadX + 2.4f), 0.0f, -f.roadZ - 2.4f});
+        solid("Pole", pole->transform(), Mesh::cylinder(0.07f, 2.4f, 8), {0, 1.2f, 0},
+              Color::rgb255(240, 240, 240));
+        GameObject* hub = node("Hub", pole->transform(), {0, 2.4f, -0.12f});
+        const Color accent = hexColor(v.accent, Color::rgb255(255, 200, 80));
+        for (int k = 0; k < 4; ++k) {
+            GameObject* arm = node("Blade", hub->transform());
+            arm->transform()->setLocalEulerAngles({0.0f, 0.0f, 90.0f * static_cast<float>(k)});
+            solid("Sail", arm->transform(), Mesh::box({0.16f, 0.75f, 0.03f}), {0.1f, 0.38f, 0},
+                  (k % 2) ? accent : Color::white(), false);
+        }
+        auto* spin = hub->AddComponent<RotationController>();
+        spin->speedX = 0.0f;
+        spin->speedY = 0.0f;
+        spin->speedZ = 120.0f * sx;
+    }
 }
 
 void buildGate(Transform* parent, const std::string& name, glm::vec3 at, float yaw, glm::vec3 triggerSize) {
@@ -321,12 +413,28 @@ Template makePatchTemplate(const PatchTemplate& p) {
         // Crusher blocks (the power-up shows them while it waits for a target).
         GameObject* cubes = node("CUBES", t);
         GameObject* blocks = node("Blocks", cubes->transform());
+        blocks->AddComponent<BlockGlow>();
         for (const auto& b : p.crusherBlocks) {
             auto* mr = solid("Block", blocks->transform(), Mesh::roundedBox({1.6f, 1.6f, 1.6f}, 0.2f), b + glm::vec3(0, 0.8f, 0),
                              Color(0.55f, 0.85f, 1.0f, 0.45f));
             mr->material.transparent = true;
+            mr->castShadows = false;
+            // A block beside the -X edge sends the crusher along its row (+X), one below the
+            // board up its column (+Z).
+            const bool besideX = std::fabs(b.x) > f.C && std::fabs(b.z) <= f.R;
+            mr->transform()->setLocalEulerAngles(
+                {0.0f, besideX ? (b.x < 0 ? 90.0f : 270.0f) : (b.z < 0 ? 0.0f : 180.0f), 0.0f});
+            auto* box = mr->gameObject()->AddComponent<BoxCollider>();
+            box->setSize({1.6f, 1.6f, 1.6f});
         }
         blocks->SetActive(false);
+        // What the crusher leaves through: walls beyond the road ring on every side.
+        for (float s : {1.0f, -1.0f}) {
+            trigger("OUTSIDE WALL X", cubes->transform(), "outsideWall", {s * (f.roadX + 3.0f), 1.0f, 0},
+                    {1.0f, 4.0f, 2 * f.roadZ + 12.0f});
+            trigger("OUTSIDE WALL Z", cubes->transform(), "outsideWall", {0, 1.0f, s * (f.roadZ + 3.0f)},
+                    {2 * f.roadX + 12.0f, 4.0f, 1.0f});
+        }
 
         GameObject* walls = node("PARKING WALLS", t);
         for (const auto& w : p.walls) node("WALL " + w.side, walls->transform(), w.position);
@@ -395,7 +503,43 @@ void CameraSetting::StartLerping() {
     Tweens::Rotate(transform(), quatToEuler(framedRotation), 0.5f)->SetEase(Ease::InOutSine);
 }
 
+void CameraSetting::StartLerping(float start, float end, bool flag) {
+    StartVal = start;
+    EndVal = end;
+    lerpingEnabled = flag;
+    timer = 0.0f;
+}
+
+void CameraSetting::OnEnable() {
+    timer = 0.0f;
+    lerpingEnabled = false;
+}
+
+float CameraSetting::fitScale() const {
+    auto* cam = GetComponent<Camera>();
+    if (!cam) return 1.0f;
+    const float dist = glm::length(framedPosition);
+    const float aspect = cam->aspect() > 0 ? cam->aspect() : 9.0f / 16.0f;
+    const float needV = 2.0f * glm::degrees(std::atan(halfWidthToShow / std::max(dist, 1.0f) / aspect));
+    return std::max(framedFieldOfView, needV) / 16.0f;
+}
+
+void CameraSetting::Update() {
+    if (!lerpingEnabled) return;
+    auto* cam = GetComponent<Camera>();
+    if (!cam) return;
+    const float t = std::clamp(timer, 0.0f, 1.0f);
+    const float k = fitScale();
+    cam->fieldOfView = (StartVal + (EndVal - StartVal) * t) * k;
+    timer += Time::deltaTime;
+    if (t >= 1.0f) {
+        timer = 0.0f;
+        lerpingEnabled = false;
+    }
+}
+
 void CameraSetting::LateUpdate() {
+    if (lerpingEnabled) return;
     if (Screen::width != lastW_ || Screen::height != lastH_) fitWidth();
 }
 

@@ -34,12 +34,23 @@ public:
     glm::quat framedRotation{1.0f, 0.0f, 0.0f, 0.0f};
     float framedFieldOfView = 16.0f;
 
+    // The crusher's zoom: field of view eased from StartVal to EndVal over about a second. The
+    // values are for a screen the patch was framed for; a narrower one scales them alike.
+    float timer = 0.5f;
+    float StartVal = 16.0f;
+    float EndVal = 22.0f;
+    bool lerpingEnabled = false;
+
     void Frame(const glm::vec3& position, const glm::quat& rotation, float fieldOfView);
     void StartLerping();
+    void StartLerping(float start, float end, bool flag);
+    void OnEnable() override;
+    void Update() override;
     void LateUpdate() override;
 
 private:
     void fitWidth();
+    float fitScale() const;
     int lastW_ = 0, lastH_ = 0;
 };
 

@@ -1,19 +1,23 @@
 #include "parkingjam/GenerateLevel.h"
 
+#include <exception>
 #include <string>
 
 #include "core/GameManager.h"
 #include "core/SaveData.h"
+#include "engine/FrameRateGuard.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/Platform.h"
 #include "engine/Render.h"
 #include "engine/Time.h"
 #include "parkingjam/EnvironmentPatch.h"
+#include "parkingjam/Hint.h"
 #include "parkingjam/MovementScript.h"
 #include "parkingjam/ParkingJamLevel.h"
 #include "parkingjam/SwipeManager.h"
 #include "parkingjam/Tutorial.h"
+#include "parkingjam/Waypoints.h"
 
 namespace cs {
 
@@ -173,23 +177,32 @@ Sequence GenerateLevel::build() {
     }
     co_await WaitRealtime(delay1);
 
-    // Pedestrians with their routes. Their walking components arrive with the moving obstacles;
-    // until then the templates list is empty and the step places nobody.
+    // Pedestrians with their routes.
     for (size_t k = 0; k < rec.characterPrefabIndexArr.size(); ++k) {
         const int t = rec.characterPrefabIndexArr[k];
         if (!inRange(characterPrefabsArr, t) || k >= rec.characterPOSArr.size()) continue;
         GameObject* c = Instantiate(characterPrefabsArr[static_cast<size_t>(t)], rec.characterPOSArr[k],
                                     k < rec.characterROTArr.size() ? eulerToQuat(rec.characterROTArr[k]) : glm::quat(1, 0, 0, 0));
         if (!c) continue;
-        if (k < rec.characterWPArr.size() && c->transform()->childCount() > 1) {
+        PedestrianWalker* walker = nullptr;
+        if (c->transform()->childCount() > 0) {
+            GameObject* body = c->child(0)->gameObject();
+            if (auto* w0 = body->GetComponent<Waypoints>())
+                walker = w0;
+            else if (auto* w1 = body->GetComponent<Waypoints1>())
+                walker = w1;
+        }
+        if (walker && k < rec.characterWPArr.size() && c->transform()->childCount() > 1) {
             const WaypointInfo& w = rec.characterWPArr[k];
             Transform* holder = c->child(1);
+            walker->waypoints.clear();
             for (int l = 0; l < w.waypointsCount && l < static_cast<int>(w.waypointPOSArr.size()); ++l) {
                 GameObject* wp = GameObject::Create("WP" + std::to_string(l));
                 wp->transform()->setPosition(w.waypointPOSArr[static_cast<size_t>(l)]);
                 if (l < static_cast<int>(w.waypointROTArr.size()))
                     wp->transform()->setRotation(eulerToQuat(w.waypointROTArr[static_cast<size_t>(l)]));
                 wp->transform()->SetParent(holder, true);
+                walker->waypoints.emplace_back(wp);
             }
         }
         if (charactersContainerGO) c->transform()->SetParent(charactersContainerGO->transform(), true);
@@ -220,9 +233,10 @@ Sequence GenerateLevel::build() {
         co_await WaitRealtime(delay1);
         count += slow() ? 1 : 0;
         if (count == 2) {
-            // A desktop window keeps its size; the request is remembered and logged.
+            // A desktop window keeps its size: the 3D picture is drawn at 720 of 1080 lines instead.
             lowFrameRateSwitch = true;
             Debug::Log("Low frame rate: switching to 720 x 1280");
+            FrameRateGuard::requestCap(720.0f / 1080.0f);
         }
     }
 
@@ -239,6 +253,17 @@ Sequence GenerateLevel::build() {
     if (save->ParkingLevel % 11 != 0 || gm.isChallangeLevel) sm->swipingEnabled = true;
     sm->popupCheckerAfterLevelGenerated();
     level->PowerUpBtnsActivation();
+    if (auto* hint = sm->GetComponent<HintController>(); hint && boardTemplates) {
+        try {
+            hint->Prepare(pj::boardFromLevel(rec, *boardTemplates),
+                          rec.isCarOutLevel ? pj::Goal::CarOut : pj::Goal::AllOut, vehiclesContainerGO.get(),
+                          !gm.isChallangeLevel);
+        } catch (const std::exception& e) {
+            // A record off the grid plays on; it only gets no hint.
+            Debug::LogWarning(std::string("No hint on this board: ") + e.what());
+            hint->Prepare(pj::Board{}, pj::Goal::AllOut, nullptr, false);
+        }
+    }
     Physics::autoSimulation = true;
     built = true;
     Invoke([this] { DestroyGO(); }, 3.5);

@@ -32,6 +32,8 @@ public:
     std::vector<LevelData> scrLevelsArr;
     // Per record, why the content checks refused it (empty: playable); a refused record is not built.
     std::vector<std::string> recordProblems;
+    // The template lists as data, for the hint's board; null leaves the hint out.
+    const Templates* boardTemplates = nullptr;
     Ref<SwipeManager> _swipeManager;
     Ref<ParkingJamLevel> _parkingJamLevel;
     double delay1 = 0.1;

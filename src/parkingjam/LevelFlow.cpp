@@ -5,11 +5,13 @@
 #include "core/GSF_SaveLoad.h"
 #include "core/GameManager.h"
 #include "core/SaveData.h"
+#include "engine/Physics.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "parkingjam/DelayedCounter.h"
+#include "parkingjam/MovingObstacles.h"
 #include "parkingjam/ParkingJamLevel.h"
 #include "parkingjam/SwipeManager.h"
 #include "services/GSF_AdsManager.h"
@@ -79,7 +81,11 @@ Sequence SwipeManager::failSequence() {
     if (Bg) Bg->Stop();
     if (TrainSound) TrainSound->Stop();
     if (FailSound) FailSound->Play();
-    // The train (levels 200 and above) arrives with the moving obstacles.
+    if (levelNum >= 200)
+        if (TrainHurdle* train = FindObjectOfType<TrainHurdle>()) {
+            if (auto* box = train->GetComponent<BoxCollider>()) box->setEnabled(false);
+            train->Play();
+        }
     show(challangeModePanel, false);
     const bool challenge = GameManager::Instance().isChallangeLevel;
     if (challenge)

@@ -109,6 +109,7 @@ void MovementScript::OnTriggerEnter(Collider* otherCollider) {
             _swipeManager->lastVehicle = gameObject();
         }
         gameObject()->tag = "Untagged";
+        ++crashCount;
         if (!revivePanelOpen) {
             granny = other;
             takeCrashSnapshot(other);

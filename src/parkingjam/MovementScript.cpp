@@ -15,9 +15,11 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "parkingjam/Hurdle.h"
+#include "parkingjam/MovingObstacles.h"
 #include "parkingjam/ParkingJamLevel.h"
 #include "parkingjam/StayScript.h"
 #include "parkingjam/SwipeManager.h"
+#include "parkingjam/Waypoints.h"
 
 namespace cs {
 
@@ -306,6 +308,7 @@ void MovementScript::crash(GameObject* other) {
     }
     gameObject()->tag = "Untagged";
     hasHitTheGranny = true;
+    ++crashCount;
 
     if (_swipeManager && _swipeManager->revivePenal && _swipeManager->revivePenal->activeSelf()) {
         startMoving = false;
@@ -314,8 +317,7 @@ void MovementScript::crash(GameObject* other) {
         ReversingAfterCollision();
         return;
     }
-    // The train and the walkers' route components arrive with the moving obstacles; their
-    // animation controllers are handled here already.
+    if (TrainHurdle* train = FindObjectOfType<TrainHurdle>()) train->Pause();
     startMoving = false;
     if (rb) {
         rb->setKinematic(false);
@@ -325,7 +327,20 @@ void MovementScript::crash(GameObject* other) {
     granny = other;
     takeCrashSnapshot(other);
     if (_parkingJamLevel) _parkingJamLevel->CheckFailStatus();
-    if (auto* anim = other->GetComponentInChildren<Animator>()) anim->SetBool("Move", false);
+    holdWalker(other, true);
+}
+
+void MovementScript::holdWalker(GameObject* other, bool hold) {
+    if (!other) return;
+    // The walker decides stopMove anew every frame, so a crashed-into pedestrian is also switched
+    // off until the reset: it must not walk away from the wreck behind the revive offer.
+    for (PedestrianWalker* w : {static_cast<PedestrianWalker*>(other->GetComponent<Waypoints>()),
+                                static_cast<PedestrianWalker*>(other->GetComponent<Waypoints1>())}) {
+        if (!w) continue;
+        w->stopMove = hold;
+        w->setEnabled(!hold);
+    }
+    if (auto* anim = other->GetComponentInChildren<Animator>()) anim->SetBool("Move", !hold);
 }
 
 void MovementScript::playImpactEffect() {
@@ -371,8 +386,7 @@ void MovementScript::ResetPos() {
     startMoving = MoveForward = MoveBackward = false;
     if (rb) rb->setKinematic(true);
     applyAxisConstraints();
-    if (granny)
-        if (auto* anim = granny->GetComponentInChildren<Animator>()) anim->SetBool("Move", true);
+    if (granny) holdWalker(granny.get(), false);
 }
 
 namespace {

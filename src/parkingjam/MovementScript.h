@@ -78,6 +78,9 @@ class MovementScript : public Component {
     bool movingVehicleLayerTag = false;
     Ref<GameObject> hurdle;
 
+    // Crashes into a pedestrian, the train or water since the process started (for reports).
+    static inline int crashCount = 0;
+
     void EnableFunction();
     void ResetPos();
     void ReversingAfterCollision();
@@ -106,6 +109,7 @@ class MovementScript : public Component {
     void hitHurdle(GameObject* other);
     void bumpVehicle(GameObject* other);
     void crash(GameObject* other);
+    static void holdWalker(GameObject* other, bool hold);
     void playImpactEffect();
     void playClip(const std::shared_ptr<const AudioClip>& clip);
     static void playRandomEmoji(const std::vector<Ref<GameObject>>& emojis);

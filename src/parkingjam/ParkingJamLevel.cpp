@@ -1,7 +1,8 @@
 #include "parkingjam/ParkingJamLevel.h"
 
-#include "core/SaveData.h"
 #include <algorithm>
+#include "core/GameManager.h"
+#include "core/SaveData.h"
 
 #include "engine/Render.h"
 #include "engine/Time.h"
@@ -46,6 +47,33 @@ void ParkingJamLevel::CheckFailStatus() {
     if (SwipeManager* sm = SwipeManager::instance.get()) sm->LevelFail(false);
 }
 
-void ParkingJamLevel::PowerUpBtnsActivation() {}
+void ParkingJamLevel::PowerUpBtnsActivation() {
+    SwipeManager* sm = _swipeManager.get() ? _swipeManager.get() : SwipeManager::instance.get();
+    std::shared_ptr<SaveData> save = _saveData ? _saveData : SaveData::Instance;
+    if (!sm || !save) return;
+    auto set = [](const Ref<Button>& b, bool on) {
+        if (b) b->gameObject()->SetActive(on);
+    };
+    if (GameManager::Instance().isChallangeLevel) {
+        for (const Ref<Button>* b : {&sm->disableBarriersPowerUpBtn, &sm->disableGranniesPowerUpBtn,
+                                     &sm->hammerPowerUpBtn, &sm->crusherPowerUpBtn})
+            set(*b, false);
+        return;
+    }
+    const int L = save->ParkingLevel;
+    // The barrier needs something to switch off: a container of water tiles only has nothing.
+    bool hurdles = false;
+    if (hurldesParentObj)
+        for (Transform* h : hurldesParentObj->transform()->children()) hurdles = hurdles || h->gameObject()->CompareTag("Hurdle");
+    const bool peds = static_cast<bool>(characters);
+    const bool vehicles = static_cast<bool>(vehiclesContainer);
+    const bool cubes = static_cast<bool>(crusherCubesContainer);
+    const bool tb = save->BarrierPowerUpTutorial, tc = save->CharacterPowerUpTutorial;
+    const bool th = save->HammerPowerUpTutorial, tk = save->CrusherPowerUpTutorial;
+    set(sm->disableBarriersPowerUpBtn, hurdles && (L > 10 || tb));
+    set(sm->disableGranniesPowerUpBtn, L < 16 ? (tc && peds) : (peds && tb));
+    set(sm->hammerPowerUpBtn, L < 22 ? (th && vehicles) : (vehicles && tb && tc));
+    set(sm->crusherPowerUpBtn, L <= 50 ? (tk && cubes) : (cubes && tb && tc && th));
+}
 
 }  // namespace cs

@@ -39,7 +39,7 @@ public:
 
     void CheckCompletionStatus();
     void CheckFailStatus();
-    // Power-up buttons stay hidden until the power-ups arrive; kept as the builder's seam.
+    // Which of the four power-up buttons this board shows.
     void PowerUpBtnsActivation();
 };
 

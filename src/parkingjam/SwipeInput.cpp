@@ -35,6 +35,7 @@ int driveSign(const MovementScript& v, SwipeDir s) {
 }  // namespace
 
 void SwipeManager::Update() {
+    PowerUpTimeOuts();
     KeyboardShortcuts();
     MobileInputs();
     MagnitudeCalculation();
@@ -90,12 +91,12 @@ void SwipeManager::MobileInputs() {
                         v->MoveForward = false;
                         v->MoveBackward = false;
                     }
-                    // The hammer strike belongs to the power-ups; hammerPowerUpInUse stays off until then.
+                    if (hammerPowerUpInUse && !v->isWaiting) HammerStrike(v);
                 } else {
                     ms.reset();
                 }
             }
-            // "transparentCube": the crusher launch arrives with the power-ups.
+            if (obj->CompareTag("transparentCube")) LaunchCrusher(obj);
         }
         isDraging = true;
         startTouch = touch.position;

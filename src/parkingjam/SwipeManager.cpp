@@ -90,10 +90,7 @@ Sequence SwipeManager::startUp() {
                                    : "LEVEL  #  " + std::to_string(levelNum);
         LMAnalytics::NewProgressionEvent(LevelStatus::Start, "pj_level_" + std::to_string(levelNum), "", -1);
         LoadScene(levelNum);
-        if (disableBarriersCount) disableBarriersCount->text = std::to_string(_saveData->BarrierPowerUps);
-        if (disableGranniesCount) disableGranniesCount->text = std::to_string(_saveData->CharacterPowerUps);
-        if (hammerCount) hammerCount->text = std::to_string(_saveData->HammerPowerUps);
-        if (crusherCount) crusherCount->text = std::to_string(_saveData->CrusherPowerUps);
+        ShowPowerUpCounts();
     }
     startedUp_ = true;
 }
@@ -102,6 +99,8 @@ Sequence SwipeManager::afterFirstFrame() {
     co_await NextFrame();
     co_await WaitRealtime(0.1);
     lastLevelFlag = false;
+    timeLeftForDisablingBarriers = totalTimeForDisablingBarriers;
+    timeLeftForDisablingGrannies = totalTimeForDisablingGrannies;
     Invoke([] { GSF_AdsManager::ShowBanner(); }, 0.1);
     if (GameManager::Instance().isChallangeLevel) co_return;
     co_await WaitRealtime(1.0);
@@ -167,9 +166,9 @@ void SwipeManager::PlayChallangeLevel(int num) {
 }
 
 void SwipeManager::popupCheckerAfterLevelGenerated() {
-    // Pedestrian introductions and the power-up tutorials arrive with their features; the boss
-    // popup is already showing from the start-up and holds swipes until it is closed.
+    // The boss popup is already showing from the start-up and holds swipes until it is closed.
     if (!regularLevel()) return;
+    StartCoroutine(tutorialCheckLater());
     if (grannyPanel && (levelNum == 16 || levelNum == 26 || levelNum == 32)) {
         const size_t i = levelNum == 16 ? 0 : levelNum == 26 ? 1 : 2;
         if (grannyText && i < grannyTextArr.size()) grannyText->text = grannyTextArr[i];
@@ -177,6 +176,11 @@ void SwipeManager::popupCheckerAfterLevelGenerated() {
             if (grannySpritesArr[k]) grannySpritesArr[k]->SetActive(k == i);
         grannyPanel->SetActive(true);
     }
+}
+
+Sequence SwipeManager::tutorialCheckLater() {
+    co_await WaitRealtime(0.25);
+    TutorialCheckForPowerUp();
 }
 
 void SwipeManager::CheckOnPopUpClosed(GameObject* popUp) {

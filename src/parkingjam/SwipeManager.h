@@ -14,6 +14,7 @@
 #include "engine/Color.h"
 #include "engine/Object.h"
 #include "engine/Render.h"
+#include "engine/Scene.h"
 #include "engine/UI.h"
 
 namespace cs {
@@ -60,6 +61,32 @@ public:
     bool crusherPowerUpInUse = false;
     bool disableBarriersFlag = false;
 
+    // ---- power-ups (PowerUpFlow.cpp) ----
+    bool disableBarriersPowerUpUsed = false;
+    bool disableGranniesPowerUpUsed = false;
+    float totalTimeForDisablingBarriers = 6.0f;
+    float totalTimeForDisablingGrannies = 6.0f;
+    float timeLeftForDisablingBarriers = 6.0f;
+    float timeLeftForDisablingGrannies = 6.0f;
+    Ref<Button> disableBarriersPowerUpBtn, disableGranniesPowerUpBtn, hammerPowerUpBtn, crusherPowerUpBtn;
+    // Each button's tutorial pointer (the button's child 0).
+    Ref<GameObject> barrierPointer, characterPointer, hammerPointer, crusherPointer;
+    Ref<Image> barriersFillBar, granniesFillBar;
+    Ref<GameObject> crusherTutorialPanel;
+    Template hammerObj;
+    Ref<GameObject> hammer;
+    Ref<MovementScript> VehicleToDisableOnHammerHit;
+    Template crusherVehicle;
+    Ref<GameObject> crusher;
+    Ref<AudioSource> CrusherSound;
+    std::int32_t powerUpID = 0;
+    std::int32_t coinsForPurchasingBarrierPowerUps = 600;
+    std::int32_t coinsForPurchasingCharacterPowerUps = 500;
+    std::int32_t coinsForPurchasingHammerPowerUps = 300;
+    std::int32_t coinsForPurchasingCrusherPowerUps = 2000;
+    Ref<Text> coinsAmountForPowerUpsPurchase;
+    Ref<Text> powerupToast;
+
     // ---- level end ----
     std::int32_t vehiclesOnRoad = 0;
     bool reviveUsed = false;
@@ -73,9 +100,8 @@ public:
     // train); empty when nothing in particular did.
     std::string failCause() const;
 
-    Ref<GameObject> completePanel, failPanel, pausePanel, revivePenal, HUD, AdaptiveBannerPanel, FailNativeBanner,
-        newModePopup_stay, newModePopup_hexa, challangeModePanel, rewardedPanelForPowerUps;
-    // Power-up tutorial panels (their behaviour arrives with the power-ups).
+    Ref<GameObject> completePanel, failPanel, pausePanel, revivePenal, HUD, AdaptiveBannerPanel,
+        FailNativeBanner, newModePopup_stay, newModePopup_hexa, challangeModePanel, rewardedPanelForPowerUps;
     Ref<GameObject> barrierTutorialPanel, hammerTutorialPanel, characterTutorialPanel;
     Ref<GameObject> levelCompleteBtns, gameCompleteBtns, challangeCompleteBtns, levelFailButtons, challangeFailBtns,
         onfailScreenSkipLevelButton, reviveForMovesBtn, reviveToResetBtn;
@@ -153,9 +179,39 @@ public:
     // Escape or P pauses a board in play; P on the pause panel resumes.
     void KeyboardShortcuts();
 
-private:
+    // ---- power-ups (PowerUpFlow.cpp) ----
+    void DisableBarriersPowerUp();
+    void DisableGranniesPowerUp();
+    void HammerPowerUp();
+    void CrusherPowerUp();
+    void PurchasePowerUpWithCoins();
+    // The panel's video button: no ad service on the board yet, so it says so.
+    void PurchasePowerUpWithVideo();
+    void PowerUpsAddition();
+    void DisableBarriesMethod(GameObject* parent, bool state);
+    void DisableGranniesMethod(GameObject* parent, bool state);
+    void HighlightAllVehicles(GameObject* parent, bool state);
+    void TransparentCubesForCrusher(GameObject* parent, bool state);
+    void HammerMethod();
+    void DestroyHammer();
+    void DisableFlag();
+    void MethodOnHammerAnimFinishes();
+    void TutorialCheckForPowerUp();
+    // The two time-outs, run by the frame work before input.
+    void PowerUpTimeOuts();
+    // Touch step pieces: the hammer on a touched vehicle, the crusher on a touched block.
+    void HammerStrike(MovementScript* v);
+    void LaunchCrusher(GameObject* block);
+    void OnCrusherLeft();
+    void SetPowerUpButtonsInteractable(bool on);
+    int powerUpPrice(int id) const;
+    std::int32_t* powerUpStock(int id) const;
+    void ShowPowerUpCounts();
+
+  private:
     Sequence startUp();
     Sequence afterFirstFrame();
+    Sequence tutorialCheckLater();
     Sequence winSequence();
     Sequence failSequence();
     Sequence reloadAfter(double realSeconds);

@@ -10,6 +10,7 @@
 #include "engine/Physics.h"
 #include "engine/Render.h"
 #include "engine/Tween.h"
+#include "parkingjam/HazardModels.h"
 #include "parkingjam/Hurdle.h"
 #include "parkingjam/MovementScript.h"
 #include "parkingjam/ShakingArm.h"
@@ -530,11 +531,9 @@ void buildWater(GameObject* root, bool fountain) {
 }
 
 void buildTrack(Transform* rt) {
-    for (float side : {-0.55f, 0.55f})
-        meshPart("Rail", rt, Mesh::box({2.0f, 0.08f, 0.1f}), Color::rgb255(120, 120, 130), {0, 0.06f, side});
-    for (int i = 0; i < 4; ++i)
-        meshPart("Sleeper" + std::to_string(i), rt, Mesh::box({0.25f, 0.05f, 1.5f}),
-                 Color::rgb255(110, 80, 50), {-0.75f + 0.5f * i, 0.02f, 0.0f});
+    // The rails and the crossing are laid when the train starts: they span the row of the board
+    // the marker stands beside, which the template cannot know.
+    buildTrain(rt);
 }
 
 }  // namespace
@@ -548,7 +547,7 @@ Template makeHurdleTemplate(const HurdleTemplate& t) {
             return root;
         }
         if (t.tag != "Hurdle") {
-            // A marker only (the train track): whatever runs on it brings its own collider.
+            // The track marker: the train runs from it along the row, with a collider of its own.
             buildTrack(rt);
             return root;
         }

@@ -16,7 +16,10 @@ struct AppOptions {
     bool autoplay = false;
     std::string levels;
     std::string mode = "parkingjam";  // --autoplay --mode parkingjam|lot|hexa
+    double tapSeconds = 0.6;  // the lot autoplayer's pause between taps
     std::string report;
+    bool powerups = false;  // the autoplayer uses (and buys) power-ups
+    std::string frameStats;  // --frame-stats: frame-time summary written at exit
     int exitCode = 0;
 
     static AppOptions& get() {

@@ -5,6 +5,7 @@
 #include "scenes/SceneBuilders.h"
 #include "scenes/ParkingJamScene.h"
 #include "scenes/HexaParkingScene.h"
+#include "scenes/LotManagementScene.h"
 
 namespace cs {
 
@@ -14,6 +15,7 @@ void registerGameScenes() {
     SceneManager::Register("MainMenu", buildMainMenuScene);
     registerParkingJamScene();
     registerHexaParkingScene();
+    registerLotManagementScene();
     // Last: stand-ins only for mode scenes nobody has registered.
     registerFrontendScenes();
 }

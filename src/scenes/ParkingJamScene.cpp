@@ -15,7 +15,10 @@
 #include "parkingjam/Autoplayer.h"
 #include "parkingjam/EnvironmentPatch.h"
 #include "parkingjam/GenerateLevel.h"
+#include "parkingjam/HazardModels.h"
+#include "parkingjam/Hint.h"
 #include "parkingjam/ParkingJamLevel.h"
+#include "parkingjam/PowerUps.h"
 #include "parkingjam/SwipeManager.h"
 #include "parkingjam/Tutorial.h"
 #include "parkingjam/VehicleModels.h"
@@ -127,6 +130,7 @@ void buildParkingJamScene(Scene&) {
     cam->fieldOfView = 16.0f;
     cam->backgroundColor = Color::rgb255(0x8E, 0xD1, 0xF5);
     camGo->AddComponent<CameraSetting>();
+    camGo->AddComponent<CameraShake>()->setEnabled(false);
     camGo->transform()->setPosition({0.0f, 98.5f, -57.0f});
     camGo->transform()->setEulerAngles({60.0f, 0.0f, 0.0f});
     GameObject* confetti = GameObject::Create("Celebration", camGo->transform());
@@ -150,6 +154,9 @@ void buildParkingJamScene(Scene&) {
     sm->FailSound = audioSource(at, "FailSound", "fail");
     sm->Bg = audioSource(at, "Bg", "", true, 0.5f);
     sm->TrainSound = audioSource(at, "TrainSound", "horn");
+    sm->CrusherSound = audioSource(at, "CrusherSound", "hit");
+    sm->hammerObj = makeHammerTemplate();
+    sm->crusherVehicle = makeCrusherTemplate();
     for (int i = 0; i < 8; ++i) sm->audioSrcArr.emplace_back(audioSource(at, "OneShot " + std::to_string(i), ""));
     for (int i = 0; i < 6; ++i)
         sm->engineSrcArr.emplace_back(audioSource(at, "Engine " + std::to_string(i), "engine", true, 0.35f));
@@ -189,6 +196,8 @@ void buildParkingJamScene(Scene&) {
     };
     for (const auto& v : c.templates.vehicles) gen->vehiclePrefabsArr.push_back(makeVehicleTemplate(v));
     for (const auto& h : c.templates.hurdles) gen->hurdlesPrefabsArr.push_back(makeHurdleTemplate(h));
+    for (const auto& ch : c.templates.characters)
+        gen->characterPrefabsArr.push_back(makeCharacterTemplate(ch));
     for (const auto& p : c.templates.patches) {
         gen->patchPrefabsArr.push_back(makePatchTemplate(p));
         gen->camTransformsArr.push_back(p.camera);
@@ -196,13 +205,15 @@ void buildParkingJamScene(Scene&) {
     }
     gen->scrLevelsArr = c.levels;
     gen->recordProblems = c.problems;
+    gen->boardTemplates = &c.templates;
+    ctrl->AddComponent<HintController>();
     sm->gameplayScene = levelGo;
 
     buildParkingJamUI(*sm, *level);
 
     if (const AppOptions& opt = AppOptions::get(); opt.autoplay) {
         AutoplayRun& run = AutoplayRun::get();
-        if (!run.started) run.options = {opt.levels, opt.report, !opt.headless};
+        if (!run.started) run.options = {opt.levels, opt.report, !opt.headless, opt.powerups};
         ctrl->AddComponent<Autoplayer>();
     }
 }

@@ -3,8 +3,8 @@
 // challenge panel. Layout only; the behaviour is the controller's.
 #include <string>
 
-#include "core/GameManager.h"
 #include "core/GSF_SaveLoad.h"
+#include "core/GameManager.h"
 #include "core/SaveData.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
@@ -13,7 +13,9 @@
 #include "frontend/ChallengeGrid.h"
 #include "frontend/MenuWidgets.h"
 #include "parkingjam/DelayedCounter.h"
+#include "parkingjam/Hint.h"
 #include "parkingjam/ParkingJamLevel.h"
+#include "parkingjam/PowerUps.h"
 #include "parkingjam/SwipeManager.h"
 #include "scenes/ParkingJamScene.h"
 #include "services/GSF_AdsManager.h"
@@ -32,6 +34,9 @@ ui::ButtonStyle style(Color face, Color shade, Color text = Color::white(), floa
     return s;
 }
 const ui::ButtonStyle kGo = style(pal::go, pal::goDark);
+Color shade(Color c) {
+    return Color(c.r * 0.78f, c.g * 0.78f, c.b * 0.78f, c.a);
+}
 const ui::ButtonStyle kAccent = style(pal::accent, pal::accentDark, pal::ink);
 const ui::ButtonStyle kPlain = style(Color::rgb255(0xEE, 0xF2, 0xF6), pal::cardShade, pal::ink, 48.0f);
 const ui::ButtonStyle kStop = style(pal::stop, Color::rgb255(0xC0, 0x3C, 0x3C));
@@ -121,16 +126,70 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
                               [] { watchVideoPlaceholder(kRewardSkipLevel); });
     skip->gameObject()->SetActive(false);
     sm.inGameSkipLevelButton = skip->gameObject();
-    // Power-up buttons: built hidden, they open with the power-ups.
+    // Power-up buttons, a row above the bottom buttons; the level state shows those the board uses.
     GameObject* powerUps = group(h, "PowerUps");
-    const char* puNames[4] = {"Barrier", "Character", "Hammer", "Crusher"};
-    Ref<Text>* puCounts[4] = {&sm.disableBarriersCount, &sm.disableGranniesCount, &sm.hammerCount, &sm.crusherCount};
-    for (int i = 0; i < 4; ++i) {
-        Button* b = ui::button(powerUps->transform(), std::string(puNames[i]) + "Button", "", {0.2f + 0.2f * i, 0.06f}, {150, 150}, kPlain);
-        *puCounts[i] = ui::label(b->transform(), "Count", "0", {0.8f, 0.85f}, {60, 50}, 36, pal::ink);
+    {
+        struct Spec {
+            const char* name;
+            const char* caption;
+            Color face;
+            void (SwipeManager::*press)();
+            Ref<Button>* button;
+            Ref<Text>* count;
+            Ref<Image>* bar;
+            Ref<GameObject>* pointer;
+        };
+        const Spec specs[4] = {
+            {"Barrier", "NO\nBARRIERS", Color::rgb255(0xFF, 0xB3, 0x3B),
+             &SwipeManager::DisableBarriersPowerUp, &sm.disableBarriersPowerUpBtn, &sm.disableBarriersCount,
+             &sm.barriersFillBar, &sm.barrierPointer},
+            {"Character", "FREEZE", Color::rgb255(0x6F, 0xC8, 0xF2), &SwipeManager::DisableGranniesPowerUp,
+             &sm.disableGranniesPowerUpBtn, &sm.disableGranniesCount, &sm.granniesFillBar,
+             &sm.characterPointer},
+            {"Hammer", "HAMMER", Color::rgb255(0xF2, 0x7D, 0x6F), &SwipeManager::HammerPowerUp,
+             &sm.hammerPowerUpBtn, &sm.hammerCount, nullptr, &sm.hammerPointer},
+            {"Crusher", "CRUSHER", Color::rgb255(0xA9, 0x8B, 0xF0), &SwipeManager::CrusherPowerUp,
+             &sm.crusherPowerUpBtn, &sm.crusherCount, nullptr, &sm.crusherPointer},
+        };
+        for (int i = 0; i < 4; ++i) {
+            const Spec& sp = specs[i];
+            const glm::vec2 at{0.14f + 0.24f * static_cast<float>(i), 0.155f};
+            Button* b =
+                ui::button(powerUps->transform(), std::string(sp.name) + "Button", sp.caption, at, {230, 150},
+                           style(sp.face, shade(sp.face), pal::ink, 36.0f), call(sm, sp.press));
+            *sp.button = b;
+            Transform* bt = b->transform();
+            // The tutorial pointer, a hand above the button.
+            Image* hand = ui::icon(bt, "TutorialPointer", "hand", {0.5f, 1.55f}, {130, 130}, Color::white());
+            hand->raycastTarget = false;
+            hand->gameObject()->SetActive(false);
+            *sp.pointer = hand->gameObject();
+            Image* badge = ui::box(bt, "Badge", {0.9f, 0.88f}, {74, 74}, pal::stop, 37);
+            *sp.count =
+                ui::label(badge->transform(), "Count", "0", {0.5f, 0.5f}, {70, 60}, 38, Color::white());
+            if (sp.bar) {
+                Image* back = ui::box(bt, "TimeBar", {0.5f, 0.1f}, {190, 18}, Color(0, 0, 0, 0.25f), 9);
+                Image* f = ui::fill(back->transform(), "Fill", {0, 0}, {1, 1}, Color::white(), 9);
+                f->fillMethod = FillMethod::Horizontal;
+                f->fillAmount = 1.0f;
+                *sp.bar = f;
+            }
+            b->gameObject()->SetActive(false);
+        }
     }
-    powerUps->SetActive(false);
-    Button* challenges = ui::button(h, "ChallengesButton", "CHALLENGES", {0.24f, 0.06f}, {380, 120}, style(pal::violet, Color::rgb255(0x6A, 0x4C, 0xC8), Color::white(), 44));
+    // The hint: the next best swipe for coins, shown on regular boards once they are built.
+    if (auto* hint = sm.GetComponent<HintController>()) {
+        Ref<HintController> ref = hint;
+        Button* q = ui::button(h, "HintButton", "?", {0.925f, 0.87f}, {110, 110}, kAccent, [ref] {
+            if (ref) ref->ShowHint();
+        });
+        q->gameObject()->SetActive(false);
+        hint->hintButton = q->gameObject();
+        hint->toast = ui::label(h, "HintToast", "", {0.5f, 0.82f}, {900, 70}, 40, Color::white());
+        hint->toast->gameObject()->SetActive(false);
+    }
+    Button* challenges = ui::button(h, "ChallengesButton", "CHALLENGES", {0.26f, 0.06f}, {380, 120},
+                                    style(pal::violet, Color::rgb255(0x6A, 0x4C, 0xC8), Color::white(), 44));
 
     // ---- popups shown at the start ----
     GameObject* boss = modal(canvas, "BossLevelPopup");
@@ -336,6 +395,80 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
             ref->UpdateCoins();
             ref->challangeModePanel->SetActive(true);
         });
+    }
+
+    // ---- power-up purchase panel ----
+    GameObject* buy = modal(canvas, "PowerUpPurchasePanel");
+    buy->AddComponent<PowerupsPanelMgr>();
+    {
+        Image* c = ui::card(buy->transform(), "Card", {0.5f, 0.52f}, {860, 820});
+        Transform* ct = c->transform();
+        ui::label(ct, "Title", "OUT OF STOCK", {0.5f, 0.86f}, {800, 110}, 72, pal::ink);
+        ui::label(ct, "Body", "Get one more for", {0.5f, 0.68f}, {760, 80}, 48, pal::inkSoft);
+        Image* price =
+            ui::card(ct, "Price", {0.5f, 0.54f}, {520, 120}, Color::rgb255(0xFF, 0xF4, 0xD6), 60, 0);
+        ui::icon(price->transform(), "Coin", "coin", {0.15f, 0.5f}, {90, 90});
+        sm.coinsAmountForPowerUpsPurchase =
+            ui::label(price->transform(), "PriceText", "0 COINS", {0.58f, 0.5f}, {380, 100}, 56, pal::ink);
+        ui::button(ct, "BuyButton", "BUY", {0.5f, 0.34f}, {560, 140}, kGo,
+                   call(sm, &SwipeManager::PurchasePowerUpWithCoins));
+        ui::button(ct, "VideoButton", "FREE WITH VIDEO", {0.5f, 0.16f}, {560, 110}, kAccent,
+                   call(sm, &SwipeManager::PurchasePowerUpWithVideo));
+        Ref<GameObject> self = buy;
+        ui::iconButton(ct, "Close", "close", {0.93f, 0.93f}, 96, pal::stop, Color::white(), [self] {
+            if (self) self->SetActive(false);
+        });
+        sm.powerupToast = ui::label(ct, "Toast", "", {0.5f, 0.03f}, {820, 70}, 38, Color::white());
+        sm.powerupToast->gameObject()->SetActive(false);
+    }
+    sm.rewardedPanelForPowerUps = buy;
+
+    // ---- first-use power-up tutorials: a card under the HUD, clear of the board; the hand over the button
+    // shows which ----
+    auto tutorial = [&](const std::string& name, const std::string& title, const std::string& body) {
+        Image* c = ui::card(canvas, name, {0.48f, 0.815f}, {800, 230}, Color::white(), 40, 10);
+        ui::label(c->transform(), "Title", title, {0.5f, 0.72f}, {760, 80}, 50, pal::violet);
+        ui::label(c->transform(), "Body", body, {0.5f, 0.32f}, {760, 110}, 34, pal::inkSoft);
+        Ref<GameObject> self = c->gameObject();
+        Ref<SwipeManager> ref = &sm;
+        ui::iconButton(c->transform(), "Close", "close", {0.97f, 0.9f}, 80, pal::stop, Color::white(),
+                       [self, ref] {
+                           if (self) self->SetActive(false);
+                           if (ref) ref->isTutorialActiveFlag = false;
+                       });
+        c->gameObject()->SetActive(false);
+        return c->gameObject();
+    };
+    sm.barrierTutorialPanel =
+        tutorial("BarrierTutorialPanel", "NEW: NO BARRIERS", "Tap it: every barrier is gone for 6 seconds.");
+    sm.characterTutorialPanel = tutorial("CharacterTutorialPanel", "NEW: FREEZE",
+                                         "Tap it: people and trains stand still for 6 seconds.");
+    sm.hammerTutorialPanel =
+        tutorial("HammerTutorialPanel", "NEW: HAMMER", "Tap it, then tap a car to smash it off the board.");
+    sm.crusherTutorialPanel = tutorial("CrusherTutorialPanel", "NEW: CRUSHER",
+                                       "Tap it, then tap a glowing block: the roller clears its lane.");
+
+    // ---- the introduction of each kind of pedestrian (levels 16, 26 and 32) ----
+    {
+        Image* c = ui::card(canvas, "GrannyPanel", {0.48f, 0.815f}, {800, 230}, Color::white(), 40, 10);
+        Transform* ct = c->transform();
+        ui::label(ct, "Title", "WATCH OUT!", {0.58f, 0.72f}, {600, 80}, 50, pal::stop);
+        sm.grannyText = ui::label(ct, "Text", "", {0.58f, 0.32f}, {600, 110}, 34, pal::inkSoft);
+        sm.grannyTextArr = {"People cross the lot: a car that hits one crashes.",
+                            "Joggers are quick: wait until the lane is clear.",
+                            "Dog walkers stroll by: let them pass first."};
+        for (const char* icon : {"happy", "sweat", "heart"}) {
+            Image* pic =
+                ui::icon(ct, std::string("Picture ") + icon, icon, {0.13f, 0.5f}, {150, 150}, Color::white());
+            pic->gameObject()->SetActive(false);
+            sm.grannySpritesArr.emplace_back(pic->gameObject());
+        }
+        Ref<GameObject> self = c->gameObject();
+        ui::iconButton(ct, "Close", "close", {0.97f, 0.9f}, 80, pal::stop, Color::white(), [self] {
+            if (self) self->SetActive(false);
+        });
+        c->gameObject()->SetActive(false);
+        sm.grannyPanel = c->gameObject();
     }
 
     // ---- loading screen, on top of everything until the board is built ----

@@ -1,9 +1,13 @@
 #include "services/LMDebugConsole.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/Input.h"
+#include "engine/Quality.h"
+#include "engine/Render.h"
+#include "engine/Time.h"
 
 namespace cs {
 
@@ -84,6 +88,8 @@ void LMDebugConsole::Update() {
     bool dirty = false;
     {
         std::lock_guard<std::mutex> guard(mutex_);
+        // The frame lines at the top change every frame; twice a second is readable.
+        if (Time::frameCount % 30 == 0) dirty_ = true;
         dirty = dirty_;
     }
     // Compared with the newest page of the last refresh, not of now: a worker thread may fill
@@ -147,6 +153,20 @@ std::string withoutColorTags(const std::string& s) {
 }
 }  // namespace
 
+std::string LMDebugConsole::frameLine() {
+    const RenderStats& r = RenderStats::last();
+    if (r.frames == 0) return "";
+    char buf[160];
+    if (r.passTimesValid)
+        std::snprintf(buf, sizeof buf, "GPU ms: shadow %.1f  scene %.1f  UI %.1f\n", r.shadowMs, r.sceneMs, r.uiMs);
+    else
+        std::snprintf(buf, sizeof buf, "GPU ms: no timer results yet\n");
+    std::string out = buf;
+    std::snprintf(buf, sizeof buf, "CPU %.1f ms  render scale %.2f  quality %d\n", r.cpuMs,
+                  static_cast<double>(r.renderScale), QualitySettings::GetQualityLevel());
+    return out + buf;
+}
+
 void LMDebugConsole::refresh(bool toNewest) {
     std::string page;
     int pages = 0;
@@ -161,9 +181,18 @@ void LMDebugConsole::refresh(bool toNewest) {
         pages = pageIndex_ + 1;
         newestAtRefresh_ = pageIndex_;
     }
-    if (text)
-        text->text = fitToView(withoutColorTags(tailLines(page, kViewRows))) + "[page " +
-                     std::to_string(shownPage_ + 1) + "/" + std::to_string(pages) + "]";
+    if (!text) return;
+    // The renderer's two lines take the place of the two oldest log rows, so the grid keeps its size.
+    const std::string frame = frameLine();
+    std::string body = fitToView(withoutColorTags(tailLines(page, kViewRows)));
+    for (char c : frame) {
+        if (c != '\n') continue;
+        if (body.size() >= 2 && body.compare(body.size() - 2, 2, "\n\n") == 0)
+            body.pop_back();  // a padding row below a short page
+        else
+            body.erase(0, body.find('\n') + 1);
+    }
+    text->text = frame + body + "[page " + std::to_string(shownPage_ + 1) + "/" + std::to_string(pages) + "]";
 }
 
 void LMDebugConsole::buildView() {

@@ -48,6 +48,7 @@ private:
     int pageIndex_ = 0;
     int shownPage_ = 0;
     int newestAtRefresh_ = 0;  // the view follows new lines while it showed the newest page
+    static std::string frameLine();  // the renderer's pass times, shown above the log
     bool dirty_ = false;
     int listener_ = 0;
 };

@@ -155,6 +155,19 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Json& r) {
                        for (auto& ti : r["vehiclePrefabIndexArr"])
                            if (ti == 8) ti = 10;  // ambulance -> police van, both three cells
+                   }},
+        BrokenCase{"RouteThroughAVehicle", 15, "crosses a taken cell",
+                   [](Json& r) {
+                       const Json v = r["vehiclePOSArr"][0];
+                       const float z = v["z"].get<float>();
+                       r["characterWPArr"][0] = {{"waypointsCount", 2},
+                                                 {"waypointPOSArr", Json::array({vec(-20, 0, z), vec(20, 0, z)})},
+                                                 {"waypointROTArr", Json::array({vec(0, 90, 0), vec(0, 270, 0)})}};
+                   }},
+        BrokenCase{"TrainMarkerOffItsRow", 204, "not level with a board row",
+                   [](Json& r) {
+                       for (std::size_t k = 0; k < r["hurdlePrefabIndexArr"].size(); ++k)
+                           if (r["hurdlePrefabIndexArr"][k] == 6) r["hurdlePOSArr"][k]["z"] = r["hurdlePOSArr"][k]["z"].get<double>() + 1.0;
                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 

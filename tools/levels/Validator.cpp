@@ -3,6 +3,7 @@
 #include "Validator.h"
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -104,6 +105,52 @@ void checkRecord(const LevelData& d, const Templates& t, int record, LevelSummar
         return;
     }
     s.optimal = r.moves;
+    // A vehicle may cross the train row while the train is away, but one that stopped on it would
+    // stand in the train's way: the row starts empty and the optimal plan never parks a vehicle on it.
+    for (std::size_t k = 0; k < d.hurdlePrefabIndexArr.size() && k < d.hurdlePOSArr.size(); ++k) {
+        if (t.hurdles[static_cast<std::size_t>(d.hurdlePrefabIndexArr[k])].tag != "train") continue;
+        const float z = d.hurdlePOSArr[k].z;
+        const int row =
+            static_cast<int>(std::lround(z / 2.0f + static_cast<float>(board.rows) / 2.0f - 0.5f));
+        if (row < 0 || row >= board.rows ||
+            std::fabs(pj::cellCentre(board.cols, board.rows, 0, row).z - z) > 1e-3f) {
+            errs.push_back("the train track marker is not level with a board row");
+            continue;
+        }
+        for (int c = 0; c < board.cols; ++c)
+            if (board.vehicleAt(c, row) >= 0 || board.cell(c, row) != pj::Cell::Free) {
+                errs.push_back("the train row " + std::to_string(row) + " must start empty");
+                break;
+            }
+        pj::Board b = board;
+        for (const pj::Move& m : r.plan) {
+            const bool slide = pj::slideOutcome(b, m).kind == pj::SlideKind::Slide;
+            pj::applyMove(b, m);
+            const pj::BoardVehicle& v = b.vehicles[static_cast<std::size_t>(m.vehicle)];
+            bool onRow = false;
+            for (int c = 0; c < b.cols; ++c) onRow = onRow || v.covers(c, row);
+            if (slide && v.onBoard && onRow)
+                errs.push_back("the optimal plan stops vehicle " + std::to_string(m.vehicle) +
+                               " on the train row");
+        }
+    }
+    // A walker's route only blocks in time: where it crosses the board its cells start free, so
+    // no walker begins held by a parked vehicle or walks through a hurdle.
+    for (std::size_t i = 0; i < d.characterWPArr.size(); ++i) {
+        const auto& pts = d.characterWPArr[i].waypointPOSArr;
+        bool blocked = false;
+        for (std::size_t k = 0; k + 1 < pts.size() && !blocked; ++k)
+            for (float u = 0.0f; u <= 1.0f && !blocked; u += 0.05f) {
+                const glm::vec3 p = pts[k] + (pts[k + 1] - pts[k]) * u;
+                const int c =
+                    static_cast<int>(std::floor(p.x / 2.0f + static_cast<float>(board.cols) / 2.0f));
+                const int rr =
+                    static_cast<int>(std::floor(p.z / 2.0f + static_cast<float>(board.rows) / 2.0f));
+                if (!board.inside(c, rr)) continue;
+                blocked = board.vehicleAt(c, rr) >= 0 || board.cell(c, rr) != pj::Cell::Free;
+            }
+        if (blocked) errs.push_back("pedestrian " + std::to_string(i) + ": its route crosses a taken cell");
+    }
     if (d.isBossLevel && d.totalMoves < r.moves)
         errs.push_back("boss budget totalMoves " + std::to_string(d.totalMoves) + " is below the optimum " +
                        std::to_string(r.moves));

@@ -2,10 +2,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include "core/Settings.h"
 
 #include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/Prefs.h"
 #include "engine/Quality.h"
+#include "engine/QualityProbe.h"
 #include "engine/Screen.h"
+#include "engine/Time.h"
 
 namespace cs {
 namespace {
@@ -51,6 +60,8 @@ GlRenderer::~GlRenderer() {
     for (auto& [id, t] : targets_) freeTarget(t.fbo, t.color, t.depth);
     targets_.clear();
     freeTarget(frame_.fbo, frame_.color, frame_.depth);
+    freeTarget(scene_.fbo, scene_.color, scene_.depth);
+    timers_.release();
     if (msaaFbo_) glDeleteFramebuffers(1, &msaaFbo_);
     if (msaaColor_) glDeleteRenderbuffers(1, &msaaColor_);
     if (msaaDepth_) glDeleteRenderbuffers(1, &msaaDepth_);
@@ -59,10 +70,14 @@ GlRenderer::~GlRenderer() {
 bool GlRenderer::init(std::string* error) {
     if (!initScene(error) || !initUI(error)) return false;
     const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const std::string renderer = name ? name : "";
-    softwareRaster_ =
-        renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
-    ensureFrameTargets();
+    rendererName_ = name ? name : "";
+    softwareRaster_ = QualityProbe::isSoftwareRenderer(rendererName_);
+    ensureFrameTargets(width_, height_);
+    warmPipelines(frame_.fbo, width_, height_);
+    timers_.init();
+    QualitySettings::setRenderScale(1.0f);  // a new window starts with every pixel
+    debugFrameCostMs_ =
+        std::clamp(static_cast<double>(Settings::getFloat("debugFrameCostMs", 0.0f)), 0.0, 200.0);
     RenderHook::install(this);
     Engine::addSystem(this);
     return true;
@@ -73,28 +88,43 @@ void GlRenderer::resize(int width, int height) {
     height_ = std::max(1, height);
 }
 
-void GlRenderer::ensureFrameTargets() {
+void GlRenderer::ensureFrameTargets(int sceneW, int sceneH) {
     // A software rasteriser (llvmpipe under xvfb or the offscreen driver) shades every sample: too slow.
     const int samples = softwareRaster_ ? 0 : QualitySettings::msaaSamples();
-    if (frame_.fbo && frame_.width == width_ && frame_.height == height_ && samples == samples_) return;
-    freeTarget(frame_.fbo, frame_.color, frame_.depth);
-    makeTarget(width_, height_, frame_.fbo, frame_.color, frame_.depth);
-    frame_.width = width_;
-    frame_.height = height_;
-    frameValid_ = false;
+    if (!frame_.fbo || frame_.width != width_ || frame_.height != height_) {
+        freeTarget(frame_.fbo, frame_.color, frame_.depth);
+        makeTarget(width_, height_, frame_.fbo, frame_.color, frame_.depth);
+        frame_.width = width_;
+        frame_.height = height_;
+        frameValid_ = false;
+    }
+    // The 3D pass at a lowered render scale goes to its own smaller picture, stretched onto the frame.
+    const bool scaled = sceneW != width_ || sceneH != height_;
+    if (!scaled && scene_.fbo) {
+        freeTarget(scene_.fbo, scene_.color, scene_.depth);
+        scene_.width = scene_.height = 0;
+    } else if (scaled && (scene_.width != sceneW || scene_.height != sceneH)) {
+        freeTarget(scene_.fbo, scene_.color, scene_.depth);
+        makeTarget(sceneW, sceneH, scene_.fbo, scene_.color, scene_.depth);
+        scene_.width = sceneW;
+        scene_.height = sceneH;
+    }
+    if (samples == samples_ && msaaWidth_ == sceneW && msaaHeight_ == sceneH) return;
     if (msaaFbo_) glDeleteFramebuffers(1, &msaaFbo_);
     if (msaaColor_) glDeleteRenderbuffers(1, &msaaColor_);
     if (msaaDepth_) glDeleteRenderbuffers(1, &msaaDepth_);
     msaaFbo_ = msaaColor_ = msaaDepth_ = 0;
     samples_ = samples;
+    msaaWidth_ = sceneW;
+    msaaHeight_ = sceneH;
     if (samples_ > 0) {
         glGenFramebuffers(1, &msaaFbo_);
         glGenRenderbuffers(1, &msaaColor_);
         glGenRenderbuffers(1, &msaaDepth_);
         glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width_, height_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, sceneW, sceneH);
         glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, width_, height_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, sceneW, sceneH);
         glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
@@ -147,42 +177,70 @@ void GlRenderer::render() {
     drawCalls_ = triangles_ = particleCount_ = uiQuads_ = 0;
     for (auto& [id, m] : meshes_) m.used = false;
     for (auto& [id, t] : textures_) t.used = false;
-    ensureFrameTargets();
+    if (guardOn_)
+        guard_.onFrame(static_cast<double>(Time::unscaledDeltaTime) * 1000.0,
+                       // the test cost stands for a slow GPU, the case the guard is for
+                       lastGpuMs_ + debugFrameCostMs_, static_cast<double>(Time::unscaledDeltaTime));
+    const float scale = QualitySettings::renderScale();
+    const int sceneW = std::max(1, static_cast<int>(std::lround(static_cast<float>(width_) * scale)));
+    const int sceneH = std::max(1, static_cast<int>(std::lround(static_cast<float>(height_) * scale)));
+    const bool scaled = sceneW != width_ || sceneH != height_;
+    ensureFrameTargets(sceneW, sceneH);
+    timers_.beginFrame();
 
+    const bool covered = screenCoveredByUI(width_, height_);
+    timers_.begin(GlPassTimers::Shadow);
     gatherItems();
-    renderShadowMap();
+    if (!covered) renderShadowMap();
+    timers_.end();
     auto cameras = Camera::allCameras();
     Camera* main = Camera::main();
     std::stable_sort(cameras.begin(), cameras.end(), [main](Camera* a, Camera* b) {
         if ((a == main) != (b == main)) return b == main;
         return a->depth < b->depth;
     });
+    timers_.begin(GlPassTimers::Scene);
     for (Camera* c : cameras)
         if (c->targetTexture) renderIntoTexture(*c);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 0 ? msaaFbo_ : frame_.fbo);
-    glViewport(0, 0, width_, height_);
+    const GLuint sceneFbo = samples_ > 0 ? msaaFbo_ : scaled ? scene_.fbo : frame_.fbo;
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glViewport(0, 0, sceneW, sceneH);
     bool cleared = false;
     for (Camera* c : cameras) {
-        if (c->targetTexture) continue;
+        if (c->targetTexture || covered) continue;
         if (!cleared && c->clearFlags != CameraClearFlags::SolidColor) {
             glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
         cleared = true;
-        drawCamera(*c, width_, height_);
+        drawCamera(*c, sceneW, sceneH);
     }
     if (!cleared) {
         glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
+    if (scaled) {
+        if (samples_ > 0) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene_.fbo);
+            glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, sceneW, sceneH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_.fbo);
+        glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
+    }
+    timers_.end();
+    timers_.begin(GlPassTimers::UI);
     drawUI(width_, height_);
-    if (samples_ > 0) {
+    if (samples_ > 0 && !scaled) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_.fbo);
         glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         ++drawCalls_;
     }
+    timers_.end();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     frameValid_ = true;
     sweepCaches();
@@ -193,13 +251,79 @@ void GlRenderer::render() {
         glFinish();
         s.gpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
+    double passMs[GlPassTimers::kPasses];
+    if (timers_.latest(passMs)) {
+        s.passTimesValid = true;
+        s.shadowMs = passMs[GlPassTimers::Shadow];
+        s.sceneMs = passMs[GlPassTimers::Scene];
+        s.uiMs = passMs[GlPassTimers::UI];
+        const double sum = s.shadowMs + s.sceneMs + s.uiMs;
+        if (sum < 10000.0) lastGpuMs_ = sum;  // beyond any frame: a driver's garbage
+    }
+    s.renderScale = scale;
+    s.shadowRenders = shadowRenders_;
     s.drawCalls = drawCalls_;
     s.triangles = triangles_;
     s.meshRenderers = static_cast<int>(items_.size());
     s.particles = particleCount_;
     s.uiQuads = uiQuads_;
     ++s.frames;
+    if (warmup_.active && !items_.empty() && !covered && scale >= 1.0f) stepWarmup();
     items_.clear();
+    if (debugFrameCostMs_ > 0)  // a test setting: a fixed extra cost, to see the guard at work
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(debugFrameCostMs_));
+}
+
+void GlRenderer::chooseQuality() {
+    if (PlayerPrefs::HasKey("QualityLevel")) {
+        QualitySettings::SetQualityLevel(PlayerPrefs::GetInt("QualityLevel"));
+        Debug::Log("Graphics quality " + std::to_string(QualitySettings::GetQualityLevel()) +
+                   " (the player's choice)");
+        return;
+    }
+    if (PlayerPrefs::HasKey("AutoQualityLevel")) {
+        QualitySettings::SetQualityLevel(PlayerPrefs::GetInt("AutoQualityLevel"));
+        Debug::Log("Graphics quality " + std::to_string(QualitySettings::GetQualityLevel()) +
+                   " (measured on an earlier start)");
+        return;
+    }
+    QualitySettings::SetQualityLevel(QualityProbe::initialLevel(rendererName_, Platform::deviceMemoryMB()));
+    Debug::Log("Graphics quality " + std::to_string(QualitySettings::GetQualityLevel()) + " to start with (" +
+               rendererName_ + "); timing the first frames");
+    warmup_ = Warmup{};
+    warmup_.active = true;
+}
+
+void GlRenderer::stepWarmup() {
+    if (PlayerPrefs::HasKey("QualityLevel")) {  // the player chose meanwhile
+        warmup_.active = false;
+        return;
+    }
+    if (++warmup_.seen <= QualityProbe::kWarmupSkip) return;
+    warmup_.frames.push_back(static_cast<double>(Time::unscaledDeltaTime) * 1000.0);
+    if (static_cast<int>(warmup_.frames.size()) < QualityProbe::kWarmupFrames) return;
+    std::vector<double> f = warmup_.frames;
+    std::sort(f.begin(), f.end());
+    const double median = f[f.size() / 2];
+    const int level = QualitySettings::GetQualityLevel();
+    const int next = QualityProbe::afterWarmup(level, median, guard_.config().budgetMs, softwareRaster_);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "median frame %.1f ms", median);
+    if (next != level && warmup_.changes < 2) {
+        // Time the new level too: one step may not be enough.
+        ++warmup_.changes;
+        QualitySettings::SetQualityLevel(next);
+        Debug::Log("Graphics quality " + std::to_string(level) + " -> " + std::to_string(next) + " (" + buf +
+                   ")");
+        warmup_.seen = 0;
+        warmup_.frames.clear();
+        return;
+    }
+    warmup_.active = false;
+    PlayerPrefs::SetInt("AutoQualityLevel", QualitySettings::GetQualityLevel());
+    PlayerPrefs::Save();
+    Debug::Log("Graphics quality " + std::to_string(QualitySettings::GetQualityLevel()) + " kept (" + buf +
+               ")");
 }
 
 void GlRenderer::sweepCaches() {

@@ -8,11 +8,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "core/Settings.h"
 #include "engine/Engine.h"
+#include "engine/FrameRateGuard.h"
 #include "engine/Render.h"
 #include "engine/backends/GlFont.h"
+#include "engine/backends/GlPassTimers.h"
 
 namespace cs {
 
@@ -35,12 +39,18 @@ class GlRenderer : public EngineSystem, public RenderHook {
     bool readLastFrame(std::vector<uint8_t>& rgba, int& width, int& height);
     // Shows the last frame in the window's framebuffer (before the swap).
     void blitToWindow();
+    // The player's stored quality, else a default from the renderer's name, checked against the
+    // first timed 3D frames (QualityProbe).
+    void chooseQuality();
+    // The guard also needs the "frameRateGuard" setting left on.
+    void setFrameRateGuard(bool on) { guardOn_ = on && Settings::getBool("frameRateGuard", true); }
 
   private:
     std::string fontPath_ = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
+        float extent = 0.0f;  // bounding-box diagonal, for the draw order
         uint64_t version = 0;
         std::weak_ptr<Mesh> owner;
         bool used = false;
@@ -62,22 +72,26 @@ class GlRenderer : public EngineSystem, public RenderHook {
         glm::vec3 centre;
         GLuint texture;
         uint64_t textureKey;
+        bool mirrored;  // a negative scale turns the winding round
     };
     struct Instance {
         float model[16];
         float color[4];
         float emissive[4];
-        float flags[4];  // unlit, receives shadows, textured, unused
+        float flags[4];    // unlit, receives shadows, textured, unused
+        float normal[12];  // inverse transpose of the model's 3x3, as three padded columns
     };
 
     // Scene passes (GlScenePass.cpp).
     bool initScene(std::string* error);
     void gatherItems();
     void renderShadowMap();
+    void drawCasters(const std::vector<const Item*>& list, GLuint fbo, int size, bool clear = true);
     void drawCamera(Camera& camera, int width, int height);
     void drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool transparentPass,
                    const glm::vec3& forward);
     void drawParticles(Camera& camera, int width, int height);
+    void warmPipelines(GLuint fbo, int width, int height);
     void releaseScene();
     GpuMesh* meshFor(const std::shared_ptr<Mesh>& mesh);
     GLuint textureFor(const std::shared_ptr<Texture>& tex, bool flipRows = true);
@@ -87,10 +101,11 @@ class GlRenderer : public EngineSystem, public RenderHook {
     // UI pass (GlUIPass.cpp).
     bool initUI(std::string* error);
     void drawUI(int width, int height);
+    bool screenCoveredByUI(int width, int height);
     void releaseUI();
 
     // Targets and frames (GlRenderer.cpp).
-    void ensureFrameTargets();
+    void ensureFrameTargets(int sceneW, int sceneH);
     Target& targetFor(const RenderTexture& rt);
     void renderIntoTexture(Camera& camera);
     void sweepCaches();
@@ -100,6 +115,21 @@ class GlRenderer : public EngineSystem, public RenderHook {
     bool softwareRaster_ = false;
     GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
     Target frame_;
+    Target scene_;  // the 3D pass below full render scale
+    int msaaWidth_ = 0, msaaHeight_ = 0;
+    GlPassTimers timers_;
+    FrameRateGuard guard_;
+    double lastGpuMs_ = 0.0;
+    double debugFrameCostMs_ = 0.0;
+    bool guardOn_ = false;
+    std::string rendererName_;
+    struct Warmup {
+        bool active = false;
+        int seen = 0;
+        int changes = 0;
+        std::vector<double> frames;
+    } warmup_;
+    void stepWarmup();
     bool frameValid_ = false;
     std::map<uint64_t, Target> targets_;
     std::map<uint64_t, std::weak_ptr<Texture>> targetOwners_;
@@ -107,12 +137,26 @@ class GlRenderer : public EngineSystem, public RenderHook {
     std::map<uint64_t, GpuTexture> textures_;
 
     // Scene state.
-    GLuint litProgram_ = 0, depthProgram_ = 0, particleProgram_ = 0;
+    GLuint litProgram_ = 0, litFlatProgram_ = 0, depthProgram_ = 0, particleProgram_ = 0;
     GLuint instanceVbo_ = 0;
     GLsizeiptr instanceCapacity_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
     bool shadowsOn_ = false;
+    bool shadowValid_ = false;                           // the map holds what shadowKey_ describes
+    std::vector<uint8_t> shadowKey_, shadowKeyScratch_;  // light box and every caster's mesh and pose
+    GLuint staticShadowFbo_ = 0, staticShadowTex_ = 0;   // casters that stood still a while
+    GLuint activeShadowTex_ = 0;                         // the map the lit pass samples
+    bool staticValid_ = false;
+    std::vector<uint8_t> staticKey_;
+    struct Motion {
+        glm::mat4 model;
+        int still;  // frames without a move
+        long frame;
+    };
+    static constexpr int kStillFrames = 20;
+    std::unordered_map<const MeshRenderer*, Motion> motion_;
+    long shadowRenders_ = 0;
     glm::mat4 lightViewProj_{1.0f};
     GLuint whiteTex_ = 0;
     GLuint particleVao_ = 0, particleVbo_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -50,8 +51,11 @@ bool boxInView(const glm::mat4& viewProj, const glm::vec3& lo, const glm::vec3& 
 }  // namespace
 
 bool GlRenderer::initScene(std::string* error) {
-    litProgram_ = gl::buildProgram(shaders::kLitVS, shaders::kLitFS, error);
-    depthProgram_ = litProgram_ ? gl::buildProgram(shaders::kDepthVS, shaders::kDepthFS, error) : 0;
+    const std::string shadowedVS = std::string("#define SHADOWS 1\n") + shaders::kLitVS;
+    const std::string shadowedFS = std::string("#define SHADOWS 1\n") + shaders::kLitFS;
+    litProgram_ = gl::buildProgram(shadowedVS.c_str(), shadowedFS.c_str(), error);
+    litFlatProgram_ = litProgram_ ? gl::buildProgram(shaders::kLitVS, shaders::kLitFS, error) : 0;
+    depthProgram_ = litFlatProgram_ ? gl::buildProgram(shaders::kDepthVS, shaders::kDepthFS, error) : 0;
     particleProgram_ =
         depthProgram_ ? gl::buildProgram(shaders::kParticleVS, shaders::kParticleFS, error) : 0;
     if (!particleProgram_) return false;
@@ -77,9 +81,11 @@ bool GlRenderer::initScene(std::string* error) {
     }
     glBindVertexArray(0);
 
-    glUseProgram(litProgram_);
-    glUniform1i(gl::uniform(litProgram_, "uTex"), 0);
-    glUniform1i(gl::uniform(litProgram_, "uShadow"), 1);
+    for (GLuint p : {litProgram_, litFlatProgram_}) {
+        glUseProgram(p);
+        glUniform1i(gl::uniform(p, "uTex"), 0);
+        glUniform1i(gl::uniform(p, "uShadow"), 1);
+    }
     glUseProgram(particleProgram_);
     glUniform1i(gl::uniform(particleProgram_, "uTex"), 0);
     glUseProgram(0);
@@ -97,15 +103,19 @@ void GlRenderer::releaseScene() {
     textures_.clear();
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (staticShadowTex_) glDeleteTextures(1, &staticShadowTex_);
+    if (staticShadowFbo_) glDeleteFramebuffers(1, &staticShadowFbo_);
+    staticShadowTex_ = staticShadowFbo_ = activeShadowTex_ = 0;
     glDeleteBuffers(1, &instanceVbo_);
     glDeleteBuffers(1, &particleVbo_);
     glDeleteVertexArrays(1, &particleVao_);
     glDeleteTextures(1, &whiteTex_);
     glDeleteProgram(litProgram_);
+    glDeleteProgram(litFlatProgram_);
     glDeleteProgram(depthProgram_);
     glDeleteProgram(particleProgram_);
     shadowTex_ = shadowFbo_ = instanceVbo_ = particleVbo_ = particleVao_ = whiteTex_ = 0;
-    litProgram_ = depthProgram_ = particleProgram_ = 0;
+    litProgram_ = litFlatProgram_ = depthProgram_ = particleProgram_ = 0;
 }
 
 GlRenderer::GpuMesh* GlRenderer::meshFor(const std::shared_ptr<Mesh>& mesh) {
@@ -132,9 +142,21 @@ GlRenderer::GpuMesh* GlRenderer::meshFor(const std::shared_ptr<Mesh>& mesh) {
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
                  GL_STATIC_DRAW);
+    // The builders do not agree on winding. Turning every triangle to face where its vertex normals
+    // point lets the rasteriser drop the far side of every mesh, half of all triangles.
+    std::vector<uint32_t> idx(mesh->indices);
+    const size_t nv = mesh->positions.size();
+    for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+        const uint32_t a = idx[t], b = idx[t + 1], c = idx[t + 2];
+        if (a >= nv || b >= nv || c >= nv || mesh->normals.size() < nv) continue;
+        const glm::vec3& pa = mesh->positions[a];
+        const glm::vec3 face = glm::cross(mesh->positions[b] - pa, mesh->positions[c] - pa);
+        if (glm::dot(face, mesh->normals[a] + mesh->normals[b] + mesh->normals[c]) < 0.0f)
+            std::swap(idx[t + 1], idx[t + 2]);
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
-                 mesh->indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
     const GLsizei stride = 8 * sizeof(float);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -144,6 +166,7 @@ GlRenderer::GpuMesh* GlRenderer::meshFor(const std::shared_ptr<Mesh>& mesh) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
     glBindVertexArray(0);
     g.indexCount = static_cast<GLsizei>(mesh->indices.size());
+    g.extent = glm::length(mesh->boundsMax() - mesh->boundsMin());
     return &g;
 }
 
@@ -188,7 +211,8 @@ void GlRenderer::gatherItems() {
         glm::vec3 c = (r->mesh->boundsMin() + r->mesh->boundsMax()) * 0.5f;
         GLuint tex = r->material.texture ? textureFor(r->material.texture) : 0;
         items_.push_back({r, m, model, glm::vec3(model * glm::vec4(c, 1)), tex,
-                          r->material.texture ? r->material.texture->id() : 0});
+                          r->material.texture ? r->material.texture->id() : 0,
+                          glm::determinant(glm::mat3(model)) < 0.0f});
     }
 }
 
@@ -203,7 +227,7 @@ void GlRenderer::uploadInstances(const std::vector<Instance>& inst) {
 void GlRenderer::bindInstanceAttributes(GLsizeiptr offset) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const GLsizei stride = sizeof(Instance);
-    for (GLuint i = 0; i < 7; ++i) {
+    for (GLuint i = 0; i < 10; ++i) {
         glEnableVertexAttribArray(3 + i);
         glVertexAttribPointer(
             3 + i, 4, GL_FLOAT, GL_FALSE, stride,
@@ -218,23 +242,28 @@ void GlRenderer::renderShadowMap() {
     if (!shadowsOn_) return;
     const int size = QualitySettings::shadowMapSize();
     if (size != shadowSize_) {
-        if (!shadowTex_) glGenTextures(1, &shadowTex_);
-        if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
-        glBindTexture(GL_TEXTURE_2D, shadowTex_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-        GLenum none = GL_NONE;
-        glDrawBuffers(1, &none);
-        glReadBuffer(GL_NONE);
+        auto makeDepth = [size](GLuint& tex, GLuint& fbo) {
+            if (!tex) glGenTextures(1, &tex);
+            if (!fbo) glGenFramebuffers(1, &fbo);
+            glBindTexture(GL_TEXTURE_2D, tex);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                         GL_UNSIGNED_INT, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+            GLenum none = GL_NONE;
+            glDrawBuffers(1, &none);
+            glReadBuffer(GL_NONE);
+        };
+        makeDepth(shadowTex_, shadowFbo_);
+        makeDepth(staticShadowTex_, staticShadowFbo_);
         shadowSize_ = size;
+        shadowValid_ = staticValid_ = false;
     }
     // Fit the light's box around what is near the main camera's point of interest.
     glm::vec3 focus(0);
@@ -276,7 +305,63 @@ void GlRenderer::renderShadowMap() {
     lightViewProj_ = proj * view;
 
     std::vector<const Item*> sorted = casters;
-    std::sort(sorted.begin(), sorted.end(), [](const Item* a, const Item* b) { return a->mesh < b->mesh; });
+    std::sort(sorted.begin(), sorted.end(), [](const Item* a, const Item* b) {
+        return a->mesh != b->mesh ? a->mesh < b->mesh : a->mirrored < b->mirrored;
+    });
+    // The map only changes when a caster or the light's box does: a board that stands still (a
+    // player thinking, a menu) keeps last frame's map and saves the whole depth pass.
+    auto keyOf = [this](std::vector<uint8_t>& key, const std::vector<const Item*>& list) {
+        key.clear();
+        auto add = [&key](const void* p, size_t n) {
+            const auto* b = static_cast<const uint8_t*>(p);
+            key.insert(key.end(), b, b + n);
+        };
+        add(glm::value_ptr(lightViewProj_), sizeof(glm::mat4));
+        for (const Item* it : list) {
+            add(&it->mesh, sizeof it->mesh);
+            add(&it->mesh->version, sizeof it->mesh->version);
+            add(glm::value_ptr(it->model), sizeof(glm::mat4));
+        }
+    };
+    keyOf(shadowKeyScratch_, sorted);
+    if (shadowValid_ && shadowKeyScratch_ == shadowKey_) return;
+    shadowKey_.swap(shadowKeyScratch_);
+    shadowValid_ = true;
+
+    // What has stood still for a while goes into a map of its own, drawn again only when that set
+    // changes; each frame copies it and adds just the casters on the move (a car, a pedestrian).
+    std::vector<const Item*> still, moving;
+    const long frame = RenderStats::last().frames;
+    for (const Item* it : sorted) {
+        auto [m, added] = motion_.try_emplace(it->renderer, Motion{it->model, kStillFrames, frame});
+        if (!added && m->second.frame != frame) {
+            m->second.still = m->second.model == it->model ? m->second.still + 1 : 0;
+            m->second.model = it->model;
+            m->second.frame = frame;
+        }
+        (m->second.still >= kStillFrames ? still : moving).push_back(it);
+    }
+    if (frame % 120 == 0)
+        std::erase_if(motion_, [frame](const auto& kv) { return kv.second.frame < frame - 2; });
+    keyOf(shadowKeyScratch_, still);
+    if (!staticValid_ || shadowKeyScratch_ != staticKey_) {
+        staticKey_.swap(shadowKeyScratch_);
+        staticValid_ = true;
+        drawCasters(still, staticShadowFbo_, size);
+    }
+    if (moving.empty()) {
+        activeShadowTex_ = staticShadowTex_;
+        return;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+    glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    drawCasters(moving, shadowFbo_, size, false);
+    activeShadowTex_ = shadowTex_;
+}
+
+void GlRenderer::drawCasters(const std::vector<const Item*>& sorted, GLuint fbo, int size, bool clear) {
+    ++shadowRenders_;
     std::vector<Instance> inst;
     inst.reserve(sorted.size());
     for (const Item* it : sorted) {
@@ -285,18 +370,24 @@ void GlRenderer::renderShadowMap() {
         inst.push_back(in);
     }
     uploadInstances(inst);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, size, size);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    if (clear) glClear(GL_DEPTH_BUFFER_BIT);
+    // Nearest to the light is always a side facing it, so the map is the same without the rest.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(depthProgram_);
     glUniformMatrix4fv(gl::uniform(depthProgram_, "uLightVP"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
     for (size_t i = 0; i < sorted.size();) {
         size_t j = i;
-        while (j < sorted.size() && sorted[j]->mesh == sorted[i]->mesh) ++j;
+        while (j < sorted.size() && sorted[j]->mesh == sorted[i]->mesh &&
+               sorted[j]->mirrored == sorted[i]->mirrored)
+            ++j;
+        glFrontFace(sorted[i]->mirrored ? GL_CW : GL_CCW);  // the light's view is not mirrored
         glBindVertexArray(sorted[i]->mesh->vao);
         bindInstanceAttributes(static_cast<GLsizeiptr>(i * sizeof(Instance)));
         glDrawElementsInstanced(GL_TRIANGLES, sorted[i]->mesh->indexCount, GL_UNSIGNED_INT, nullptr,
@@ -306,6 +397,8 @@ void GlRenderer::renderShadowMap() {
         i = j;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     glBindVertexArray(0);
 }
 
@@ -326,8 +419,15 @@ void GlRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool
             return glm::dot(a->centre - eye, forward) > glm::dot(b->centre - eye, forward);
         });
     else
+        // Small meshes first and the big ones (ground, scenery) last, group by group: the rasteriser
+        // then skips the ground's pixels hidden under the cars instead of shading them twice.
         std::sort(list.begin(), list.end(), [](const Item* a, const Item* b) {
-            return a->mesh != b->mesh ? a->mesh < b->mesh : a->textureKey < b->textureKey;
+            if (a->mesh != b->mesh) {
+                const float sa = a->mesh->extent, sb = b->mesh->extent;
+                return sa != sb ? sa < sb : a->mesh < b->mesh;
+            }
+            if (a->textureKey != b->textureKey) return a->textureKey < b->textureKey;
+            return a->mirrored < b->mirrored;
         });
     std::vector<Instance> inst;
     inst.reserve(list.size());
@@ -342,37 +442,43 @@ void GlRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool
         in.flags[0] = m.unlit ? 1.0f : 0.0f;
         in.flags[1] = it->renderer->receiveShadows ? 1.0f : 0.0f;
         in.flags[2] = it->texture ? 1.0f : 0.0f;
+        const glm::mat3 nm = glm::inverseTranspose(glm::mat3(it->model));
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r) in.normal[c * 4 + r] = nm[c][r];
         inst.push_back(in);
     }
     uploadInstances(inst);
 
-    glUseProgram(litProgram_);
-    glUniformMatrix4fv(gl::uniform(litProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(gl::uniform(litProgram_, "uLightVP"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+    const GLuint prog = shadowsOn_ ? litProgram_ : litFlatProgram_;
+    glUseProgram(prog);
+    glUniformMatrix4fv(gl::uniform(prog, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(gl::uniform(prog, "uLightVP"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
     Light* light = Light::main();
     glm::vec3 dir =
         light ? glm::normalize(light->direction()) : glm::normalize(glm::vec3(-0.3f, -1.0f, 0.4f));
     Color lc = light ? light->color : Color::white();
     float li = light ? light->intensity : 1.0f;
-    glUniform3fv(gl::uniform(litProgram_, "uLightDir"), 1, glm::value_ptr(dir));
-    glUniform3fv(gl::uniform(litProgram_, "uLightColor"), 1, glm::value_ptr(rgb(lc) * li));
-    glUniform3fv(gl::uniform(litProgram_, "uSky"), 1,
+    glUniform3fv(gl::uniform(prog, "uLightDir"), 1, glm::value_ptr(dir));
+    glUniform3fv(gl::uniform(prog, "uLightColor"), 1, glm::value_ptr(rgb(lc) * li));
+    glUniform3fv(gl::uniform(prog, "uSky"), 1,
                  glm::value_ptr(rgb(light ? light->ambientColor : Color(0.6f, 0.65f, 0.75f))));
-    glUniform3fv(gl::uniform(litProgram_, "uGround"), 1,
+    glUniform3fv(gl::uniform(prog, "uGround"), 1,
                  glm::value_ptr(rgb(light ? light->groundAmbientColor : Color(0.45f, 0.42f, 0.4f))));
-    glUniform3fv(gl::uniform(litProgram_, "uEye"), 1, glm::value_ptr(eye));
-    glUniform1f(gl::uniform(litProgram_, "uShadowStrength"), light ? light->shadowStrength : 0.0f);
-    glUniform1i(gl::uniform(litProgram_, "uShadowOn"), shadowsOn_ ? 1 : 0);
-    glUniform1f(gl::uniform(litProgram_, "uTexel"),
-                shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
-    glUniform1i(gl::uniform(litProgram_, "uTaps"), QualitySettings::shadowFilterTaps());
+    glUniform3fv(gl::uniform(prog, "uEye"), 1, glm::value_ptr(eye));
+    glUniform1f(gl::uniform(prog, "uShadowStrength"), light ? light->shadowStrength : 0.0f);
+    glUniform1f(gl::uniform(prog, "uTexel"), shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+    glUniform1i(gl::uniform(prog, "uTaps"), QualitySettings::shadowFilterTaps());
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowsOn_ ? shadowTex_ : 0);
+    glBindTexture(GL_TEXTURE_2D, shadowsOn_ ? activeShadowTex_ : 0);
     glActiveTexture(GL_TEXTURE0);
 
     for (size_t i = 0; i < list.size();) {
         size_t j = i;
-        while (j < list.size() && list[j]->mesh == list[i]->mesh && list[j]->texture == list[i]->texture) ++j;
+        while (j < list.size() && list[j]->mesh == list[i]->mesh && list[j]->texture == list[i]->texture &&
+               list[j]->mirrored == list[i]->mirrored)
+            ++j;
+        // The view mirrors Z, so a triangle facing the camera turns clockwise on screen.
+        glFrontFace(list[i]->mirrored ? GL_CCW : GL_CW);
         glBindTexture(GL_TEXTURE_2D, list[i]->texture ? list[i]->texture : whiteTex_);
         glBindVertexArray(list[i]->mesh->vao);
         bindInstanceAttributes(static_cast<GLsizeiptr>(i * sizeof(Instance)));
@@ -445,6 +551,58 @@ void GlRenderer::drawParticles(Camera& camera, int, int) {
     glBindVertexArray(0);
 }
 
+void GlRenderer::warmPipelines(GLuint fbo, int width, int height) {
+    // Software GL compiles a shader variant the first time a program meets a new combination of
+    // state; one tiny draw of each combination here keeps those compiles out of play.
+    auto box = Mesh::box({0.01f, 0.01f, 0.01f});
+    GpuMesh* m = meshFor(box);
+    if (!m) return;
+    Instance in{};
+    const glm::mat4 id(1.0f);
+    std::memcpy(in.model, glm::value_ptr(id), sizeof in.model);
+    in.normal[0] = in.normal[5] = in.normal[10] = 1.0f;
+    in.color[3] = 1.0f;
+    uploadInstances({in});
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, std::min(width, 8), std::min(height, 8));
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glBindVertexArray(m->vao);
+    bindInstanceAttributes(0);
+    for (int pass = 0; pass < 4; ++pass) {
+        glUseProgram(pass < 2 ? litFlatProgram_ : litProgram_);
+        const bool transparent = pass % 2 == 1;
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, pass < 2 ? 0 : shadowTex_);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, whiteTex_);
+        if (transparent) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        } else {
+            glDisable(GL_BLEND);
+        }
+        glDepthMask(transparent ? GL_FALSE : GL_TRUE);
+        glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, 1);
+    }
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    const std::vector<float> sprite(6 * 13, 0.0f);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sprite.size() * sizeof(float)), sprite.data(),
+                 GL_STREAM_DRAW);
+    glUseProgram(particleProgram_);
+    glBindTexture(GL_TEXTURE_2D, textureFor(Icons::atlas()));
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFinish();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 void GlRenderer::drawCamera(Camera& camera, int width, int height) {
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
@@ -457,16 +615,21 @@ void GlRenderer::drawCamera(Camera& camera, int width, int height) {
     }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);  // the view mirrors Z, and the procedural meshes are closed anyway
+    glEnable(GL_CULL_FACE);  // every mesh is closed and its winding put right at upload
+    glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     const glm::mat4 vp = camera.viewProjectionMatrix();
     const glm::vec3 eye = camera.transform()->position();
     drawItems(vp, eye, false, camera.transform()->forward());
+    // See-through objects keep their far side: it shows through the near one.
+    glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glDepthMask(GL_FALSE);
     drawItems(vp, eye, true, camera.transform()->forward());
     glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     drawParticles(camera, width, height);
     glDisable(GL_BLEND);
 }

@@ -1,5 +1,6 @@
 // GLSL of the 3D passes: lit instanced meshes with a filtered shadow map, the depth-only shadow
-// pass, and camera-facing particle sprites. The version line is added when compiling.
+// pass, and camera-facing particle sprites. The version line is added when compiling; the lit
+// shader is built twice, with SHADOWS defined and without, so frames without shadows pay nothing.
 #pragma once
 
 namespace cs::shaders {
@@ -12,24 +13,34 @@ layout(location = 3) in mat4 iModel;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iEmissive;
 layout(location = 9) in vec4 iFlags;
+layout(location = 10) in vec4 iNormal0;
+layout(location = 11) in vec4 iNormal1;
+layout(location = 12) in vec4 iNormal2;
 uniform mat4 uViewProj;
 uniform mat4 uLightVP;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
-out vec4 vColor;
-out vec4 vEmissive;
-out vec4 vFlags;
+// One value per instance: flat, so the rasteriser neither sets them up per triangle nor
+// interpolates them per pixel.
+flat out vec4 vColor;
+flat out vec4 vEmissive;
+flat out vec4 vFlags;
+#ifdef SHADOWS
 out vec4 vShadowPos;
+#endif
 void main() {
     vec4 w = iModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = transpose(inverse(mat3(iModel))) * aNormal;
+    // Per instance, not per vertex: a matrix inverse per vertex is a real cost on software GL.
+    vNormal = mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal;
     vUV = aUV;
     vColor = iColor;
     vEmissive = iEmissive;
     vFlags = iFlags;
+#ifdef SHADOWS
     vShadowPos = uLightVP * w;
+#endif
     gl_Position = uViewProj * w;
 }
 )";
@@ -38,10 +49,12 @@ inline constexpr const char* kLitFS = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
-in vec4 vColor;
-in vec4 vEmissive;
-in vec4 vFlags;
+flat in vec4 vColor;
+flat in vec4 vEmissive;
+flat in vec4 vFlags;
+#ifdef SHADOWS
 in vec4 vShadowPos;
+#endif
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadow;
 uniform vec3 uLightDir;
@@ -50,22 +63,30 @@ uniform vec3 uSky;
 uniform vec3 uGround;
 uniform vec3 uEye;
 uniform float uShadowStrength;
-uniform int uShadowOn;
 uniform float uTexel;
 uniform int uTaps;
 out vec4 fragColor;
+#ifdef SHADOWS
+float shadowTap(vec2 at, float z) { return textureLod(uShadow, vec3(at, z), 0.0); }
 float shadowFactor(vec3 n, vec3 l) {
     vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
     if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
-    float bias = 0.0008 + 0.0025 * (1.0 - clamp(dot(n, l), 0.0, 1.0));
+    float z = p.z - (0.0008 + 0.0025 * (1.0 - clamp(dot(n, l), 0.0, 1.0)));
     // Each tap is already a bilinear 2x2 comparison; a small grid of them gives the soft edge.
     float mid = float(uTaps - 1) * 0.5;
+    vec2 reach = vec2(mid * uTexel * 1.5);
+    // Two opposite corners of the kernel first: where they agree the pixel is almost surely far
+    // from any shadow edge, and the other taps would only repeat them. A loop, not an if:
+    // software GL skips a loop that no pixel of a block enters, but runs both sides of a branch.
+    float a = shadowTap(p.xy - reach, z), b = shadowTap(p.xy + reach, z);
+    float pair = a + b;
+    int grid = pair > 0.001 && pair < 1.999 ? uTaps : 0;
     float sum = 0.0;
-    for (int y = 0; y < uTaps; ++y)
-        for (int x = 0; x < uTaps; ++x)
-            sum += texture(uShadow, vec3(p.xy + (vec2(x, y) - mid) * uTexel * 1.5, p.z - bias));
-    return sum / float(uTaps * uTaps);
+    for (int y = 0; y < grid; ++y)
+        for (int x = 0; x < uTaps; ++x) sum += shadowTap(p.xy + (vec2(x, y) - mid) * uTexel * 1.5, z);
+    return grid > 0 ? sum / float(uTaps * uTaps) : pair * 0.5;
 }
+#endif
 void main() {
     vec4 base = vColor;
     if (vFlags.z > 0.5) base *= texture(uTex, vUV);
@@ -77,7 +98,11 @@ void main() {
     vec3 n = normalize(vNormal);
     vec3 l = -uLightDir;
     float diff = clamp((dot(n, l) + 0.2) / 1.2, 0.0, 1.0);
-    float sh = (uShadowOn == 1 && vFlags.y > 0.5) ? shadowFactor(n, l) : 1.0;
+#ifdef SHADOWS
+    float sh = vFlags.y > 0.5 ? shadowFactor(n, l) : 1.0;
+#else
+    float sh = 1.0;
+#endif
     float direct = diff * mix(1.0 - uShadowStrength, 1.0, sh);
     vec3 amb = mix(uGround, uSky, n.y * 0.5 + 0.5);
     vec3 v = normalize(uEye - vWorld);

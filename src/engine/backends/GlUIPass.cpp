@@ -183,6 +183,26 @@ void GlRenderer::releaseUI() {
     uiVbo_ = uiVao_ = uiProgram_ = 0;
 }
 
+bool GlRenderer::screenCoveredByUI(int width, int height) {
+    // A loading screen or a full-screen panel hides the 3D picture: not drawing it is the cheapest
+    // overdraw there is, and the board's build frames behind the loading screen stay light.
+    for (Graphic* g : UISystem::graphicsInDrawOrder()) {
+        auto* image = dynamic_cast<Image*>(g);
+        if (!image || !image->icon.empty() || image->texture) continue;
+        if (image->fillMethod != FillMethod::None && image->fillAmount < 1.0f) continue;
+        if (image->color.a < 0.999f || UISystem::effectiveAlpha(g) < 0.999f) continue;
+        auto* rt = g->GetComponent<RectTransform>();
+        if (!rt) continue;
+        float k = 1.0f;
+        const Rect r = UISystem::drawnRect(rt, &k);
+        const float round = image->cornerRadius * Canvas::scaleFactor() * k;  // corners let the scene through
+        if (r.x <= -round && r.y <= -round && r.x + r.width >= static_cast<float>(width) + round &&
+            r.y + r.height >= static_cast<float>(height) + round)
+            return true;
+    }
+    return false;
+}
+
 void GlRenderer::drawUI(int width, int height) {
     auto graphics = UISystem::graphicsInDrawOrder();
     if (graphics.empty()) return;

@@ -75,6 +75,8 @@ class SdlWindowBackend : public WindowBackend {
             renderer_.reset();
             return false;
         }
+        if (o.chooseQuality) renderer_->chooseQuality();
+        renderer_->setFrameRateGuard(o.frameRateGuard);
         openAudio();
         Debug::Log(std::string("Renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
                    ", GL " + reinterpret_cast<const char*>(glGetString(GL_VERSION)));

@@ -12,6 +12,12 @@ struct WindowOptions {
     int height = 960;
     std::string title = "Curbside";
     bool vsync = true;
+    // Pick the graphics quality for this machine (the player's stored choice, else a measured
+    // default); benches and tests set their own.
+    bool chooseQuality = false;
+    // Lower the 3D render scale while frames run over budget (FrameRateGuard); off for benches and
+    // tests, which measure or look at a fixed picture.
+    bool frameRateGuard = false;
     // The UI font (TrueType); the game passes its setting in.
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 };
