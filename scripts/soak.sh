@@ -2,9 +2,9 @@
 # A long session, headless, printing resident memory and heap in use every 5 minutes of game time:
 #   1. every parking-jam board (records 1-320, about 75 minutes of game time) in one process;
 #   2. every hexa-parking level (1-60, about 16 minutes of game time) in one process;
-#   3. menu round trips for MINUTES of game time in one process: menu -> PLAY -> SKIP (a rewarded
+#   3. the lot manager played for MINUTES of game time in one process;
+#   4. menu round trips for MINUTES of game time in one process: menu -> PLAY -> SKIP (a rewarded
 #      video request) -> pause -> HOME -> menu, again and again.
-# The lot mode joins when its autoplayer lands.
 #   scripts/soak.sh [MINUTES] [BUILD_DIR]        defaults: 60 build/release
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,6 +40,14 @@ grep -E 'Autoplay: .*hexa levels won' "$work/hexa.log" || true
 summary "$work/hexa.log" hexa
 [ "$rc3" -eq 0 ] || echo "soak hexa: exit code $rc3"
 
+echo "== lot manager: $minutes minutes of game time"
+rc4=0
+"$bin" --headless --data-dir "$work/lot" --autoplay --mode lot --seconds "$((minutes * 60))" \
+  --report "$work/lot.json" --memory-every "$every" --log "$work/lot.log" 2>/dev/null || rc4=$?
+grep '\[memory\]' "$work/lot.log" || true
+summary "$work/lot.log" lot
+[ "$rc4" -eq 0 ] || echo "soak lot: exit code $rc4"
+
 echo "== menu round trips: $minutes minutes of game time"
 play=MenuCanvas/SafeArea/Content/DualModeScheme/ParkingJamCard/PlayButton
 pause=ParkingJamCanvas/HUD/PauseButton
@@ -61,4 +69,4 @@ grep '\[memory\]' "$work/menu.log" || true
 grep -E 'input script' "$work/menu.log" || true
 summary "$work/menu.log" "menu round trips"
 [ "$rc2" -eq 0 ] || echo "soak menu: exit code $rc2"
-exit $((rc != 0 || rc2 != 0 || rc3 != 0))
+exit $((rc != 0 || rc2 != 0 || rc3 != 0 || rc4 != 0))
