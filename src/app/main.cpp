@@ -201,8 +201,11 @@ int main(int argc, char** argv) {
         }
 #endif
         const auto frameEnd = std::chrono::steady_clock::now();
-        frameStats.record(std::chrono::duration<double, std::milli>(frameEnd - frameClock).count(),
-                          std::chrono::duration<double>(frameEnd - runStart).count());
+        // Every frame time is kept for the series: only when the statistics were asked for, or a long
+        // session would hold them all.
+        if (!opt.frameStats.empty())
+            frameStats.record(std::chrono::duration<double, std::milli>(frameEnd - frameClock).count(),
+                              std::chrono::duration<double>(frameEnd - runStart).count());
         frameClock = frameEnd;
         if (opt.autoplay && AutoplayRun::get().finished) {
             if (opt.exitCode == 0) opt.exitCode = AutoplayRun::get().exitCode;
