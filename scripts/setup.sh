@@ -7,6 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config libsdl2-dev libepoxy-dev libglm-dev libstb-dev libbullet-dev librecast-dev
   nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   libcpp-httplib-dev fonts-dejavu-core xvfb xauth
+  clang libclang-rt-14-dev
 )
 
 missing=()

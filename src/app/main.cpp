@@ -13,6 +13,7 @@
 #include "engine/FramePacer.h"
 #include "engine/FrameStats.h"
 #include "engine/Log.h"
+#include "engine/MemoryStats.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
         ->needs(dumpOpt);
     cli.add_option("--input-script", inputScript, "Play timed touches and keys from a JSON script");
     cli.add_option("--record-input", recordInput, "Write this run's touches and keys as an input script at exit");
+    double memoryEvery = 0.0;
+    cli.add_option("--memory-every", memoryEvery, "Log resident memory and heap in use every S seconds of game clock")
+        ->check(CLI::PositiveNumber);
     CLI11_PARSE(cli, argc, argv);
 
     if (!logPath.empty() && !Debug::openLogFile(logPath)) std::fprintf(stderr, "cannot open log %s\n", logPath.c_str());
@@ -147,6 +151,7 @@ int main(int argc, char** argv) {
     const double limit = opt.seconds > 0 ? opt.seconds : scriptSeconds >= 0 ? scriptSeconds : INFINITY;
     automation::InputRecorder recorder;
     double nextDump = uiDumpEvery;
+    double nextMemoryLog = memoryEvery;
     FrameStats frameStats;
     auto frameClock = std::chrono::steady_clock::now();
     const auto runStart = frameClock;
@@ -172,6 +177,13 @@ int main(int argc, char** argv) {
         Engine::frame(dt);
         simulated += dt;
         if (!recordInput.empty()) recorder.afterFrame(frameStart);
+        if (memoryEvery > 0 && simulated + 1e-9 >= nextMemoryLog) {
+            Debug::Log("[memory] t=" + std::to_string(static_cast<long>(nextMemoryLog)) + " s rssKb=" +
+                       std::to_string(MemoryStats::residentKb()) +
+                       " heapKb=" + std::to_string(MemoryStats::heapInUseBytes() / 1024) + " scene=" +
+                       SceneManager::activeSceneName());
+            nextMemoryLog += memoryEvery;
+        }
         if (uiDumpEvery > 0 && simulated + 1e-9 >= nextDump) {
             std::string err;
             const std::string path = automation::periodicDumpPath(uiDump, nextDump);
@@ -193,8 +205,11 @@ int main(int argc, char** argv) {
         }
 #endif
         const auto frameEnd = std::chrono::steady_clock::now();
-        frameStats.record(std::chrono::duration<double, std::milli>(frameEnd - frameClock).count(),
-                          std::chrono::duration<double>(frameEnd - runStart).count());
+        // Every frame time is kept for the series: only when the statistics were asked for, or a long
+        // session would hold them all.
+        if (!opt.frameStats.empty())
+            frameStats.record(std::chrono::duration<double, std::milli>(frameEnd - frameClock).count(),
+                              std::chrono::duration<double>(frameEnd - runStart).count());
         frameClock = frameEnd;
         if (opt.autoplay && AutoplayRun::get().finished) {
             if (opt.exitCode == 0) opt.exitCode = AutoplayRun::get().exitCode;

@@ -206,14 +206,26 @@ void overwriteFrom(const Json& j, SaveData& s) {
 
 // ---- file handling ----
 
+// An unreadable save file that could be neither moved nor copied aside: saves of this process
+// leave it alone, as the log promised, until it is deleted.
+std::string& protectedPath() {
+    static std::string path;
+    return path;
+}
+
 void writeSaveText(const std::string& path, const std::string& text) {
+    if (!protectedPath().empty() && protectedPath() == path) {
+        Debug::LogError("Progress not saved: " + path + " is an unreadable save file kept for recovery");
+        return;
+    }
     std::string error;
     if (!writeFileAtomic(path, text, &error))
         Debug::LogError("Could not write save file " + path + ": " + error);
 }
 
-// Renames an unusable save file out of the way so nothing overwrites what might still be
-// recovered by hand. Never replaces an earlier file kept aside in the same second.
+// Keeps an unusable save file under a name of its own so nothing overwrites what might still be
+// recovered by hand: renamed, or where that fails copied byte for byte. Never replaces an earlier
+// file kept aside in the same second.
 std::optional<std::string> moveAside(const std::string& path) {
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -223,12 +235,17 @@ std::optional<std::string> moveAside(const std::string& path) {
     std::error_code ec;
     for (int n = 1; fs::exists(fs::symlink_status(target, ec)); ++n) target = base + "-" + std::to_string(n);
     fs::rename(path, target, ec);
-    if (ec) {
-        Debug::LogError("Save file " + path + " is unreadable and could not be moved aside: " + ec.message() +
-                        "; it is left in place and this session is not saved over it");
-        return std::nullopt;
+    if (!ec) return target;
+    std::string why = ec.message();
+    if (auto bytes = readTextFile(path)) {
+        std::string copyError;
+        if (writeFileAtomic(target, *bytes, &copyError)) return target;
+        why += "; copy: " + copyError;
     }
-    return target;
+    protectedPath() = path;
+    Debug::LogError("Save file " + path + " is unreadable and could not be moved aside: " + why +
+                    "; it is left in place and this session is not saved over it");
+    return std::nullopt;
 }
 
 // The file's contents as a JSON object, or nullopt when the file cannot be read or is not one.
@@ -323,8 +340,11 @@ void GSF_SaveLoad::DeleteProgress() {
     const std::string path = GetSavePath();
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(path, ec))) return;
-    if (!fs::remove(path, ec) && ec)
+    if (!fs::remove(path, ec) && ec) {
         Debug::LogError("Could not delete save file " + path + ": " + ec.message());
+        return;
+    }
+    if (protectedPath() == path) protectedPath().clear();
 }
 
 }  // namespace cs

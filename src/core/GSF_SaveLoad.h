@@ -19,7 +19,9 @@ class GSF_SaveLoad {
     // Overwrites the live record member by member from the file, then verifies its hash; on a
     // mismatch the loaded values are kept, the file is rewritten with a fresh hash and a warning
     // is logged. No file: the live record is written. A file that cannot be read or is not a JSON
-    // object is renamed to "SavedGame.json.corrupt-<unix seconds>" and then treated as missing.
+    // object is renamed (or, where renaming fails, copied) to "SavedGame.json.corrupt-<unix
+    // seconds>" and then treated as missing; one that can be neither stays in place and no save of
+    // this process writes over it until DeleteProgress() removes it.
     static void LoadProgress();
 
     // Removes the file if there is one; the live record is left alone.

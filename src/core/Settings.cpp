@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Files.h"
+#include "engine/JsonNumbers.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 
@@ -45,12 +46,12 @@ std::string Settings::getString(const std::string& key, const std::string& def) 
 
 int Settings::getInt(const std::string& key, int def) {
     auto it = doc().find(key);
-    return it != doc().end() && it->is_number_integer() ? it->get<int>() : def;
+    return it != doc().end() ? jsonInt(*it).value_or(def) : def;
 }
 
 float Settings::getFloat(const std::string& key, float def) {
     auto it = doc().find(key);
-    return it != doc().end() && it->is_number() ? it->get<float>() : def;
+    return it != doc().end() ? jsonFloat(*it).value_or(def) : def;
 }
 
 bool Settings::getBool(const std::string& key, bool def) {

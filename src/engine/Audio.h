@@ -63,8 +63,14 @@ class AudioBackend {
 
 class NullAudioBackend : public AudioBackend {
   public:
+    // A headless session can run for hours: the record keeps the most recent plays only, far more
+    // than any test looks at.
+    static constexpr std::size_t kKeptPlays = 4096;
     std::vector<PlayedSound> played;
-    void onPlay(const PlayedSound& s) override { played.push_back(s); }
+    void onPlay(const PlayedSound& s) override {
+        if (played.size() >= 2 * kKeptPlays) played.erase(played.begin(), played.end() - kKeptPlays);
+        played.push_back(s);
+    }
     int count(const std::string& clip) const;
 };
 

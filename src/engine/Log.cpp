@@ -1,5 +1,6 @@
 #include "engine/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -11,7 +12,7 @@ namespace {
 struct LogState {
     std::recursive_mutex mutex;  // service threads log too
     std::ofstream file;
-    bool echo = true;
+    std::atomic<bool> echo{true};  // switched by tests while service threads log
     std::map<int, Debug::Listener> listeners;
     int nextId = 1;
 };

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Files.h"
+#include "engine/JsonNumbers.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 
@@ -52,13 +53,13 @@ void eraseEverywhere(json& d, const std::string& key) {
 int PlayerPrefs::GetInt(const std::string& key, int def) {
     auto& d = loaded().data["ints"];
     auto it = d.find(key);
-    return it != d.end() && it->is_number_integer() ? it->get<int>() : def;
+    return it != d.end() ? jsonInt(*it).value_or(def) : def;
 }
 
 float PlayerPrefs::GetFloat(const std::string& key, float def) {
     auto& d = loaded().data["floats"];
     auto it = d.find(key);
-    return it != d.end() && it->is_number() ? it->get<float>() : def;
+    return it != d.end() ? jsonFloat(*it).value_or(def) : def;
 }
 
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& def) {

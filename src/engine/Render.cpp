@@ -21,13 +21,36 @@ uint8_t toByte(float v) {
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
+struct MeshCache {
+    std::map<std::string, std::shared_ptr<Mesh>> meshes;
+    std::size_t sweepAt = 256;
+};
+MeshCache& meshCache() {
+    static MeshCache c;
+    return c;
+}
+
+// Scenery draws many one-off sizes (buildings, road pieces), so a cache that only grows keeps every
+// board's meshes for the whole session. Entries nobody else holds any more are dropped whenever the
+// cache has doubled since the last sweep: shared meshes stay while a scene uses them, and the
+// sweep's cost is spread over the insertions that caused it.
+void sweepMeshCache(MeshCache& c) {
+    std::erase_if(c.meshes, [](const auto& kv) { return kv.second.use_count() == 1; });
+    c.sweepAt = std::max<std::size_t>(256, 2 * c.meshes.size());
+}
+
 std::shared_ptr<Mesh> cached(const std::string& key, const std::function<void(Mesh&)>& build) {
-    static std::map<std::string, std::shared_ptr<Mesh>> cache;
-    auto& slot = cache[key];
+    MeshCache& c = meshCache();
+    auto& slot = c.meshes[key];
     if (!slot) {
         slot = std::make_shared<Mesh>();
         build(*slot);
         slot->markChanged();
+        if (c.meshes.size() > c.sweepAt) {
+            std::shared_ptr<Mesh> keep = slot;
+            sweepMeshCache(c);
+            return keep;
+        }
     }
     return slot;
 }
@@ -116,6 +139,8 @@ void Texture::setPixel(int x, int y, const Color& c) {
 // ---- Mesh ----
 
 Mesh::Mesh() : id_(nextMeshId++) {}
+
+std::size_t Mesh::cachedCount() { return meshCache().meshes.size(); }
 
 Mesh::Mesh(const Mesh& o)
     : positions(o.positions), normals(o.normals), uvs(o.uvs), indices(o.indices), id_(nextMeshId++),

@@ -95,6 +95,8 @@ class Mesh {
     // In the X-Z plane facing +Y.
     static std::shared_ptr<Mesh> plane(glm::vec2 size);
     static std::shared_ptr<Mesh> sphere(float radius, int segments = 20);
+    // Meshes the builders' cache holds now, in use or not yet swept (memory checks read it).
+    static std::size_t cachedCount();
 
   private:
     uint64_t id_;

@@ -5,6 +5,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/MemoryStats.h"
 
 namespace cs {
 
@@ -142,6 +143,9 @@ void switchTo(const std::string& name) {
     if (s.active) {
         s.active->destroyAll();
         s.active.reset();
+        // The old scene's pages go back to the system before the new one is built; without this
+        // the allocator's high-water mark only ever rises over a long session.
+        MemoryStats::releaseFreeHeap();
     }
     s.active = std::make_unique<Scene>(name);
     ++s.builds[name];

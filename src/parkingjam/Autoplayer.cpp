@@ -12,6 +12,7 @@
 #include "core/SaveData.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/MemoryStats.h"
 #include "engine/Physics.h"
 #include "engine/Render.h"
 #include "engine/Resources.h"
@@ -100,6 +101,32 @@ float drivingSpeed(const MovementScript* m) {
 
 }  // namespace
 
+void FrameTimeStats::add(double us) {
+    us = std::max(us, 0.0);
+    ++count_;
+    sum_ += us;
+    max_ = std::max(max_, us);
+    const int b = us <= 1.0 ? 0 : static_cast<int>(std::log(us) / std::log(1.01)) + 1;
+    ++buckets_[static_cast<size_t>(std::min(b, kBuckets - 1))];
+}
+
+double FrameTimeStats::percentile(double p) const {
+    if (count_ == 0) return 0.0;
+    const auto rank = static_cast<std::size_t>(std::clamp(p, 0.0, 1.0) * static_cast<double>(count_ - 1));
+    std::size_t seen = 0;
+    for (int b = 0; b < kBuckets; ++b) {
+        seen += buckets_[static_cast<size_t>(b)];
+        if (seen > rank) return std::min(max_, std::pow(1.01, b));
+    }
+    return max_;
+}
+
+// Out of line: g++ 12 warns falsely (maybe-uninitialized) on the inlined assignment of a fresh run.
+void AutoplayRun::reset() {
+    AutoplayRun fresh;
+    *this = std::move(fresh);
+}
+
 AutoplayRun& AutoplayRun::get() {
     static AutoplayRun run;
     return run;
@@ -136,18 +163,13 @@ std::string AutoplayRun::reportJson() const {
                                       {"skipped", r.skipped}};
         row["powerUpsUsed"] = powerUpCounts(r.used);
         row["powerUpsBought"] = powerUpCounts(r.bought);
+        row["rssKb"] = r.rssKb;
+        row["heapKb"] = r.heapKb;
+        if (!r.reason.empty()) row["reason"] = r.reason;
         j["levels"].push_back(std::move(row));
     }
     j["powerUpStockAtStart"] = powerUpCounts(stockAtStart);
-    double mean = 0, p99 = 0, mx = 0;
-    if (!frameUs.empty()) {
-        std::vector<float> s = frameUs;
-        std::sort(s.begin(), s.end());
-        for (float f : s) mean += f;
-        mean /= static_cast<double>(s.size());
-        p99 = s[std::min(s.size() - 1, static_cast<size_t>(static_cast<double>(s.size()) * 0.99))];
-        mx = s.back();
-    }
+    const double mean = frameUs.mean(), p99 = frameUs.percentile(0.99), mx = frameUs.max();
     const AdStats& ads = AdStats::get();
     j["ads"] = {{"interstitialsShown", ads.interstitialsShown},
                 {"rewardedShown", ads.rewardedShown},
@@ -197,29 +219,35 @@ void Autoplayer::Start() {
 void Autoplayer::Update() {
     static double last = -1.0;
     const double now = wallMsNow();
-    if (last >= 0) AutoplayRun::get().frameUs.push_back(static_cast<float>((now - last) * 1000.0));
+    if (last >= 0) AutoplayRun::get().frameUs.add((now - last) * 1000.0);
     last = now;
 }
 
 Sequence Autoplayer::play() {
     AutoplayRun& run = AutoplayRun::get();
     // The board is ready once the builder has finished and every vehicle has set itself up.
-    co_await WaitUntil([] {
+    co_await WaitUntil([this] {
         auto* gen = FindObjectOfType<GenerateLevel>();
-        return SwipeManager::instance && ParkingJamLevel::instance && gen && (gen->built || gen->buildFailed);
+        return (SwipeManager::instance && ParkingJamLevel::instance && gen && (gen->built || gen->buildFailed)) ||
+               !overBudget().empty();
     });
     // Handles: the win removes the level object while this sequence still runs.
     Ref<SwipeManager> sm = SwipeManager::instance;
     Ref<ParkingJamLevel> level = ParkingJamLevel::instance;
     GenerateLevel* gen = FindObjectOfType<GenerateLevel>();
     if (!sm || !level || !gen || gen->buildFailed) {
-        if (finishLevel(false)) co_await nextBoard();
+        const std::string budget = overBudget();
+        const bool more = finishLevel(false, gen && gen->buildFailed ? "build stopped: " + gen->buildFailReason
+                                             : !budget.empty()       ? budget + " before the board was built"
+                                                                     : "no board controller");
+        if (more) co_await nextBoard();
         co_return;
     }
     const LevelData rec = gen->scrLevelsArr[static_cast<size_t>(gen->levelNum)];
     std::vector<Ref<GameObject>> objs;
     for (auto* ch : level->vehiclesContainer->transform()->children()) objs.emplace_back(ch->gameObject());
-    co_await WaitUntil([&objs] {
+    co_await WaitUntil([this, &objs] {
+        if (!overBudget().empty()) return true;
         for (auto& o : objs)
             if (auto* m = o ? o->GetComponent<MovementScript>() : nullptr; m && !m->isVehicleReady)
                 return false;
@@ -264,20 +292,21 @@ Sequence Autoplayer::play() {
     }
 
     pj::Board initial;
-    bool readable = true;
+    std::string unreadable;
     try {
         initial = pj::boardFromLevel(rec, templates());
     } catch (const std::exception& e) {
         Debug::LogError(std::string("Autoplay: ") + e.what());
-        readable = false;
+        unreadable = e.what();
     }
-    if (!readable) {
-        if (finishLevel(false)) co_await nextBoard();
+    if (!unreadable.empty()) {
+        if (finishLevel(false, unreadable)) co_await nextBoard();
         co_return;
     }
     const pj::Goal goal = rec.isCarOutLevel ? pj::Goal::CarOut : pj::Goal::AllOut;
     int misses = 0;
     bool lost = false;
+    std::string reason;
     double waitSince = -1.0;
     // The car-out vehicle wins at its gate without the level's flag, so the panel ends the loop too.
     // A crash sets the level's flag too, but the revive offer can still take it back.
@@ -302,7 +331,9 @@ Sequence Autoplayer::play() {
                 for (size_t i = 0; !target && i < objs.size(); ++i)
                     if (now.vehicles[i].onBoard) target = objs[i].get();
                 if (target) co_await tapWorld(target);
-                co_await WaitUntil([&sm] { return !sm || (!sm->hammerPowerUpUsed && !sm->hammer); });
+                co_await WaitUntil([this, &sm] {
+                    return !sm || (!sm->hammerPowerUpUsed && !sm->hammer) || !overBudget().empty();
+                });
             } else if (id == 4) {
                 GameObject* block = nullptr;
                 if (ParkingJamLevel* l = level.get();
@@ -318,7 +349,7 @@ Sequence Autoplayer::play() {
                 });
             } else if (id == 1) {
                 // Six seconds without blocking hurdles: take out whatever can now drive off.
-                while (sm && sm->disableBarriersPowerUpUsed && !ended()) {
+                while (sm && sm->disableBarriersPowerUpUsed && !ended() && overBudget().empty()) {
                     pj::Board now = boardFromScene(initial, objs, false);
                     pj::Move mv;
                     MovementScript* v = nullptr;
@@ -334,10 +365,12 @@ Sequence Autoplayer::play() {
                     Ref<MovementScript> ref = v;
                     co_await swipe(v, mv.forward);
                     ++moves_;
-                    co_await WaitUntil(
-                        [&ref] { return !ref || ref->isWaiting || ref->boundaryFlag || !ref->startMoving; });
+                    co_await WaitUntil([this, &ref] {
+                        return !ref || ref->isWaiting || ref->boundaryFlag || !ref->startMoving ||
+                               !overBudget().empty();
+                    });
                 }
-                co_await WaitUntil([&sm] { return !sm || !sm->disableBarriersFlag; });
+                co_await WaitUntil([this, &sm] { return !sm || !sm->disableBarriersFlag || !overBudget().empty(); });
             }
         }
     }
@@ -351,8 +384,12 @@ Sequence Autoplayer::play() {
                 continue;
             }
         }
-        if (Time::time - startSim_ > levelTimeout || !sm || sm->isRevive || sm->levelFailed) {
+        if (std::string budget = overBudget(); !budget.empty() || !sm || sm->isRevive || sm->levelFailed) {
             lost = true;
+            reason = !budget.empty() ? budget
+                     : !sm           ? "the board went away"
+                     : sm->isRevive  ? "a vehicle crashed (revive offered)"
+                                     : "level failed";
             break;
         }
         pj::Board now = boardFromScene(initial, objs, false);
@@ -364,6 +401,7 @@ Sequence Autoplayer::play() {
         if (!plan.solved || plan.plan.empty()) {
             Debug::LogWarning("Autoplay: no plan for record " + std::to_string(run.current));
             lost = true;
+            reason = "the solver found no plan";
             break;
         }
         pj::Move m = plan.plan.front();
@@ -380,6 +418,7 @@ Sequence Autoplayer::play() {
         MovementScript* v = go ? go->GetComponent<MovementScript>() : nullptr;
         if (!v) {
             lost = true;
+            reason = "the planned vehicle is gone";
             break;
         }
         // With --revive, once per board with walkers: a swipe straight at a walker, on purpose. Before
@@ -433,11 +472,13 @@ Sequence Autoplayer::play() {
             if (!mv || mv->isWaiting || mv->boundaryFlag || !sm || sm->isRevive || sm->levelFailed)
                 return true;
             started = started || mv->startMoving;
-            return (started && !mv->startMoving && !vehicleBusy(objs)) || (!started && Time::time - t0 > 0.3);
+            return (started && !mv->startMoving && !vehicleBusy(objs)) || (!started && Time::time - t0 > 0.3) ||
+                   !overBudget().empty();
         });
         if (!started && ref && !ref->isWaiting && !ref->boundaryFlag && ++misses > 5) {
             Debug::LogWarning("Autoplay: swipes are not taken on record " + std::to_string(run.current));
             lost = true;
+            reason = "swipes are not taken";
             break;
         }
         if (watchDelay > 0) co_await WaitRealtime(watchDelay);
@@ -450,9 +491,14 @@ Sequence Autoplayer::play() {
         auto countdownUp = [&sm] {
             return sm && sm->CountdownForRewardedInterAd && sm->CountdownForRewardedInterAd->activeSelf();
         };
-        co_await WaitUntil([&sm, &countdownUp] {
-            return !sm || countdownUp() || (sm->completePanel && sm->completePanel->activeSelf());
+        co_await WaitUntil([this, &sm, &countdownUp] {
+            return !sm || countdownUp() || (sm->completePanel && sm->completePanel->activeSelf()) ||
+                   !overBudget().empty();
         });
+        if (std::string budget = overBudget(); !budget.empty()) {
+            if (finishLevel(false, budget + " waiting for the completion panel")) co_await nextBoard();
+            co_return;
+        }
         if (countdownUp()) {
             // The win's bonus countdown: declined, as most players do.
             Ref<GameObject> no;
@@ -463,11 +509,17 @@ Sequence Autoplayer::play() {
             co_await tapButton(no, &pressed);
             if (!pressed && sm) sm->SkipDoubleReward();
         }
-        co_await WaitUntil([&sm] { return !sm || (sm->completePanel && sm->completePanel->activeSelf()); });
+        co_await WaitUntil([this, &sm] {
+            return !sm || (sm->completePanel && sm->completePanel->activeSelf()) || !overBudget().empty();
+        });
+        if (std::string budget = overBudget(); !budget.empty()) {
+            if (finishLevel(false, budget + " waiting for the completion panel")) co_await nextBoard();
+            co_return;
+        }
         co_await WaitRealtime(0.5 + watchDelay * 2);
         co_await dismissAds();
     }
-    if (finishLevel(!lost)) co_await nextBoard();
+    if (finishLevel(!lost, reason)) co_await nextBoard();
 }
 
 bool Autoplayer::walkerAhead(const pj::Board& now, const std::vector<Ref<GameObject>>& objs, pj::Goal goal,
@@ -554,6 +606,7 @@ Sequence Autoplayer::nextBoard() {
     if (next) co_await tapButton(next, &pressed);
     // Lost boards and challenges have no such button: the run points the session at the next record.
     if (!pressed && sm) sm->NextLevel();
+    else if (!pressed) SceneManager::LoadScene("ParkingJam");
 }
 
 Sequence Autoplayer::swipe(MovementScript* v, bool forward) {
@@ -670,7 +723,7 @@ Sequence Autoplayer::closeTutorial() {
 Sequence Autoplayer::dismissAds() {
     for (;;) {
         HouseAdService* ads = HouseAdService::current();
-        if (!ads || !ads->cardShowing()) co_return;
+        if (!ads || !ads->cardShowing() || !overBudget().empty()) co_return;
         Button* close = ads->closeButton();
         // The countdown runs first, and a rewarded clip is watched to its end before it is closed.
         if (!close || !close->isInteractable() || ads->rewardPending()) {
@@ -684,14 +737,28 @@ Sequence Autoplayer::dismissAds() {
     }
 }
 
-bool Autoplayer::finishLevel(bool won) {
+std::string Autoplayer::overBudget() const {
+    const double levelTimeout = AutoplayRun::get().levelTimeout;
+    const double levelWallBudgetMs = AutoplayRun::get().levelWallBudgetMs;
+    if (Time::time - startSim_ > levelTimeout)
+        return "game-time budget of " + std::to_string(static_cast<int>(levelTimeout)) + " s spent";
+    if (wallMsNow() - startWallMs_ > levelWallBudgetMs)
+        return "wall-time budget of " + std::to_string(static_cast<int>(levelWallBudgetMs / 1000.0)) + " s spent";
+    return {};
+}
+
+bool Autoplayer::finishLevel(bool won, const std::string& reason) {
     AutoplayRun& run = AutoplayRun::get();
     AutoplayLevelResult r;
     r.level = run.current;
     r.won = won;
+    r.reason = won ? std::string() : reason.empty() ? std::string("not won") : reason;
     r.moves = moves_;
     r.simSeconds = Time::time - startSim_;
     r.wallMs = wallMsNow() - startWallMs_;
+    pj::releaseSearchBuffers();
+    r.rssKb = MemoryStats::residentKb();
+    r.heapKb = MemoryStats::heapInUseBytes() / 1024;
     r.pedestrians = pedestrians_;
     r.trains = trains_;
     r.crashes = MovementScript::crashCount - crashesAtStart_;
@@ -702,7 +769,8 @@ bool Autoplayer::finishLevel(bool won) {
     r.revived = revived_;
     r.skipped = skipped_;
     run.results.push_back(r);
-    if (!won && !skipped_) Debug::LogWarning("Autoplay: record " + std::to_string(run.current) + " not won");
+    if (!won && !skipped_)
+        Debug::LogWarning("Autoplay: record " + std::to_string(run.current) + " not won: " + r.reason);
     if (run.current >= run.last) {
         endRun();
         return false;

@@ -27,6 +27,9 @@ struct AutoplayLevelResult {
     int moves = 0;
     double simSeconds = 0.0;
     double wallMs = 0.0;
+    std::string reason;      // why a board was not won; empty for a win
+    std::size_t rssKb = 0;   // resident memory when the board ended
+    std::size_t heapKb = 0;  // heap in use when the board ended
     int pedestrians = 0;  // walkers in play when the board was built
     int trains = 0;
     int crashes = 0;
@@ -34,6 +37,23 @@ struct AutoplayLevelResult {
     int bought[4] = {0, 0, 0, 0};
     int revived = 0;       // crashes undone through the revive panel
     bool skipped = false;  // left through the SKIP button
+};
+
+// Frame times of a whole run in constant memory: exact mean and maximum, percentiles from buckets
+// about 1% wide, so a run of any length costs the same few kilobytes.
+class FrameTimeStats {
+public:
+    void add(double us);
+    std::size_t count() const { return count_; }
+    double mean() const { return count_ ? sum_ / static_cast<double>(count_) : 0.0; }
+    double max() const { return max_; }
+    double percentile(double p) const;  // p in 0..1; upper edge of the bucket that holds it
+
+private:
+    static constexpr int kBuckets = 1600;  // 1.01^1600 µs is far beyond any frame
+    std::vector<std::uint32_t> buckets_ = std::vector<std::uint32_t>(kBuckets, 0);
+    std::size_t count_ = 0;
+    double sum_ = 0.0, max_ = 0.0;
 };
 
 // What the command line asked of the autoplayer; the app hands it over before the first board.
@@ -53,8 +73,12 @@ struct AutoplayRun {
     int first = 1, last = 1;
     int current = 1;  // record number being played: 1..300 regular, 301..320 challenge
     std::vector<AutoplayLevelResult> results;
-    std::vector<float> frameUs;
+    FrameTimeStats frameUs;
     bool finished = false;
+    // Each board gets this much game time and this much wall time, whichever runs out first: the
+    // report then names the board as not won, with the reason, and the run goes on.
+    double levelTimeout = 240.0;
+    double levelWallBudgetMs = 60000.0;
     int exitCode = 0;  // 0 all won, 1 a board lost, 2 a bad range
     int stockAtStart[4] = {0, 0, 0, 0};
 
@@ -62,15 +86,13 @@ struct AutoplayRun {
     // "A-B" or "N"; false when malformed or outside 1..320.
     static bool parseRange(const std::string& text, int& first, int& last);
     std::string reportJson() const;
-    void reset() { *this = AutoplayRun{}; }
+    void reset();
 };
 
 class Autoplayer : public Component {
   public:
     // Pause between swipes when a person watches (windowed).
     double watchDelay = 0.0;
-    // Give up on a board after this much game time.
-    double levelTimeout = 240.0;
 
     void Awake() override;
     void Start() override;
@@ -92,7 +114,9 @@ class Autoplayer : public Component {
     // (pop-up tweens done); *pressed says whether that happened within a few seconds.
     Sequence tapButton(Ref<GameObject> button, bool* pressed);
     // Records the board's result; true when the run goes on with another board.
-    bool finishLevel(bool won);
+    bool finishLevel(bool won, const std::string& reason = {});
+    // Empty while the board is inside its budget; otherwise which budget ran out.
+    std::string overBudget() const;
     // The completion panel's way on, pressed through the UI so a recording of the run replays it.
     Sequence nextBoard();
     void endRun();

@@ -48,6 +48,7 @@ void GenerateLevel::DestroyGO() { gameObject()->Destroy(); }
 
 bool GenerateLevel::fail(const char* why) {
     buildFailed = true;
+    buildFailReason = why;
     Physics::autoSimulation = true;
     Debug::LogError(std::string("Level build stopped: ") + why);
     return false;
@@ -80,6 +81,10 @@ Sequence GenerateLevel::build() {
         r = save->ParkingLevel - 1;
     }
     if (!inRange(scrLevelsArr, r)) { fail("record index out of range"); co_return; }
+    if (inRange(recordProblems, r) && !recordProblems[static_cast<size_t>(r)].empty()) {
+        fail(recordProblems[static_cast<size_t>(r)].c_str());
+        co_return;
+    }
     levelNum = r;
     const LevelData& rec = scrLevelsArr[static_cast<size_t>(r)];
 

@@ -30,6 +30,8 @@ public:
     std::vector<Pose> camTransformsArr;
     std::vector<float> camFieldOfViewArr;  // per patch, with camTransformsArr
     std::vector<LevelData> scrLevelsArr;
+    // Per record, why the content checks refused it (empty: playable); a refused record is not built.
+    std::vector<std::string> recordProblems;
     // The template lists as data, for the hint's board; null leaves the hint out.
     const Templates* boardTemplates = nullptr;
     Ref<SwipeManager> _swipeManager;
@@ -39,6 +41,7 @@ public:
 
     // Set when the build stopped on broken content; the loading screen stays up.
     bool buildFailed = false;
+    std::string buildFailReason;
     bool built = false;
     // The frame-rate guard asked for a smaller screen (the desktop keeps its window).
     bool lowFrameRateSwitch = false;

@@ -22,6 +22,7 @@
 #include "parkingjam/SwipeManager.h"
 #include "parkingjam/Tutorial.h"
 #include "parkingjam/VehicleModels.h"
+#include "parkingjam/data/ContentCheck.h"
 #include "parkingjam/data/LevelData.h"
 #include "parkingjam/data/Templates.h"
 #include "scenes/AppOptions.h"
@@ -35,6 +36,7 @@ struct Content {
     bool loaded = false;
     Templates templates;
     std::vector<LevelData> levels;
+    std::vector<std::string> problems;  // per record: why it cannot be played, or empty
 };
 
 Content& contentStore() {
@@ -56,6 +58,13 @@ const Content& content() {
     } catch (const std::exception& e) {
         Debug::LogError(std::string("Parking-jam levels: ") + e.what());
     }
+    // Content that parses but cannot be played is refused here, record by record, so a bad board
+    // stops its own build with the reason instead of hanging the game.
+    for (const std::string& line : checkTemplates(c.templates, Resources::path("parkingjam/templates.json")))
+        Debug::LogError("Parking-jam templates: " + line);
+    c.problems = checkLevelPack(c.levels, c.templates, Resources::path("parkingjam/levels.json"));
+    for (const std::string& why : c.problems)
+        if (!why.empty()) Debug::LogError("Parking-jam levels: " + why);
     return c;
 }
 
@@ -195,6 +204,7 @@ void buildParkingJamScene(Scene&) {
         gen->camFieldOfViewArr.push_back(p.fieldOfView);
     }
     gen->scrLevelsArr = c.levels;
+    gen->recordProblems = c.problems;
     gen->boardTemplates = &c.templates;
     ctrl->AddComponent<HintController>();
     sm->gameplayScene = levelGo;

@@ -36,9 +36,16 @@ void LMDebugConsole::HandleLog(const std::string& message, LogType type) {
         pages_[pageIndex_] = std::move(currentPage_);
         currentPage_.clear();
         ++pageIndex_;
+        // A session of hours would otherwise keep every line it ever logged.
+        while (pages_.size() > kKeptPages) pages_.erase(pages_.begin());
     }
     currentPage_ += entry;
     dirty_ = true;
+}
+
+std::string LMDebugConsole::lastMessage() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return lastMessage_;
 }
 
 int LMDebugConsole::currentPageIndex() const {
@@ -78,13 +85,16 @@ void LMDebugConsole::Update() {
     if (!visible()) return;
     if (Input::GetKeyDown(Key::PageUp)) showPage(shownPage_ - 1);
     if (Input::GetKeyDown(Key::PageDown)) showPage(shownPage_ + 1);
-    bool following = shownPage_ >= currentPageIndex() - 1;
-    // The frame lines at the top change every frame; twice a second is readable.
-    if (Time::frameCount % 30 == 0) dirty_ = true;
-    if (dirty_ && following) {
-        shownPage_ = currentPageIndex();
-        refresh();
+    bool dirty = false;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        // The frame lines at the top change every frame; twice a second is readable.
+        if (Time::frameCount % 30 == 0) dirty_ = true;
+        dirty = dirty_;
     }
+    // Compared with the newest page of the last refresh, not of now: a worker thread may fill
+    // several pages between two frames, and a reader who did not page back keeps following.
+    if (dirty && shownPage_ >= newestAtRefresh_) refresh(true);
 }
 
 namespace {
@@ -157,12 +167,24 @@ std::string LMDebugConsole::frameLine() {
     return out + buf;
 }
 
-void LMDebugConsole::refresh() {
-    dirty_ = false;
+void LMDebugConsole::refresh(bool toNewest) {
+    std::string page;
+    int pages = 0;
+    {
+        // One snapshot: a line logged meanwhile marks the view dirty again instead of being missed,
+        // and the page shown and the newest page are read together.
+        std::lock_guard<std::mutex> guard(mutex_);
+        dirty_ = false;
+        if (toNewest) shownPage_ = pageIndex_;
+        if (shownPage_ == pageIndex_) page = currentPage_;
+        else if (auto it = pages_.find(shownPage_); it != pages_.end()) page = it->second;
+        pages = pageIndex_ + 1;
+        newestAtRefresh_ = pageIndex_;
+    }
     if (!text) return;
     // The renderer's two lines take the place of the two oldest log rows, so the grid keeps its size.
     const std::string frame = frameLine();
-    std::string body = fitToView(withoutColorTags(tailLines(pageText(shownPage_), kViewRows)));
+    std::string body = fitToView(withoutColorTags(tailLines(page, kViewRows)));
     for (char c : frame) {
         if (c != '\n') continue;
         if (body.size() >= 2 && body.compare(body.size() - 2, 2, "\n\n") == 0)
@@ -170,7 +192,7 @@ void LMDebugConsole::refresh() {
         else
             body.erase(0, body.find('\n') + 1);
     }
-    text->text = frame + body + "[page " + std::to_string(shownPage_ + 1) + "/" + std::to_string(pageCount()) + "]";
+    text->text = frame + body + "[page " + std::to_string(shownPage_ + 1) + "/" + std::to_string(pages) + "]";
 }
 
 void LMDebugConsole::buildView() {

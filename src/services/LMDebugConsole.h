@@ -13,6 +13,8 @@ namespace cs {
 class LMDebugConsole : public LMSingleton<LMDebugConsole> {
 public:
     static constexpr size_t MaxLogSize = 16000;
+    // Filled pages kept (about 1 MB); older ones read as empty.
+    static constexpr size_t kKeptPages = 64;
 
     Ref<Text> text;
     Ref<GameObject> view;
@@ -27,7 +29,7 @@ public:
     int currentPageIndex() const;
     int pageCount() const;              // stored pages plus the one being filled
     std::string pageText(int index) const;
-    const std::string& lastMessage() const { return lastMessage_; }
+    std::string lastMessage() const;
     int shownPage() const { return shownPage_; }
     void showPage(int index);
     void setVisible(bool visible);
@@ -35,14 +37,17 @@ public:
 
 private:
     void buildView();
-    void refresh();
+    void refresh(bool toNewest = false);
 
+    // Guards everything a log listener on another thread writes: the last message, the pages and
+    // the dirty flag. The view's fields belong to the main thread.
     mutable std::mutex mutex_;
     std::string lastMessage_;
     std::map<int, std::string> pages_;
     std::string currentPage_;
     int pageIndex_ = 0;
     int shownPage_ = 0;
+    int newestAtRefresh_ = 0;  // the view follows new lines while it showed the newest page
     static std::string frameLine();  // the renderer's pass times, shown above the log
     bool dirty_ = false;
     int listener_ = 0;

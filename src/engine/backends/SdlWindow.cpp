@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/Screen.h"
 #include "engine/KeepScreenAwake.h"
+#include "engine/backends/GlDriverModules.h"
 #include "engine/backends/GlRenderer.h"
 #include "engine/backends/WindowBackend.h"
 
@@ -56,6 +57,7 @@ class SdlWindowBackend : public WindowBackend {
         if (!window_) return fail(error, "window: ");
         context_ = SDL_GL_CreateContext(window_);
         if (!context_) return fail(error, "GL 3.3 core context: ");
+        pinGlDriverModules();
         SDL_GL_MakeCurrent(window_, context_);
         if (epoxy_gl_version() < 33) {
             if (error) *error = "GL 3.3 needed, got " + std::to_string(epoxy_gl_version());

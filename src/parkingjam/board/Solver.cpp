@@ -572,6 +572,12 @@ PeelResult greedyPeel(const Board& board) {
     return res;
 }
 
+void releaseSearchBuffers() {
+    workspace<1>() = {};
+    workspace<2>() = {};
+    workspace<3>() = {};
+}
+
 SolveResult solve(const Board& board, Goal goal, const SolveOptions& options) {
     SolveResult res;
     if (goal == Goal::CarOut && (board.carOutVehicle < 0 || !board.vehicles[static_cast<std::size_t>(board.carOutVehicle)].onBoard)) {

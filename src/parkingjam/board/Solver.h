@@ -26,6 +26,10 @@ struct SolveResult {
 // Breadth of the search is in swipes: every slide or exit costs one, whatever its length.
 SolveResult solve(const Board& board, Goal goal, const SolveOptions& options = {});
 
+// Hands back the search buffers this thread keeps between solves; for callers that solve in bursts
+// (one board of the autoplayer) and should not hold the largest search's memory in between.
+void releaseSearchBuffers();
+
 // Rounds of "every vehicle that can leave, leaves". Leaving never takes a lane from anyone, so a
 // board that peels to empty needs exactly one swipe per vehicle.
 struct PeelResult {

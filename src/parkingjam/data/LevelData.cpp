@@ -1,7 +1,10 @@
 // JSON form of the parking-jam records and the level-pack file.
 #include "parkingjam/data/LevelData.h"
 
+#include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -41,6 +44,8 @@ bool readBool(const Json& j, const char* name) {
 std::int32_t readInt(const Json& j, const char* name) {
     const Json& v = member(j, name);
     if (!v.is_number_integer()) fail(name, "expected an integer");
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT32_MAX))
+        fail(name, "integer out of range");
     const auto n = v.get<std::int64_t>();
     if (n < INT32_MIN || n > INT32_MAX) fail(name, "integer out of range");
     return static_cast<std::int32_t>(n);
@@ -66,7 +71,10 @@ std::vector<std::int32_t> readIntArray(const Json& j, const char* name) {
     std::vector<std::int32_t> out;
     for (const Json& e : v) {
         if (!e.is_number_integer()) fail(name, "expected integers");
-        out.push_back(e.get<std::int32_t>());
+        if (e.is_number_unsigned() ? e.get<std::uint64_t>() > static_cast<std::uint64_t>(INT32_MAX)
+                                   : e.get<std::int64_t>() < INT32_MIN || e.get<std::int64_t>() > INT32_MAX)
+            fail(name, "integer out of range");
+        out.push_back(static_cast<std::int32_t>(e.get<std::int64_t>()));
     }
     return out;
 }
@@ -177,7 +185,11 @@ glm::vec3 vec3FromJson(const Json& j) {
     for (int k = 0; k < 3; ++k) {
         const Json& c = member(j, names[k]);
         if (!c.is_number()) fail(names[k], "expected a number");
-        v[k] = c.get<float>();
+        // Converting a double beyond float's range is undefined: refuse it instead.
+        const double d = c.get<double>();
+        if (!(std::abs(d) <= static_cast<double>(std::numeric_limits<float>::max())))
+            fail(names[k], "number out of range");
+        v[k] = static_cast<float>(d);
     }
     return v;
 }
@@ -268,7 +280,7 @@ std::vector<LevelData> levelPackFromText(const std::string& text) {
     Json j;
     try {
         j = Json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // parse errors, and numbers beyond a double
         throw std::runtime_error(std::string("not valid JSON: ") + e.what());
     }
     if (!j.is_array()) throw std::runtime_error("the level pack must be a JSON array of level records");

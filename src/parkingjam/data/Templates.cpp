@@ -2,7 +2,10 @@
 // carry their own look-and-feel settings in the same file.
 #include "parkingjam/data/Templates.h"
 
+#include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -28,12 +31,19 @@ struct Reader {
     std::int32_t integer(const Json& j, const char* name) const {
         const Json& v = at(j, name);
         if (!v.is_number_integer()) fail(std::string("member '") + name + "' must be an integer");
-        return v.get<std::int32_t>();
+        if (v.is_number_unsigned() ? v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT32_MAX)
+                                   : v.get<std::int64_t>() < INT32_MIN || v.get<std::int64_t>() > INT32_MAX)
+            fail(std::string("member '") + name + "' is out of range");
+        return static_cast<std::int32_t>(v.get<std::int64_t>());
     }
     float number(const Json& j, const char* name) const {
         const Json& v = at(j, name);
         if (!v.is_number()) fail(std::string("member '") + name + "' must be a number");
-        return v.get<float>();
+        // Converting a double beyond float's range is undefined: refuse it instead.
+        const double d = v.get<double>();
+        if (!(std::abs(d) <= static_cast<double>(std::numeric_limits<float>::max())))
+            fail(std::string("member '") + name + "' is out of range");
+        return static_cast<float>(d);
     }
     bool boolean(const Json& j, const char* name) const {
         const Json& v = at(j, name);
@@ -159,7 +169,7 @@ Templates loadTemplates(const std::filesystem::path& path) {
     buf << in.rdbuf();
     try {
         return templatesFromJson(Json::parse(buf.str()));
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // parse errors, and numbers beyond a double
         throw std::runtime_error(path.string() + ": not valid JSON: " + e.what());
     } catch (const std::runtime_error& e) {
         throw std::runtime_error(path.string() + ": " + e.what());

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs the libFuzzer targets (fuzz/fuzz_*.cpp) for a given time each, all at once, starting from the
+# seed corpora in fuzz/corpus/<name>. Builds the fuzz preset first (clang). A crash, a sanitizer
+# report, a hang (one input over 10 s) or running out of memory fails the run.
+#   scripts/fuzz.sh [SECONDS] [NAME...]     e.g. scripts/fuzz.sh 300 save levels
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-20}"
+shift || true
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)"
+
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+  for f in fuzz/fuzz_*.cpp; do n="$(basename "$f" .cpp)"; names+=("${n#fuzz_}"); done
+fi
+
+bin="$PWD/build/fuzz/fuzz"
+out=build/fuzz/runs
+mkdir -p "$out"
+pids=()
+for n in "${names[@]}"; do
+  # New inputs go to a corpus under build/, so the seeds in the tree stay as reviewed.
+  work="$out/corpus-$n"
+  mkdir -p "$work"
+  seeds="$PWD/fuzz/corpus/$n"
+  [ -d "$seeds" ] || seeds=""
+  (cd "$out" && exec "$bin/fuzz_$n" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 "corpus-$n" ${seeds:+"$seeds"}) >"$out/$n.log" 2>&1 &
+  pids+=("$!")
+done
+
+failed=0
+for i in "${!names[@]}"; do
+  n="${names[$i]}"
+  if wait "${pids[$i]}"; then
+    echo "fuzz $n: ok ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$out/$n.log" | grep -o '[0-9]*$') runs)"
+  else
+    failed=1
+    echo "fuzz $n: FAILED (log: $out/$n.log; the input is in $out/crash-*, timeout-* or oom-*)"
+    tail -n 40 "$out/$n.log"
+  fi
+done
+exit "$failed"
