@@ -37,7 +37,10 @@ void SwipeManager::RegisterRewardHandlers() {
         {kRewardExtraMoves, &SwipeManager::onExtraMovesComplete},
         {kRewardPowerUps, &SwipeManager::onRewardedPowerUpsComplete},
     };
-    for (const auto& [index, fn] : routes) {
+    for (const auto& route : routes) {
+        // Named copies: clang 14 (the fuzz build) cannot capture structured bindings.
+        const int index = route.first;
+        const auto fn = route.second;
         Ref<SwipeManager> self = this;
         GSF_AdsManager::SetRewardHandler(index, this, [self, fn] {
             if (self) (self.get()->*fn)();
