@@ -251,25 +251,7 @@ void GSF_MainMenu::loadScene(const std::string& scenename) {
 }
 
 void GSF_MainMenu::ShowToast(Text* messageUi, const std::string& msg, Color textClr, float stayDuration) {
-    if (!messageUi) return;
-    messageUi->text = msg;
-    messageUi->gameObject()->SetActive(true);
-    messageUi->color = textClr.withAlpha(0.0f);
-    Ref<Text> ref = messageUi;
-    auto setAlpha = [ref](float a) {
-        if (ref) ref->color.a = a;
-    };
-    Tweens::Float(messageUi, 0.0f, 1.0f, 0.3f, setAlpha)
-        ->SetEase(Ease::Linear)
-        ->OnComplete([ref, setAlpha, stayDuration] {
-            if (!ref) return;
-            Tweens::Float(ref.get(), 1.0f, 0.0f, 0.3f, setAlpha)
-                ->SetEase(Ease::Linear)
-                ->SetDelay(stayDuration)
-                ->OnComplete([ref] {
-                    if (ref) ref->gameObject()->SetActive(false);
-                });
-        });
+    ui::playToast(messageUi, msg, textClr, stayDuration);
 }
 
 void GSF_MainMenu::UpdateCoins() {

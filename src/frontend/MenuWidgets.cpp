@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Tween.h"
 #include "engine/UISystem.h"
 
 namespace cs::ui {
@@ -123,6 +124,29 @@ void StackLayout::LateUpdate() {
     const float centre = (own->offsetMin.y + own->offsetMax.y) * 0.5f;
     own->offsetMin.y = centre - height * 0.5f;
     own->offsetMax.y = centre + height * 0.5f;
+}
+
+void playToast(Text* messageUi, const std::string& msg, Color textClr, float stayDuration) {
+    if (!messageUi) return;
+    messageUi->text = msg;
+    messageUi->gameObject()->SetActive(true);
+    messageUi->color = textClr.withAlpha(0.0f);
+    Tweens::Kill(messageUi);
+    Ref<Text> ref = messageUi;
+    auto setAlpha = [ref](float a) {
+        if (ref) ref->color.a = a;
+    };
+    Tweens::Float(messageUi, 0.0f, 1.0f, 0.3f, setAlpha)
+        ->SetEase(Ease::Linear)
+        ->OnComplete([ref, setAlpha, stayDuration] {
+            if (!ref) return;
+            Tweens::Float(ref.get(), 1.0f, 0.0f, 0.3f, setAlpha)
+                ->SetEase(Ease::Linear)
+                ->SetDelay(stayDuration)
+                ->OnComplete([ref] {
+                    if (ref) ref->gameObject()->SetActive(false);
+                });
+        });
 }
 
 void DimWhilePanelOpen::LateUpdate() {

@@ -83,6 +83,11 @@ class ScaleFollower : public Component {
 // visibility and fade and its length, so it reads over anything moving behind it.
 Text* toast(Transform* parent, const std::string& name, glm::vec2 at, glm::vec2 size, float fontSize);
 
+// The toast every controller's ShowToast plays: the text appears in the given colour, fades in over
+// 0.3 s, stays, fades out over 0.3 s and hides. A new toast on the same text replaces the one
+// showing, so an earlier fade-out never cuts the new message short.
+void playToast(Text* messageUi, const std::string& msg, Color textClr, float stayDuration);
+
 class ToastPlate : public Component {
   public:
     Ref<Text> text;

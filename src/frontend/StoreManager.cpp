@@ -4,6 +4,7 @@
 #include "core/GameManager.h"
 #include "engine/Platform.h"
 #include "engine/Tween.h"
+#include "frontend/MenuWidgets.h"
 #include "services/GSF_AdsManager.h"
 #include "services/RemoteConfig.h"
 
@@ -124,25 +125,7 @@ void StoreManager::RewardFunctionality() {
 }
 
 void StoreManager::ShowToast(Text* messageUi, const std::string& msg, Color textClr, float stayDuration) {
-    if (!messageUi) return;
-    messageUi->text = msg;
-    messageUi->gameObject()->SetActive(true);
-    messageUi->color = textClr.withAlpha(0.0f);
-    Ref<Text> ref = messageUi;
-    auto setAlpha = [ref](float a) {
-        if (ref) ref->color.a = a;
-    };
-    Tweens::Float(messageUi, 0.0f, 1.0f, 0.3f, setAlpha)
-        ->SetEase(Ease::Linear)
-        ->OnComplete([ref, setAlpha, stayDuration] {
-            if (!ref) return;
-            Tweens::Float(ref.get(), 1.0f, 0.0f, 0.3f, setAlpha)
-                ->SetEase(Ease::Linear)
-                ->SetDelay(stayDuration)
-                ->OnComplete([ref] {
-                    if (ref) ref->gameObject()->SetActive(false);
-                });
-        });
+    ui::playToast(messageUi, msg, textClr, stayDuration);
 }
 
 }  // namespace cs

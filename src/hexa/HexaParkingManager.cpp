@@ -17,6 +17,7 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/UISystem.h"
+#include "frontend/MenuWidgets.h"
 #include "hexa/HPTutorial.h"
 #include "hexa/HexaParkingLevel.h"
 #include "hexa/LevelsLocking.h"
@@ -384,27 +385,8 @@ void HexaParkingManager::RewardMethodForSkipLevel() {
     RestartLevel();
 }
 
-void HexaParkingManager::ShowToast(Text* messageUi, const std::string& msg, Color textClr,
-                                   float stayDuration) {
-    if (!messageUi) return;
-    messageUi->text = msg;
-    messageUi->gameObject()->SetActive(true);
-    messageUi->color = textClr.withAlpha(0.0f);
-    Ref<Text> ref = messageUi;
-    auto setAlpha = [ref](float a) {
-        if (ref) ref->color.a = a;
-    };
-    Tweens::Float(messageUi, 0.0f, 1.0f, 0.3f, setAlpha)
-        ->SetEase(Ease::Linear)
-        ->OnComplete([ref, setAlpha, stayDuration] {
-            if (!ref) return;
-            Tweens::Float(ref.get(), 1.0f, 0.0f, 0.3f, setAlpha)
-                ->SetEase(Ease::Linear)
-                ->SetDelay(stayDuration)
-                ->OnComplete([ref] {
-                    if (ref) ref->gameObject()->SetActive(false);
-                });
-        });
+void HexaParkingManager::ShowToast(Text* messageUi, const std::string& msg, Color textClr, float stayDuration) {
+    ui::playToast(messageUi, msg, textClr, stayDuration);
 }
 
 }  // namespace cs

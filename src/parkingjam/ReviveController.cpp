@@ -9,6 +9,7 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/UI.h"
+#include "frontend/MenuWidgets.h"
 #include "parkingjam/MovementScript.h"
 #include "parkingjam/MovingObstacles.h"
 #include "parkingjam/ParkingJamLevel.h"
@@ -142,26 +143,7 @@ void ReviveController::FailMethod() {
 }
 
 void ReviveController::ShowToast(Text* messageUi, const std::string& msg, Color textClr, float stayDuration) {
-    if (!messageUi) return;
-    messageUi->text = msg;
-    messageUi->gameObject()->SetActive(true);
-    messageUi->color = textClr.withAlpha(0.0f);
-    Tweens::Kill(messageUi);
-    Ref<Text> ui = messageUi;
-    auto setAlpha = [ui](float a) {
-        if (ui) ui->color.a = a;
-    };
-    Tweens::Float(messageUi, 0.0f, 1.0f, 0.3f, setAlpha)
-        ->SetEase(Ease::Linear)
-        ->OnComplete([ui, setAlpha, stayDuration] {
-            if (!ui) return;
-            Tweens::Float(ui.get(), 1.0f, 0.0f, 0.3f, setAlpha)
-                ->SetEase(Ease::Linear)
-                ->SetDelay(stayDuration)
-                ->OnComplete([ui] {
-                    if (ui) ui->gameObject()->SetActive(false);
-                });
-        });
+    ui::playToast(messageUi, msg, textClr, stayDuration);
 }
 
 void ReviveController::ShowBanner() {

@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
+#include "frontend/MenuWidgets.h"
 #include "frontend/ScreenFader.h"
 #include "parkingjam/ParkingJamLevel.h"
 #include "services/GSF_AdsManager.h"
@@ -200,24 +201,7 @@ void SwipeManager::UpdateCoins() {
 }
 
 void SwipeManager::ShowToast(Text* messageUi, const std::string& msg, Color textClr, float stayDuration) {
-    if (!messageUi) return;
-    messageUi->text = msg;
-    messageUi->gameObject()->SetActive(true);
-    messageUi->color = textClr.withAlpha(0.0f);
-    Tweens::Kill(messageUi);
-    Ref<Text> ui = messageUi;
-    auto setAlpha = [ui](float a) {
-        if (ui) ui->color.a = a;
-    };
-    Tweens::Float(messageUi, 0.0f, 1.0f, 0.3f, setAlpha)->SetEase(Ease::Linear)->OnComplete([ui, setAlpha, stayDuration] {
-        if (!ui) return;
-        Tweens::Float(ui.get(), 1.0f, 0.0f, 0.3f, setAlpha)
-            ->SetEase(Ease::Linear)
-            ->SetDelay(stayDuration)
-            ->OnComplete([ui] {
-                if (ui) ui->gameObject()->SetActive(false);
-            });
-    });
+    ui::playToast(messageUi, msg, textClr, stayDuration);
 }
 
 }  // namespace cs
