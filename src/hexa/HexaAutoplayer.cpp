@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/GameManager.h"
+#include "core/LevelRange.h"
 #include "core/PlayerPrefHandler.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -64,18 +65,7 @@ HexaAutoplayRun& HexaAutoplayRun::get() {
 }
 
 bool HexaAutoplayRun::parseRange(const std::string& text, int count, int& first, int& last) {
-    int a = 0, b = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%d-%d%c", &a, &b, &tail) == 2) {
-    } else if (std::sscanf(text.c_str(), "%d%c", &a, &tail) == 1) {
-        b = a;
-    } else {
-        return false;
-    }
-    if (a < 1 || b > count || a > b) return false;
-    first = a;
-    last = b;
-    return true;
+    return parseLevelRange(text, count, first, last);
 }
 
 std::string HexaAutoplayRun::reportJson() const {

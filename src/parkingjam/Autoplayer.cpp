@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/GameManager.h"
+#include "core/LevelRange.h"
 #include "core/SaveData.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -133,18 +134,7 @@ AutoplayRun& AutoplayRun::get() {
 }
 
 bool AutoplayRun::parseRange(const std::string& text, int& first, int& last) {
-    int a = 0, b = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%d-%d%c", &a, &b, &tail) == 2) {
-    } else if (std::sscanf(text.c_str(), "%d%c", &a, &tail) == 1) {
-        b = a;
-    } else {
-        return false;
-    }
-    if (a < 1 || b > kLevelRecordCount || a > b) return false;
-    first = a;
-    last = b;
-    return true;
+    return parseLevelRange(text, kLevelRecordCount, first, last);
 }
 
 std::string AutoplayRun::reportJson() const {

@@ -124,7 +124,7 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
     // Power-up buttons, a row above the bottom buttons; the level state shows those the board uses.
     GameObject* powerUps = group(h, "PowerUps");
     {
-        struct Spec {
+        struct PowerUpButton {
             const char* name;
             const char* caption;
             Color face;
@@ -134,7 +134,7 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
             Ref<Image>* bar;
             Ref<GameObject>* pointer;
         };
-        const Spec specs[4] = {
+        const PowerUpButton buttons[4] = {
             {"Barrier", "NO\nBARRIERS", Color::rgb255(0xFF, 0xB3, 0x3B),
              &SwipeManager::DisableBarriersPowerUp, &sm.disableBarriersPowerUpBtn, &sm.disableBarriersCount,
              &sm.barriersFillBar, &sm.barrierPointer},
@@ -147,7 +147,7 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
              &sm.crusherPowerUpBtn, &sm.crusherCount, nullptr, &sm.crusherPointer},
         };
         for (int i = 0; i < 4; ++i) {
-            const Spec& sp = specs[i];
+            const PowerUpButton& sp = buttons[i];
             const glm::vec2 at{0.14f + 0.24f * static_cast<float>(i), 0.155f};
             Button* b =
                 ui::button(powerUps->transform(), std::string(sp.name) + "Button", sp.caption, at, {230, 150},
