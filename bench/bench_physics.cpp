@@ -31,7 +31,7 @@ void buildBoard(int dynamic) {
     for (int r = 0; r < 6; ++r) {
         for (int c = 0; c < 10; ++c, ++n) {
             GameObject* go = GameObject::Create("car");
-            go->transform()->localPosition = {(c - 4.5f) * 2.0f, 0.6f, (r - 2.5f) * 2.0f};
+            go->transform()->setLocalPosition({(c - 4.5f) * 2.0f, 0.6f, (r - 2.5f) * 2.0f});
             go->AddComponent<BoxCollider>()->setSize({1.5f, 1.0f, 1.5f});
             auto* rb = go->AddComponent<Rigidbody>();
             rb->setConstraints(RigidbodyConstraints::FreezeRotation | RigidbodyConstraints::FreezePositionY);
@@ -42,7 +42,7 @@ void buildBoard(int dynamic) {
     }
     for (int side : {-1, 1}) {
         GameObject* zone = GameObject::Create("exitZone");
-        zone->transform()->localPosition = {0, 0.6f, side * 7.0f};
+        zone->transform()->setLocalPosition({0, 0.6f, side * 7.0f});
         auto* col = zone->AddComponent<BoxCollider>();
         col->setSize({20, 1, 1});
         col->setIsTrigger(true);

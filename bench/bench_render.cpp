@@ -31,7 +31,7 @@ const Color kCarColours[] = {Color::rgb255(235, 72, 80),   Color::rgb255(255, 19
 MeshRenderer* part(Transform* parent, const std::string& name, std::shared_ptr<Mesh> mesh, glm::vec3 at,
                    Color c) {
     GameObject* go = GameObject::Create(name, parent);
-    go->transform()->localPosition = at;
+    go->transform()->setLocalPosition(at);
     auto* r = go->AddComponent<MeshRenderer>();
     r->mesh = std::move(mesh);
     r->material.color = c;
@@ -40,7 +40,7 @@ MeshRenderer* part(Transform* parent, const std::string& name, std::shared_ptr<M
 
 void car(int i, glm::vec3 at, float yaw) {
     GameObject* root = GameObject::Create("Car" + std::to_string(i));
-    root->transform()->localPosition = at;
+    root->transform()->setLocalPosition(at);
     root->transform()->setLocalEulerAngles({0, yaw, 0});
     Transform* t = root->transform();
     part(t, "Body", Mesh::roundedBox({1.5f, 0.6f, 3.3f}, 0.22f), {0, 0.45f, 0}, kCarColours[i % 8]);
@@ -82,7 +82,7 @@ void icon(Transform* parent, const std::string& name, glm::vec2 at, float size) 
 void buildMenuLike(Scene&) {
     GameObject* cam = GameObject::Create("Main Camera");
     cam->tag = "MainCamera";
-    cam->transform()->localPosition = {0, 26, -14};
+    cam->transform()->setLocalPosition({0, 26, -14});
     cam->transform()->setLocalEulerAngles({62, 0, 0});
     cam->AddComponent<Camera>()->fieldOfView = 45;
     GameObject* sun = GameObject::Create("Sun");
@@ -101,7 +101,7 @@ void buildMenuLike(Scene&) {
         cone->castShadows = true;
     }
     GameObject* fx = GameObject::Create("Confetti");
-    fx->transform()->localPosition = {0, 2, 0};
+    fx->transform()->setLocalPosition({0, 2, 0});
     fx->AddComponent<ParticleSystem>()->configure(ParticlePreset::Confetti);
 
     GameObject* ui = GameObject::Create("Canvas");

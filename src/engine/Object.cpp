@@ -60,13 +60,62 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    invalidate();
     if (worldPositionStays) {
         setPosition(wp);
         setRotation(wr);
         glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
-        localScale = ws / glm::max(ps, glm::vec3(1e-6f));
+        setLocalScale(ws / glm::max(ps, glm::vec3(1e-6f)));
     }
     owner_->refreshActive();
+}
+
+void Transform::invalidateSubtree() {
+    worldStale_ = inverseStale_ = true;
+    for (Transform* c : children_) c->invalidate();
+}
+
+void Transform::refreshWorld() const {
+    glm::mat4 m = glm::mat4_cast(localRotation_);
+    m[0] *= localScale_.x;
+    m[1] *= localScale_.y;
+    m[2] *= localScale_.z;
+    m[3] = glm::vec4(localPosition_, 1.0f);
+    if (parent_) {
+        world_ = parent_->localToWorldMatrix() * m;
+        worldRotation_ = parent_->worldRotation_ * localRotation_;
+        worldScale_ = parent_->worldScale_ * localScale_;
+    } else {
+        world_ = m;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    worldStale_ = false;
+}
+
+// Built from the inverse of each step (scale, rotation, translation) rather than by inverting the
+// world matrix: exact for any chain of poses, and a flat scale only degrades its own axis.
+glm::mat4 Transform::worldToLocalMatrix() const {
+    if (worldStale_) refreshWorld();
+    if (!inverseStale_) return inverseWorld_;
+    glm::vec3 inv;
+    for (int i = 0; i < 3; ++i) inv[i] = 1.0f / (std::fabs(localScale_[i]) < 1e-12f ? 1e-12f : localScale_[i]);
+    const glm::mat3 r = glm::mat3_cast(glm::inverse(localRotation_));
+    glm::mat3 sr;
+    for (int c = 0; c < 3; ++c) sr[c] = r[c] * inv;
+    glm::mat4 m(sr);
+    m[3] = glm::vec4(-(sr * localPosition_), 1.0f);
+    inverseWorld_ = parent_ ? m * parent_->worldToLocalMatrix() : m;
+    inverseStale_ = false;
+    return inverseWorld_;
+}
+
+void Transform::setPosition(const glm::vec3& world) {
+    setLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
+}
+
+void Transform::setRotation(const glm::quat& world) {
+    setLocalRotation(parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world);
 }
 
 Transform* Transform::GetChild(int i) const {
@@ -83,51 +132,6 @@ Transform* Transform::Find(const std::string& name) const {
     for (auto* c : children_)
         if (c->owner_->name == name) return c;
     return nullptr;
-}
-
-glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 m = glm::mat4_cast(localRotation);
-    m[0] *= localScale.x;
-    m[1] *= localScale.y;
-    m[2] *= localScale.z;
-    m[3] = glm::vec4(localPosition, 1.0f);
-    return parent_ ? parent_->localToWorldMatrix() * m : m;
-}
-
-// Points go through the chain one TRS at a time: the same result as the composed matrix, without
-// building (or inverting) any matrix. Physics syncs call these for every body every step.
-glm::vec3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
-}
-
-void Transform::setPosition(const glm::vec3& world) {
-    localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
-}
-
-glm::quat Transform::rotation() const {
-    glm::quat q = localRotation;
-    for (const Transform* p = parent_; p; p = p->parent_) q = p->localRotation * q;
-    return q;
-}
-
-void Transform::setRotation(const glm::quat& world) {
-    localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
-}
-
-glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale : localScale; }
-
-glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
-    glm::vec3 p = local;
-    for (const Transform* t = this; t; t = t->parent_) p = t->localRotation * (t->localScale * p) + t->localPosition;
-    return p;
-}
-
-glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
-    glm::vec3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
-    glm::vec3 s = localScale;
-    for (int i = 0; i < 3; ++i)
-        if (std::fabs(s[i]) < 1e-12f) s[i] = 1e-12f;
-    return (glm::inverse(localRotation) * (p - localPosition)) / s;
 }
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& up) {

@@ -29,9 +29,24 @@ class Transform {
 public:
     explicit Transform(GameObject* owner) : owner_(owner) {}
 
-    glm::vec3 localPosition{0.0f};
-    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 localScale{1.0f};
+    // The local pose is written through setters so the world pose can be kept between changes:
+    // a write marks this transform and everything under it stale, and the next world query
+    // recomputes only what is stale, parents first.
+    const glm::vec3& localPosition() const { return localPosition_; }
+    void setLocalPosition(const glm::vec3& p) {
+        localPosition_ = p;
+        invalidate();
+    }
+    const glm::quat& localRotation() const { return localRotation_; }
+    void setLocalRotation(const glm::quat& q) {
+        localRotation_ = q;
+        invalidate();
+    }
+    const glm::vec3& localScale() const { return localScale_; }
+    void setLocalScale(const glm::vec3& s) {
+        localScale_ = s;
+        invalidate();
+    }
 
     GameObject* gameObject() const { return owner_; }
     Transform* parent() const { return parent_; }
@@ -43,23 +58,37 @@ public:
     // Direct child by name (any activity).
     Transform* Find(const std::string& name) const;
 
-    glm::mat4 localToWorldMatrix() const;
-    glm::vec3 position() const;
+    glm::mat4 localToWorldMatrix() const {
+        if (worldStale_) refreshWorld();
+        return world_;
+    }
+    glm::mat4 worldToLocalMatrix() const;
+    glm::vec3 position() const { return glm::vec3(localToWorldMatrix()[3]); }
     void setPosition(const glm::vec3& world);
-    glm::quat rotation() const;
+    glm::quat rotation() const {
+        if (worldStale_) refreshWorld();
+        return worldRotation_;
+    }
     void setRotation(const glm::quat& world);
     glm::vec3 eulerAngles() const { return quatToEuler(rotation()); }
     void setEulerAngles(const glm::vec3& e) { setRotation(eulerToQuat(e)); }
-    glm::vec3 localEulerAngles() const { return quatToEuler(localRotation); }
-    void setLocalEulerAngles(const glm::vec3& e) { localRotation = eulerToQuat(e); }
-    glm::vec3 lossyScale() const;
+    glm::vec3 localEulerAngles() const { return quatToEuler(localRotation_); }
+    void setLocalEulerAngles(const glm::vec3& e) { setLocalRotation(eulerToQuat(e)); }
+    glm::vec3 lossyScale() const {
+        if (worldStale_) refreshWorld();
+        return worldScale_;
+    }
 
     glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
     glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
 
-    glm::vec3 TransformPoint(const glm::vec3& local) const;
-    glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+    glm::vec3 TransformPoint(const glm::vec3& local) const {
+        return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
+    }
+    glm::vec3 InverseTransformPoint(const glm::vec3& world) const {
+        return glm::vec3(worldToLocalMatrix() * glm::vec4(world, 1.0f));
+    }
     glm::vec3 TransformDirection(const glm::vec3& local) const { return rotation() * local; }
     void Translate(const glm::vec3& world) { setPosition(position() + world); }
     void LookAt(const glm::vec3& worldTarget, const glm::vec3& up = glm::vec3(0, 1, 0));
@@ -67,9 +96,25 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
+    // A stale transform has only stale descendants, so marking stops at one that already is.
+    void invalidate() {
+        if (!worldStale_) invalidateSubtree();
+    }
+    void invalidateSubtree();
+    void refreshWorld() const;
+
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    glm::vec3 localPosition_{0.0f};
+    glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale_{1.0f};
+    mutable glm::mat4 world_{1.0f};
+    mutable glm::mat4 inverseWorld_{1.0f};
+    mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::vec3 worldScale_{1.0f};
+    mutable bool worldStale_ = true;
+    mutable bool inverseStale_ = true;
 };
 
 class GameObject : public Trackable {

@@ -116,8 +116,8 @@ TweenPtr Move(Transform* t, const glm::vec3& to, float duration) {
 TweenPtr LocalMove(Transform* t, const glm::vec3& to, float duration) {
     auto from = std::make_shared<glm::vec3>();
     return add(std::make_shared<Tween>(
-        t->gameObject(), duration, [t, from] { *from = t->localPosition; },
-        [t, from, to](float k) { t->localPosition = glm::mix(*from, to, k); }));
+        t->gameObject(), duration, [t, from] { *from = t->localPosition(); },
+        [t, from, to](float k) { t->setLocalPosition(glm::mix(*from, to, k)); }));
 }
 
 TweenPtr Rotate(Transform* t, const glm::vec3& eulerTo, float duration) {
@@ -132,25 +132,25 @@ TweenPtr LocalRotate(Transform* t, const glm::vec3& eulerTo, float duration) {
     auto from = std::make_shared<glm::quat>();
     glm::quat target = eulerToQuat(eulerTo);
     return add(std::make_shared<Tween>(
-        t->gameObject(), duration, [t, from] { *from = t->localRotation; },
-        [t, from, target](float k) { t->localRotation = glm::slerp(*from, shortestTo(*from, target), k); }));
+        t->gameObject(), duration, [t, from] { *from = t->localRotation(); },
+        [t, from, target](float k) { t->setLocalRotation(glm::slerp(*from, shortestTo(*from, target), k)); }));
 }
 
 TweenPtr Scale(Transform* t, const glm::vec3& to, float duration) {
     auto from = std::make_shared<glm::vec3>();
     return add(std::make_shared<Tween>(
-        t->gameObject(), duration, [t, from] { *from = t->localScale; },
-        [t, from, to](float k) { t->localScale = glm::mix(*from, to, k); }));
+        t->gameObject(), duration, [t, from] { *from = t->localScale(); },
+        [t, from, to](float k) { t->setLocalScale(glm::mix(*from, to, k)); }));
 }
 
 TweenPtr ShakeScale(Transform* t, float duration, float strength, int vibrato) {
     auto base = std::make_shared<glm::vec3>();
     auto tw = std::make_shared<Tween>(
-        t->gameObject(), duration, [t, base] { *base = t->localScale; },
+        t->gameObject(), duration, [t, base] { *base = t->localScale(); },
         [t, base, strength, vibrato](float k) {
             float decay = 1.0f - k;
             float wave = std::sin(k * static_cast<float>(vibrato) * 2.0f * std::numbers::pi_v<float>);
-            t->localScale = *base * (1.0f + strength * decay * wave);
+            t->setLocalScale(*base * (1.0f + strength * decay * wave));
         });
     tw->SetEase(Ease::Linear);
     return add(tw);

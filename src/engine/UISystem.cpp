@@ -84,7 +84,7 @@ Rect UISystem::drawnRect(const RectTransform* rt, float* sizeScale) {
     for (const Transform* t = rt->transform(); t; t = t->parent()) {
         auto* a = t->gameObject()->GetComponent<RectTransform>();
         if (!a) break;
-        const glm::vec2 s(t->localScale.x, t->localScale.y);
+        const glm::vec2 s(t->localScale().x, t->localScale().y);
         if (s != glm::vec2(1.0f)) {
             Rect ar = a->screenRect();
             const glm::vec2 c(ar.x + ar.width * 0.5f, ar.y + ar.height * 0.5f);

@@ -17,7 +17,7 @@ void CoinsRewardOfferwall::setButtonLive(bool on) {
     b->interactable = on;
     // The button's pulse is its animation: a transform scale, running only while it can be pressed.
     Tweens::Kill(b->gameObject());
-    b->transform()->localScale = glm::vec3(1.0f);
+    b->transform()->setLocalScale(glm::vec3(1.0f));
     if (on) Tweens::Scale(b->transform(), glm::vec3(1.06f), 0.5f)->SetLoops(-1, LoopType::Yoyo);
 }
 

@@ -276,7 +276,7 @@ void ScaleFollower::Awake() {
 void ScaleFollower::LateUpdate() {
     auto* rt = GetComponent<RectTransform>();
     if (!rt) return;
-    const glm::vec2 k{transform()->localScale.x, transform()->localScale.y};
+    const glm::vec2 k{transform()->localScale().x, transform()->localScale().y};
     const glm::vec2 centre = (baseMin_ + baseMax_) * 0.5f;
     const glm::vec2 half = (baseMax_ - baseMin_) * 0.5f * k;
     rt->offsetMin = centre - half;

@@ -48,7 +48,7 @@ void CircleDriver::Update() {
 
 void CircleDriver::pose() {
     const float a = glm::radians(angle);
-    transform()->localPosition = {radius * std::cos(a), 0.0f, radius * std::sin(a)};
+    transform()->setLocalPosition({radius * std::cos(a), 0.0f, radius * std::sin(a)});
     // Counter-clockwise seen from above: the heading is the circle's tangent.
     const glm::vec3 heading{-std::sin(a), 0.0f, std::cos(a)};
     transform()->setLocalEulerAngles({0.0f, glm::degrees(std::atan2(heading.x, heading.z)), 0.0f});
@@ -59,7 +59,7 @@ namespace {
 GameObject* meshObject(const std::string& name, Transform* parent, std::shared_ptr<Mesh> mesh, Color color,
                        glm::vec3 pos) {
     GameObject* go = GameObject::Create(name, parent);
-    go->transform()->localPosition = pos;
+    go->transform()->setLocalPosition(pos);
     auto* mr = go->AddComponent<MeshRenderer>();
     mr->mesh = std::move(mesh);
     mr->material.color = color;
@@ -128,10 +128,10 @@ PreviewStage buildVehiclePackStage(int pack, glm::vec3 origin, Color backdrop) {
     table->AddComponent<Turntable>();
     table->transform()->setLocalEulerAngles({0.0f, 35.0f + 20.0f * static_cast<float>(pack), 0.0f});
     GameObject* car = GameObject::Create("Car", table->transform());
-    car->transform()->localPosition = {-1.05f, 0.0f, 0.3f};
+    car->transform()->setLocalPosition({-1.05f, 0.0f, 0.3f});
     buildVehicleLook(car->transform(), previewCar(), pack);
     GameObject* van = GameObject::Create("Van", table->transform());
-    van->transform()->localPosition = {1.05f, 0.0f, -0.3f};
+    van->transform()->setLocalPosition({1.05f, 0.0f, -0.3f});
     buildVehicleLook(van->transform(), previewVan(), pack);
     s.camera =
         stageCamera(root, origin, {0.0f, 4.0f, -7.0f}, {0.0f, 0.35f, 0.0f}, 30.0f, backdrop, s.picture);

@@ -26,7 +26,7 @@ const Color kTyre = Color::rgb255(34, 34, 38);
 GameObject* meshPart(Transform* parent, const std::string& name, std::shared_ptr<Mesh> mesh, Color color,
                      glm::vec3 pos, glm::vec3 euler = glm::vec3(0.0f), bool shadows = true) {
     GameObject* go = GameObject::Create(name, parent);
-    go->transform()->localPosition = pos;
+    go->transform()->setLocalPosition(pos);
     go->transform()->setLocalEulerAngles(euler);
     auto* mr = go->AddComponent<MeshRenderer>();
     mr->mesh = std::move(mesh);
@@ -99,7 +99,7 @@ GameObject* buildRoad(Transform* parent, const std::string& name, glm::vec3 a, g
     const float yaw = glm::degrees(std::atan2(d.x, d.z));
     // Later layers sit a hair higher, so where two roads meet at a spot one is cleanly on top.
     const float y = 0.012f + 0.002f * static_cast<float>(layer);
-    road->transform()->localPosition = {(a.x + b.x) * 0.5f, y, (a.z + b.z) * 0.5f};
+    road->transform()->setLocalPosition({(a.x + b.x) * 0.5f, y, (a.z + b.z) * 0.5f});
     road->transform()->setLocalEulerAngles({0.0f, yaw, 0.0f});
     Transform* rt = road->transform();
     meshPart(rt, "Kerb", Mesh::box({kRoadWidth + 0.16f, 0.02f, len}), kAsphaltEdge, {0, 0, 0}, {}, false);
@@ -116,7 +116,7 @@ GameObject* buildRoad(Transform* parent, const std::string& name, glm::vec3 a, g
 
 GameObject* buildPad(Transform* parent, float minX, float minZ, float maxX, float maxZ) {
     GameObject* pad = GameObject::Create("Pad", parent);
-    pad->transform()->localPosition = {(minX + maxX) * 0.5f, -0.05f, (minZ + maxZ) * 0.5f};
+    pad->transform()->setLocalPosition({(minX + maxX) * 0.5f, -0.05f, (minZ + maxZ) * 0.5f});
     const glm::vec3 size{maxX - minX, 0.1f, maxZ - minZ};
     meshPart(pad->transform(), "Border", Mesh::roundedBox(size + glm::vec3(0.5f, 0.0f, 0.5f), 1.2f),
              Color::rgb255(0xC9, 0xCF, 0xD6), {0, 0, 0}, {}, false);
@@ -181,7 +181,7 @@ GameObject* buildCar(Transform* parent, const std::string& name, Color color, in
     if (number > 0) decal(bt, number, 0.55f, 0.8f, Color::white());
 
     GameObject* fx = GameObject::Create("DriveEffect", ct);
-    fx->transform()->localPosition = {0.0f, 0.2f, -L * 0.5f - 0.1f};
+    fx->transform()->setLocalPosition({0.0f, 0.2f, -L * 0.5f - 0.1f});
     auto* ps = fx->AddComponent<ParticleSystem>();
     ps->configure(ParticlePreset::Impact);
     ps->burstCount = 2;

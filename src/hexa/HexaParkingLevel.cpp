@@ -46,7 +46,7 @@ void HexaParkingLevel::Build() {
         const hexa::NodeRecord& nr = record.nodes[static_cast<size_t>(i)];
         GameObject* go = GameObject::Create("Node " + std::to_string(i), NodesContainer->transform());
         go->tag = "HexaNode";
-        go->transform()->localPosition = {nr.x, 0.0f, nr.z};
+        go->transform()->setLocalPosition({nr.x, 0.0f, nr.z});
         auto* box = go->AddComponent<BoxCollider>();
         box->setSize({2.0f * hexa_art::kSpotRadius, 0.8f, 2.0f * hexa_art::kSpotRadius});
         box->setCenter({0.0f, 0.4f, 0.0f});
@@ -82,7 +82,7 @@ void HexaParkingLevel::Build() {
                                              hexa_art::colorFromHex(v.color), numberOf(record, v));
         car->AddComponent<VehicleProp>()->vehicleID = v.vehicleID;
         const glm::vec3 p = at->transform()->position();
-        car->transform()->localPosition = {p.x, kVehicleHeight, p.z};
+        car->transform()->setLocalPosition({p.x, kVehicleHeight, p.z});
         at->vehicle = car;
         at->isEmpty = false;
     }
@@ -105,7 +105,7 @@ void HexaParkingLevel::Build() {
             Node* node = nodes[static_cast<size_t>(step)];
             GameObject* pointer = handPointerPrefab ? Instantiate(handPointerPrefab, node->transform())
                                                     : GameObject::Create("HandPointer", node->transform());
-            pointer->transform()->localPosition = {0.0f, 0.0f, 0.0f};
+            pointer->transform()->setLocalPosition({0.0f, 0.0f, 0.0f});
             pointer->SetActive(false);
             tut->handPointers.emplace_back(pointer);
             tut->boxColliders.emplace_back(node->tapCollider());

@@ -214,7 +214,7 @@ Sequence HexaParkingManager::completion() {
     show(tutorialBanner, false);
     if (GameObject* banner = solvedBanner.get()) {
         banner->SetActive(true);
-        banner->transform()->localScale = glm::vec3(0.3f);
+        banner->transform()->setLocalScale(glm::vec3(0.3f));
         Tweens::Scale(banner->transform(), glm::vec3(1.0f), 0.45f)->SetEase(Ease::OutBack);
     }
     // The solved moment: every car bounces on its spot, one after another.
@@ -265,7 +265,7 @@ Sequence HexaParkingManager::completion() {
         s->SetActive(true);
         if (auto* img = s->GetComponent<Image>()) img->color.a = static_cast<int>(i) < won ? 1.0f : 0.22f;
         if (static_cast<int>(i) < won) {
-            s->transform()->localScale = glm::vec3(0.2f);
+            s->transform()->setLocalScale(glm::vec3(0.2f));
             Tweens::Scale(s->transform(), glm::vec3(1.0f), 0.35f)
                 ->SetEase(Ease::OutBack)
                 ->SetDelay(0.15f + 0.2f * i);

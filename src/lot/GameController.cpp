@@ -440,7 +440,7 @@ void GameController::moveShowHandToPos() {
     if (handObj) {
         handObj->SetActive(true);
         if (step < static_cast<int>(moveHandPos.size()) && moveHandPos[static_cast<size_t>(step)])
-            handObj->transform()->localPosition = moveHandPos[static_cast<size_t>(step)]->localPosition;
+            handObj->transform()->setLocalPosition(moveHandPos[static_cast<size_t>(step)]->localPosition());
     }
     _saveData->LotManagementTutorial += 1;
     save();

@@ -10,7 +10,7 @@ namespace cs::lotviz {
 GameObject* block(Transform* parent, const std::string& name, glm::vec3 p, glm::vec3 size, Color color,
                   bool unlit, float radius) {
     GameObject* g = GameObject::Create(name, parent);
-    g->transform()->localPosition = p;
+    g->transform()->setLocalPosition(p);
     auto* mr = g->AddComponent<MeshRenderer>();
     mr->mesh = radius > 0.0f ? Mesh::roundedBox(size, radius) : Mesh::box(size);
     mr->material.color = color;
@@ -25,7 +25,7 @@ namespace {
 GameObject* cylinderAt(Transform* parent, const std::string& name, glm::vec3 p, float radius, float height,
                        Color color, glm::vec3 euler = {0, 0, 0}) {
     GameObject* g = GameObject::Create(name, parent);
-    g->transform()->localPosition = p;
+    g->transform()->setLocalPosition(p);
     g->transform()->setLocalEulerAngles(euler);
     auto* mr = g->AddComponent<MeshRenderer>();
     mr->mesh = Mesh::cylinder(radius, height, 16);
@@ -192,7 +192,7 @@ void paintSection(Transform* parent, Destinationtype section, glm::vec3 c) {
             // A wheelchair: head, back and seat strokes over a wheel drawn as a ring.
             auto disc = [&](const char* name, glm::vec3 p, float r, Color discColor) {
                 GameObject* g = GameObject::Create(name, parent);
-                g->transform()->localPosition = p;
+                g->transform()->setLocalPosition(p);
                 auto* mr = g->AddComponent<MeshRenderer>();
                 mr->mesh = Mesh::cylinder(r, 0.02f, 20);
                 mr->material.color = discColor;
@@ -243,7 +243,7 @@ void obstacleProp(Transform* parent, const std::string& kind, glm::vec3 c, glm::
         block(parent, "Grass", c + glm::vec3(0, 0.61f, 0), {size.x - 0.3f, 0.04f, size.z - 0.3f},
               Color::rgb255(0x6C, 0xBF, 0x5E));
         GameObject* crown = GameObject::Create("Tree", parent);
-        crown->transform()->localPosition = c + glm::vec3(0, 2.1f, 0);
+        crown->transform()->setLocalPosition(c + glm::vec3(0, 2.1f, 0));
         auto* mr = crown->AddComponent<MeshRenderer>();
         mr->mesh = Mesh::sphere(1.1f, 14);
         mr->material.color = Color::rgb255(0x4C, 0xA8, 0x4A);

@@ -33,7 +33,7 @@ Color mix(Color a, Color b, float t) { return lerp(a, b, t); }
 
 GameObject* node(const std::string& name, Transform* parent, glm::vec3 pos = glm::vec3(0.0f), float yaw = 0.0f) {
     GameObject* g = GameObject::Create(name, parent);
-    g->transform()->localPosition = pos;
+    g->transform()->setLocalPosition(pos);
     if (yaw != 0.0f) g->transform()->setLocalEulerAngles({0.0f, yaw, 0.0f});
     return g;
 }

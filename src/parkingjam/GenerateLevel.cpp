@@ -172,7 +172,7 @@ Sequence GenerateLevel::build() {
         GameObject* h = Instantiate(hurdlesPrefabsArr[static_cast<size_t>(t)], rec.hurdlePOSArr[k],
                                     eulerToQuat(rec.hurdleROTArr[k]));
         if (!h) continue;
-        if (k < rec.hurdleSCLArr.size()) h->transform()->localScale = rec.hurdleSCLArr[k];
+        if (k < rec.hurdleSCLArr.size()) h->transform()->setLocalScale(rec.hurdleSCLArr[k]);
         if (hurdlesContainerGO) h->transform()->SetParent(hurdlesContainerGO->transform(), true);
     }
     co_await WaitRealtime(delay1);

@@ -22,7 +22,7 @@ namespace {
 GameObject* part(const std::string& name, Transform* parent, glm::vec3 pos = glm::vec3(0.0f),
                  glm::vec3 euler = glm::vec3(0.0f)) {
     GameObject* go = GameObject::Create(name, parent);
-    go->transform()->localPosition = pos;
+    go->transform()->setLocalPosition(pos);
     go->transform()->setLocalEulerAngles(euler);
     return go;
 }
@@ -87,7 +87,7 @@ Template makeCharacterTemplate(const CharacterTemplate& t) {
         Transform* wt = w->transform();
         GameObject* body = part("Body", wt);
         Transform* bt = body->transform();
-        bt->localScale = glm::vec3(kShown);
+        bt->setLocalScale(glm::vec3(kShown));
         const float legLen = look.height * 0.42f;
         const float torso = look.height * 0.33f;
         auto* cycle = w->AddComponent<WalkCycle>();

@@ -35,7 +35,7 @@ pj::Board boardFromScene(const pj::Board& initial, const std::vector<Ref<GameObj
             bv.onBoard = false;
             continue;
         }
-        const glm::vec3 p = go->transform()->localPosition;
+        const glm::vec3 p = go->transform()->localPosition();
         const float along = static_cast<float>(bv.cells - 1) * 0.5f;
         const float cx = p.x / 2.0f + static_cast<float>(b.cols) / 2.0f - 0.5f;
         const float rz = p.z / 2.0f + static_cast<float>(b.rows) / 2.0f - 0.5f;
@@ -94,12 +94,12 @@ void HintController::ShowHint() {
     GameObject* p = Instantiate(makeHandPointerTemplate(), v->transform());
     p->name = "HintPointer";
     GameObject* arrow = GameObject::Create("Arrow", p->transform());
-    arrow->transform()->localPosition = {0.0f, 2.2f, 0.0f};
+    arrow->transform()->setLocalPosition({0.0f, 2.2f, 0.0f});
     arrow->transform()->setLocalEulerAngles({0.0f, a.move.forward ? 0.0f : 180.0f, 0.0f});
     const Color c = Color::rgb255(255, 214, 40);
     auto add = [&](const std::string& name, std::shared_ptr<Mesh> mesh, glm::vec3 at, glm::vec3 euler) {
         GameObject* g = GameObject::Create(name, arrow->transform());
-        g->transform()->localPosition = at;
+        g->transform()->setLocalPosition(at);
         g->transform()->setLocalEulerAngles(euler);
         auto* mr = g->AddComponent<MeshRenderer>();
         mr->mesh = std::move(mesh);

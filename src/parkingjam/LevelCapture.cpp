@@ -136,7 +136,7 @@ Sequence SpawnScriptableLevel::captureBoard() {
         data.hurdlePrefabIndexArr[i] = info->prefabIndex;
         data.hurdlePOSArr[i] = h->transform()->position();
         data.hurdleROTArr[i] = h->transform()->eulerAngles();
-        data.hurdleSCLArr[i] = h->transform()->localScale;
+        data.hurdleSCLArr[i] = h->transform()->localScale();
         co_await Wait(delay);
     }
 
@@ -213,23 +213,23 @@ void LevelDataInfo::SetAllData() {
             const Transform* t = vehicles->child(i);
             info.vehiclePrefabIndexArr.push_back(
                 t->gameObject()->GetComponent<MovementScript>()->prefabIndex);
-            info.vehiclePOSArr.push_back(t->localPosition);
+            info.vehiclePOSArr.push_back(t->localPosition());
             info.vehicleROTArr.push_back(t->localEulerAngles());
         }
         const GameObject* hurdles = childObject(board, 1);
         for (int i = 0; i < childCountOf(hurdles); ++i) {
             const Transform* t = hurdles->child(i);
             info.hurdlePrefabIndexArr.push_back(t->gameObject()->GetComponent<HurdleInfo>()->prefabIndex);
-            info.hurdlePOSArr.push_back(t->localPosition);
+            info.hurdlePOSArr.push_back(t->localPosition());
             info.hurdleROTArr.push_back(t->localEulerAngles());
-            info.hurdleSCLArr.push_back(t->localScale);
+            info.hurdleSCLArr.push_back(t->localScale());
         }
         const GameObject* peds = childObject(board, 2);
         for (int i = 0; i < childCountOf(peds); ++i) {
             const Transform* t = peds->child(i);
             info.characterPrefabIndexArr.push_back(
                 t->gameObject()->GetComponent<CharacterInfo>()->prefabIndex);
-            info.characterPOSArr.push_back(t->localPosition);
+            info.characterPOSArr.push_back(t->localPosition());
             info.characterROTArr.push_back(t->localEulerAngles());
         }
         if (childCountOf(peds) > 0) SetWaypointsInfo(static_cast<int>(b), info);
@@ -256,7 +256,7 @@ void LevelDataInfo::SetWaypointsInfo(int levelNum, LevelInfo& lvl) {
             if (walker) {
                 for (const Ref<GameObject>& point : walker->waypoints) {
                     if (!point) continue;
-                    route.waypointPOSArr.push_back(point->transform()->localPosition);
+                    route.waypointPOSArr.push_back(point->transform()->localPosition());
                     route.waypointROTArr.push_back(point->transform()->localEulerAngles());
                 }
                 route.waypointsCount = static_cast<std::int32_t>(route.waypointPOSArr.size());

@@ -27,7 +27,7 @@ struct ExitRow {
 };
 
 glm::vec3 localPos(const Ref<GameObject>& o) {
-    return o ? o->transform()->localPosition : glm::vec3(0.0f);
+    return o ? o->transform()->localPosition() : glm::vec3(0.0f);
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ void MovementScript::placeExitPoints() {
         if (!w) return;
     if (!points[0] || !points[1]) return;
 
-    const glm::vec3 p = transform()->localPosition;
+    const glm::vec3 p = transform()->localPosition();
     const float F = FrontBackpointDistance, B = BackPointReverseDistance;
     const glm::vec3 w0 = localPos(parkingWalls[0]), w1 = localPos(parkingWalls[1]),
                     w2 = localPos(parkingWalls[2]), w3 = localPos(parkingWalls[3]);
@@ -58,9 +58,9 @@ void MovementScript::placeExitPoints() {
 
     auto place = [&](int which, glm::vec2 xz, int wall, float yaw) {
         Transform* t = points[static_cast<std::size_t>(which)]->transform();
-        t->localPosition = glm::vec3(xz.x, localPos(parkingWalls[static_cast<std::size_t>(wall)]).y, xz.y);
+        t->setLocalPosition(glm::vec3(xz.x, localPos(parkingWalls[static_cast<std::size_t>(wall)]).y, xz.y));
         t->setLocalEulerAngles(glm::vec3(0.0f, yaw, 0.0f));
-        return t->localPosition;
+        return t->localPosition();
     };
     const glm::vec3 front = place(0, r.front, r.frontWall, r.frontYaw);
     const glm::vec3 back = place(1, r.back, r.backWall, r.backYaw);

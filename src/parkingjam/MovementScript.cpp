@@ -112,8 +112,8 @@ void MovementScript::EnableFunction() {
 
     if (pointsObj) {
         pointsObj->transform()->SetParent(nullptr);
-        pointsObj->transform()->localPosition = glm::vec3(0.0f);
-        pointsObj->transform()->localRotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+        pointsObj->transform()->setLocalPosition(glm::vec3(0.0f));
+        pointsObj->transform()->setLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     }
     applySkins();
 
@@ -347,9 +347,9 @@ void MovementScript::playImpactEffect() {
     if (!explosionEffect) return;
     Transform* t = explosionEffect->transform();
     if (MoveForward)
-        t->localPosition = glm::vec3(0.0f, -0.95f, frontExplosionEffectDist);
+        t->setLocalPosition(glm::vec3(0.0f, -0.95f, frontExplosionEffectDist));
     else if (MoveBackward)
-        t->localPosition = glm::vec3(0.0f, -0.95f, -backExplosionEffectDist);
+        t->setLocalPosition(glm::vec3(0.0f, -0.95f, -backExplosionEffectDist));
     explosionEffect->SetActive(true);
     if (auto* ps = explosionEffect->GetComponent<ParticleSystem>()) ps->Play();
 }
@@ -363,7 +363,7 @@ void MovementScript::ReversingAfterCollision() {
     const float d = reverseDistance;
     float sign = MoveForward ? -1.0f : MoveBackward ? 1.0f : 0.0f;
     if (sign == 0.0f) return;
-    glm::vec3& p = transform()->localPosition;
+    glm::vec3 p = transform()->localPosition();
     if (forwardAlongPositiveX)
         p.x += sign * d;
     else if (forwardAlongNegativeX)
@@ -372,6 +372,7 @@ void MovementScript::ReversingAfterCollision() {
         p.z += sign * d;
     else if (forwardAlongNegativeZ)
         p.z -= sign * d;
+    transform()->setLocalPosition(p);
 }
 
 // ---- board-facing operations ----
@@ -380,8 +381,8 @@ void MovementScript::ResetPos() {
     Time::timeScale = 1.0f;
     gameObject()->tag = "Draggable";
     hasHitTheGranny = false;
-    transform()->localPosition = reSpawnPos;
-    transform()->localRotation = reSpawnRotation;
+    transform()->setLocalPosition(reSpawnPos);
+    transform()->setLocalRotation(reSpawnRotation);
     if (rb) rb->setConstraints(RigidbodyConstraints::FreezeRotation);
     startMoving = MoveForward = MoveBackward = false;
     if (rb) rb->setKinematic(true);

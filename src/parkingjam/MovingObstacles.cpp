@@ -105,7 +105,9 @@ void ManHoleHandler::Update() {
     if (!lid || !animator || !animator->enabled()) return;
     phase_ += Time::deltaTime;
     Transform* t = lid->transform();
-    t->localPosition.y = 0.1f + 0.04f * std::max(0.0f, std::sin(phase_ * 6.0f));
+    glm::vec3 p = t->localPosition();
+    p.y = 0.1f + 0.04f * std::max(0.0f, std::sin(phase_ * 6.0f));
+    t->setLocalPosition(p);
     t->setLocalEulerAngles({0.0f, phase_ * 25.0f, 0.0f});
 }
 
@@ -169,7 +171,7 @@ void RotationController::Awake() {
 void RotationController::Update() {
     if (!tr) return;
     const float dt = Time::deltaTime;
-    tr->localRotation = tr->localRotation * glm::quat(glm::radians(glm::vec3(speedX, speedY, speedZ) * dt));
+    tr->setLocalRotation(tr->localRotation() * glm::quat(glm::radians(glm::vec3(speedX, speedY, speedZ) * dt)));
 }
 
 // ---- ParticleEffect ----

@@ -121,7 +121,7 @@ void CameraShake::Awake() {
 
 void CameraShake::OnEnable() {
     shakeDuration = 0.35f;
-    if (camTransform) originalPos = camTransform->localPosition;
+    if (camTransform) originalPos = camTransform->localPosition();
 }
 
 void CameraShake::Update() {
@@ -136,11 +136,11 @@ void CameraShake::Update() {
                                 scene->cosmeticRng.range(-1.0f, 1.0f))
                     : glm::vec3(0.0f);
         } while (glm::dot(r, r) > 1.0f);
-        camTransform->localPosition = originalPos + r * shakeAmount;
+        camTransform->setLocalPosition(originalPos + r * shakeAmount);
         shakeDuration -= Time::deltaTime * decreaseFactor;
     } else {
         shakeDuration = 0.0f;
-        camTransform->localPosition = originalPos;
+        camTransform->setLocalPosition(originalPos);
     }
 }
 

@@ -84,8 +84,8 @@ void SwipeManager::MobileInputs() {
                     if (!v) return;
                     ms = v;
                     if (!v->isWaiting) {
-                        v->reSpawnPos = v->transform()->localPosition;
-                        v->reSpawnRotation = v->transform()->localRotation;
+                        v->reSpawnPos = v->transform()->localPosition();
+                        v->reSpawnRotation = v->transform()->localRotation();
                         if (v->rb) v->rb->setKinematic(true);
                         v->startMoving = false;
                         v->MoveForward = false;

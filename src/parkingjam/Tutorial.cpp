@@ -21,8 +21,8 @@ void Tutorial::AddCar(GameObject* GO) {
     GameObject* pointer = handPointerPrefab ? Instantiate(handPointerPrefab, GO->transform()) : nullptr;
     if (pointer) {
         pointer->transform()->SetParent(GO->transform(), false);
-        pointer->transform()->localPosition = glm::vec3(0.0f);
-        pointer->transform()->localRotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+        pointer->transform()->setLocalPosition(glm::vec3(0.0f));
+        pointer->transform()->setLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
         pointer->SetActive(false);
     }
     pointers.emplace_back(pointer);
@@ -100,8 +100,8 @@ class SwipeHint : public Component {
         const float eased = drag * drag * (3.0f - 2.0f * drag);
         const float alpha = u < 0.15f ? u / 0.15f : u > 0.8f ? std::max(0.0f, (1.0f - u) / 0.2f) : 1.0f;
         if (Transform* hand = transform()->Find("Hand")) {
-            hand->localPosition = glm::vec3(0.6f, 2.4f - 0.5f * std::min(1.0f, u / 0.15f), 0.0f) +
-                                  glm::vec3(0, 0, sign_ * kTravel * eased);
+            hand->setLocalPosition(glm::vec3(0.6f, 2.4f - 0.5f * std::min(1.0f, u / 0.15f), 0.0f) +
+                                  glm::vec3(0, 0, sign_ * kTravel * eased));
             if (auto* mr = hand->gameObject()->GetComponent<MeshRenderer>()) mr->material.color.a = alpha;
         }
         if (Transform* arrow = transform()->Find("Arrow"))
@@ -136,9 +136,9 @@ class SwipeHint : public Component {
     void placeArrow(GameObject* vehicle) {
         Transform* arrow = transform()->Find("Arrow");
         if (!arrow) return;
-        arrow->localPosition = {0.0f, 0.12f, sign_ * (halfLength(vehicle) + 1.6f)};
+        arrow->setLocalPosition({0.0f, 0.12f, sign_ * (halfLength(vehicle) + 1.6f)});
         // The arrow art points along +X; turn it onto the way out.
-        arrow->localRotation = glm::angleAxis(glm::radians(sign_ > 0 ? -90.0f : 90.0f), glm::vec3(0, 1, 0));
+        arrow->setLocalRotation(glm::angleAxis(glm::radians(sign_ > 0 ? -90.0f : 90.0f), glm::vec3(0, 1, 0)));
     }
 
     float t_ = 0.0f;
@@ -151,7 +151,7 @@ Template makeHandPointerTemplate() {
     return [](Transform* parent) {
         GameObject* root = GameObject::Create("HandPointer", parent);
         GameObject* hand = GameObject::Create("Hand", root->transform());
-        hand->transform()->localPosition = {0.6f, 2.4f, 0.0f};
+        hand->transform()->setLocalPosition({0.6f, 2.4f, 0.0f});
         hand->AddComponent<PointerBillboard>();
         auto* mr = hand->AddComponent<MeshRenderer>();
         mr->mesh = iconQuad("hand", 3.2f);

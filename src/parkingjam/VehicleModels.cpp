@@ -29,7 +29,7 @@ constexpr float kBodyBottom = 0.28f;
 GameObject* part(const std::string& name, Transform* parent, glm::vec3 pos = glm::vec3(0.0f),
                  glm::vec3 euler = glm::vec3(0.0f)) {
     GameObject* go = GameObject::Create(name, parent);
-    go->transform()->localPosition = pos;
+    go->transform()->setLocalPosition(pos);
     go->transform()->setLocalEulerAngles(euler);
     return go;
 }

@@ -45,7 +45,7 @@ void PedestrianWalker::OnDisable() {
 }
 
 void PedestrianWalker::Start() {
-    const glm::vec3 s = transform()->localScale;
+    const glm::vec3 s = transform()->localScale();
     newScale = glm::vec3(s.x / variant_.boxWidthDivisor, s.y, s.z);
 }
 

@@ -281,7 +281,7 @@ void buildHexaParkingScene(Scene&) {
     camGo->transform()->setPosition({0.0f, 30.0f, -15.0f});
     camGo->transform()->setEulerAngles({64.0f, 0.0f, 0.0f});
     GameObject* confetti = GameObject::Create("Celebration", camGo->transform());
-    confetti->transform()->localPosition = {0.0f, 4.0f, 22.0f};
+    confetti->transform()->setLocalPosition({0.0f, 4.0f, 22.0f});
     auto* ps = confetti->AddComponent<ParticleSystem>();
     ps->configure(ParticlePreset::Confetti);
     ps->playOnAwake = true;
@@ -292,7 +292,7 @@ void buildHexaParkingScene(Scene&) {
     gmr->mesh = Mesh::plane({400.0f, 400.0f});
     gmr->material.color = Color::rgb255(0x7C, 0xCF, 0x6E);
     gmr->castShadows = false;
-    ground->transform()->localPosition = {0.0f, -0.06f, 0.0f};
+    ground->transform()->setLocalPosition({0.0f, -0.06f, 0.0f});
 
     GameObject* ctrl = GameObject::Create("HexaParkingManager");
     auto* m = ctrl->AddComponent<HexaParkingManager>();
@@ -314,7 +314,7 @@ void buildHexaParkingScene(Scene&) {
         const Template hand = makeHandPointerTemplate();
         lvl->handPointerPrefab = [hand](Transform* parent) {
             GameObject* g = hand(parent);
-            g->transform()->localScale = glm::vec3(0.55f);
+            g->transform()->setLocalScale(glm::vec3(0.55f));
             return g;
         };
         m->levelsArr.emplace_back(root);

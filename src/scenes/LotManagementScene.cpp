@@ -83,13 +83,13 @@ Text* priceChip(WorldLabels& labels, GameObject* anchor, glm::vec3 offset, const
 // The 3D part of a price tag: a post with a sign, and the tap target tagged "PurchaseButton".
 GameObject* priceTagObject(Transform* parent, glm::vec3 localPos, const std::string& name) {
     GameObject* tag = GameObject::Create(name, parent);
-    tag->transform()->localPosition = localPos;
+    tag->transform()->setLocalPosition(localPos);
     block(tag->transform(), "Post", {0, 0.6f, 0}, {0.12f, 1.2f, 0.12f}, Color::rgb255(0xDD, 0xDD, 0xDD));
     block(tag->transform(), "Sign", {0, 1.35f, 0}, {1.3f, 0.6f, 0.1f}, Color::rgb255(0xFF, 0xC1, 0x2E), false,
           0.05f);
     GameObject* button = GameObject::Create("Button", tag->transform());
     button->tag = "PurchaseButton";
-    button->transform()->localPosition = {0, 1.6f, 0};
+    button->transform()->setLocalPosition({0, 1.6f, 0});
     button->AddComponent<BoxCollider>()->setSize({2.8f, 2.4f, 2.8f});
     tag->SetActive(false);
     return tag;
@@ -297,7 +297,7 @@ LevelBuild buildLevel(const LotLevelRecord& rec, int index, WorldLabels& labels,
     nlp->priceObj = sign;
     GameObject* nextBtn = GameObject::Create("Button", offer->transform());
     nextBtn->tag = "PurchaseButton";
-    nextBtn->transform()->localPosition = {0, 2.2f, 0};
+    nextBtn->transform()->setLocalPosition({0, 2.2f, 0});
     nextBtn->AddComponent<BoxCollider>()->setSize({4.0f, 3.0f, 4.0f});
     nextBtn->SetActive(false);
     nlp->purchaseButton = nextBtn;

@@ -134,7 +134,7 @@ void buildParkingJamScene(Scene&) {
     camGo->transform()->setPosition({0.0f, 98.5f, -57.0f});
     camGo->transform()->setEulerAngles({60.0f, 0.0f, 0.0f});
     GameObject* confetti = GameObject::Create("Celebration", camGo->transform());
-    confetti->transform()->localPosition = {0.0f, 6.0f, 40.0f};
+    confetti->transform()->setLocalPosition({0.0f, 6.0f, 40.0f});
     auto* ps = confetti->AddComponent<ParticleSystem>();
     ps->configure(ParticlePreset::Confetti);
     ps->playOnAwake = true;

@@ -17,7 +17,7 @@ class ParticlesTest : public test::EngineFixture {
         SceneManager::Register("FX", [](Scene& s) {
             s.cosmeticRng.seed(seed);
             GameObject* go = GameObject::Create("Confetti");
-            go->transform()->localPosition = {1, 2, 3};
+            go->transform()->setLocalPosition({1, 2, 3});
             go->AddComponent<ParticleSystem>()->configure(ParticlePreset::Confetti);
         });
     }

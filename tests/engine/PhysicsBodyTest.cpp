@@ -117,7 +117,7 @@ std::string runPileUp(std::vector<test::ContactEvent>& log) {
     std::vector<GameObject*> cars;
     for (int i = 0; i < 6; ++i) {
         GameObject* go = GameObject::Create("car" + std::to_string(i));
-        go->transform()->localPosition = {i * 1.3f - 3.0f, 1.0f + i * 0.7f, (i % 2) * 0.4f};
+        go->transform()->setLocalPosition({i * 1.3f - 3.0f, 1.0f + i * 0.7f, (i % 2) * 0.4f});
         go->AddComponent<BoxCollider>();
         go->AddComponent<Rigidbody>()->setVelocity({i % 3 - 1.0f, 0, (i % 2) ? -1.0f : 1.0f});
         go->AddComponent<test::ContactRecorder>()->log = &log;

@@ -78,7 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr},
         CrossCase{"KinematicBySettingPosition", true, [](GameObject*, GameObject*) {},
                   [](GameObject* m, GameObject*) {
-                      m->transform()->localPosition.x = std::min(4.0f, m->transform()->localPosition.x + 5.0f * Time::deltaTime);
+                      glm::vec3 p = m->transform()->localPosition();
+                      p.x = std::min(4.0f, p.x + 5.0f * Time::deltaTime);
+                      m->transform()->setLocalPosition(p);
                   }},
         CrossCase{"KinematicByVelocity", true,
                   [](GameObject* m, GameObject*) { m->GetComponent<Rigidbody>()->setVelocity({5, 0, 0}); }, nullptr},
@@ -87,11 +89,13 @@ INSTANTIATE_TEST_SUITE_P(
         // The trigger is the one moved by code: a static collider still follows its Transform.
         CrossCase{"StaticTriggerMovedOverKinematic", true,
                   [](GameObject* m, GameObject* z) {
-                      m->transform()->localPosition = {0, 0, 0};
-                      z->transform()->localPosition = {-4, 0, 0};
+                      m->transform()->setLocalPosition({0, 0, 0});
+                      z->transform()->setLocalPosition({-4, 0, 0});
                   },
                   [](GameObject*, GameObject* z) {
-                      z->transform()->localPosition.x = std::min(4.0f, z->transform()->localPosition.x + 5.0f * Time::deltaTime);
+                      glm::vec3 p = z->transform()->localPosition();
+                      p.x = std::min(4.0f, p.x + 5.0f * Time::deltaTime);
+                      z->transform()->setLocalPosition(p);
                   }}),
     [](const ::testing::TestParamInfo<CrossCase>& info) { return std::string(info.param.name); });
 
@@ -138,7 +142,7 @@ struct StopOnHit : Component {
         ++hits;
         GetComponent<test::Driver>()->setEnabled(false);
         GetComponent<Rigidbody>()->setKinematic(true);
-        transform()->localPosition.x -= setBack;
+        transform()->setLocalPosition(transform()->localPosition() - glm::vec3(setBack, 0, 0));
         gameObject()->layer = LayerMask::Vehicles;
     }
 };
@@ -318,7 +322,7 @@ TEST_F(PhysicsContacts, ChildTriggerOfBodyReportsToChildAndBody) {
     GameObject* car = box("car", {-4, 0, 0});
     body(car, true)->setVelocity({5, 0, 0});
     GameObject* sensor = GameObject::Create("sensor", car->transform());
-    sensor->transform()->localPosition = {1, 0, 0};
+    sensor->transform()->setLocalPosition({1, 0, 0});
     auto* col = sensor->AddComponent<BoxCollider>();
     col->setIsTrigger(true);
     sensor->AddComponent<test::ContactRecorder>()->log = &log;
@@ -334,9 +338,9 @@ TEST_F(PhysicsContacts, ChildTriggerOfBodyReportsToChildAndBody) {
     // Detached to the root it is a static collider of its own and no longer speaks for the car.
     sensor->transform()->SetParent(nullptr);
     log.clear();
-    car->transform()->localPosition = {0, 0, 0};
+    car->transform()->setLocalPosition({0, 0, 0});
     car->GetComponent<Rigidbody>()->setVelocity({0, 0, 0});
-    sensor->transform()->localPosition = {0, 0, 0};
+    sensor->transform()->setLocalPosition({0, 0, 0});
     frames(5);
     EXPECT_EQ(col->attachedRigidbody(), nullptr);
     EXPECT_EQ(count("sensor", "TriggerEnter"), 1);  // now the car enters it

@@ -75,7 +75,7 @@ TEST_F(PhysicsQueries, RaycastReportsBodyStopsAtMaxDistanceAndSkipsShapeItStarts
 
 TEST_F(PhysicsQueries, QueriesSeeTransformsMovedThisFrame) {
     // No step has run: the car was placed by code and is found where its Transform says.
-    GameObject::Find("car")->transform()->localPosition = {0, 0, 5};
+    GameObject::Find("car")->transform()->setLocalPosition({0, 0, 5});
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, &hit));
     EXPECT_EQ(hit.collider->name(), "car");

@@ -58,7 +58,7 @@ protected:
 
     GameObject* box(const std::string& name, glm::vec3 pos, glm::vec3 size = glm::vec3(1.0f), bool trigger = false) {
         GameObject* go = GameObject::Create(name);
-        go->transform()->localPosition = pos;
+        go->transform()->setLocalPosition(pos);
         auto* col = go->AddComponent<BoxCollider>();
         col->setSize(size);
         col->setIsTrigger(trigger);

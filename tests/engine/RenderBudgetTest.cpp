@@ -36,7 +36,7 @@ class RenderBudgetTest : public test::EngineFixture {
         SceneManager::Register("Budget", [](Scene&) {
             GameObject* cam = GameObject::Create("Main Camera");
             cam->tag = "MainCamera";
-            cam->transform()->localPosition = {0, 14, -8};
+            cam->transform()->setLocalPosition({0, 14, -8});
             cam->transform()->setLocalEulerAngles({60, 0, 0});
             cam->AddComponent<Camera>();
             GameObject* sun = GameObject::Create("Sun");
@@ -45,7 +45,7 @@ class RenderBudgetTest : public test::EngineFixture {
             auto* ground = GameObject::Create("Ground")->AddComponent<MeshRenderer>();
             ground->mesh = Mesh::plane({14, 14});
             auto* car = GameObject::Create("Car")->AddComponent<MeshRenderer>();
-            car->transform()->localPosition = {0, 0.5f, 0};
+            car->transform()->setLocalPosition({0, 0.5f, 0});
             car->mesh = Mesh::roundedBox({1.5f, 1.0f, 3.5f}, 0.3f);
             GameObject* ui = GameObject::Create("Canvas");
             ui->AddComponent<RectTransform>()->stretch();
@@ -79,7 +79,7 @@ TEST_F(RenderBudgetTest, ShadowMapIsRedrawnOnlyWhileACasterMoves) {
     Transform* car = GameObject::Find("Car")->transform();
     long before = first;
     for (int i = 0; i < 3; ++i) {  // a car on the move: its shadow follows it every frame
-        car->localPosition += glm::vec3(0.3f, 0, 0);
+        car->setLocalPosition(car->localPosition() + glm::vec3(0.3f, 0, 0));
         frame();
         EXPECT_GT(RenderStats::last().shadowRenders, before) << i;
         before = RenderStats::last().shadowRenders;

@@ -18,7 +18,7 @@ class CameraTest : public test::EngineFixture {
     static Camera* camera(glm::vec3 pos, glm::vec3 euler, const std::string& tag = "MainCamera") {
         GameObject* go = GameObject::Create("Camera");
         go->tag = tag;
-        go->transform()->localPosition = pos;
+        go->transform()->setLocalPosition(pos);
         go->transform()->setLocalEulerAngles(euler);
         return go->AddComponent<Camera>();
     }

@@ -34,7 +34,7 @@ class ScreenshotTest : public test::EngineFixture {
         SceneManager::Register("Shot", [](Scene&) {
             GameObject* cam = GameObject::Create("Main Camera");
             cam->tag = "MainCamera";
-            cam->transform()->localPosition = {0, 14, -8};
+            cam->transform()->setLocalPosition({0, 14, -8});
             cam->transform()->setLocalEulerAngles({60, 0, 0});
             cam->AddComponent<Camera>()->backgroundColor = Color::rgb255(135, 200, 240);
             GameObject* sun = GameObject::Create("Sun");
@@ -44,7 +44,7 @@ class ScreenshotTest : public test::EngineFixture {
             ground->mesh = Mesh::plane({14, 14});
             ground->material.color = Color::rgb255(90, 96, 110);
             GameObject* car = GameObject::Create("Car");
-            car->transform()->localPosition = {0, 0.5f, 0};
+            car->transform()->setLocalPosition({0, 0.5f, 0});
             auto* body = car->AddComponent<MeshRenderer>();
             body->mesh = Mesh::roundedBox({1.5f, 1.0f, 3.5f}, 0.3f);
             body->material.color = Color::rgb255(235, 64, 70);
@@ -113,7 +113,7 @@ TEST_F(ScreenshotTest, FrameIsWrittenPortraitAndShowsSkyCarAndPanel) {
 
 TEST_F(ScreenshotTest, CameraRendersIntoItsTextureOnRequest) {
     GameObject* snap = GameObject::Create("SnapCam");
-    snap->transform()->localPosition = {0, 20, 0};
+    snap->transform()->setLocalPosition({0, 20, 0});
     snap->transform()->setLocalEulerAngles({90, 0, 0});
     auto* cam = snap->AddComponent<Camera>();
     cam->targetTexture = RenderTexture::create(64, 64);

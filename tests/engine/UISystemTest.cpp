@@ -157,9 +157,9 @@ TEST_F(UITest, ScaledPopupIsHitWhereItIsDrawn) {
     b->AddListener([&] { ++clicks; });
     const glm::vec2 laidOut = px({0.5f, 0.5f}) - glm::vec2(0, 400 * Canvas::scaleFactor());
 
-    popup->transform()->localScale = glm::vec3(0.0f);  // about to pop in
+    popup->transform()->setLocalScale(glm::vec3(0.0f));  // about to pop in
     EXPECT_FALSE(gesture(laidOut, laidOut));
-    popup->transform()->localScale = glm::vec3(0.5f);  // half-way: the button sits nearer the centre
+    popup->transform()->setLocalScale(glm::vec3(0.5f));  // half-way: the button sits nearer the centre
     const glm::vec2 halfway = px({0.5f, 0.5f}) - glm::vec2(0, 200 * Canvas::scaleFactor());
     EXPECT_FALSE(gesture(laidOut, laidOut));
     EXPECT_TRUE(gesture(halfway, halfway));

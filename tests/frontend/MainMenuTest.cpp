@@ -67,12 +67,12 @@ TEST_F(MainMenu, HexaButtonPulsesOnceOpen) {
     float smallest = 1.0f, largest = 0.0f;
     for (int i = 0; i < 60; ++i) {
         frames(1);
-        smallest = std::min(smallest, t->localScale.x);
-        largest = std::max(largest, t->localScale.x);
+        smallest = std::min(smallest, t->localScale().x);
+        largest = std::max(largest, t->localScale().x);
     }
     EXPECT_NEAR(smallest, 0.73f, 0.02f);
     EXPECT_NEAR(largest, 1.0f, 0.02f);
-    EXPECT_FLOAT_EQ(t->localScale.x, t->localScale.y);
+    EXPECT_FLOAT_EQ(t->localScale().x, t->localScale().y);
 }
 
 struct ChallangeCase {

@@ -198,7 +198,7 @@ TEST_F(LotHints, FiveStepsOfTheTutorialHand) {
     load(false);
     GameObject* hand = gc->handObj.get();
     auto handAt = [&](int k) {
-        return hand->transform()->localPosition == gc->moveHandPos[static_cast<size_t>(k)]->localPosition;
+        return hand->transform()->localPosition() == gc->moveHandPos[static_cast<size_t>(k)]->localPosition();
     };
     EXPECT_FALSE(hand->activeInHierarchy());
     // Step 0: the first car on a stand.

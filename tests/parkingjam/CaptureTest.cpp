@@ -49,7 +49,7 @@ GameObject* makePedestrian(Transform* parent, int prefabIndex, WalkerKind kind,
     if (kind == WalkerKind::Walker1) w = body->AddComponent<Waypoints1>();
     for (std::size_t i = 0; i < route.size(); ++i) {
         GameObject* p = GameObject::Create("WP" + std::to_string(i), holder->transform());
-        p->transform()->localPosition = route[i];
+        p->transform()->setLocalPosition(route[i]);
         p->transform()->setLocalEulerAngles({0.0f, 30.0f * static_cast<float>(i), 0.0f});
         if (w) w->waypoints.emplace_back(p);
     }
@@ -58,7 +58,7 @@ GameObject* makePedestrian(Transform* parent, int prefabIndex, WalkerKind kind,
 
 GameObject* child(GameObject* parent, const std::string& name, glm::vec3 localPos, float yaw = 0.0f) {
     GameObject* g = GameObject::Create(name, parent ? parent->transform() : nullptr);
-    g->transform()->localPosition = localPos;
+    g->transform()->setLocalPosition(localPos);
     g->transform()->setLocalEulerAngles({0.0f, yaw, 0.0f});
     return g;
 }
@@ -104,10 +104,10 @@ class CaptureTest : public EngineFixture {
         }
         if (layout.hurdleContainer) {
             GameObject* hurdles = child(levelObj, "Hurdles", {0.0f, 0.0f, -2.0f}, 90.0f);
-            hurdles->transform()->localScale = glm::vec3(2.0f);
+            hurdles->transform()->setLocalScale(glm::vec3(2.0f));
             for (int i = 0; i < 2; ++i) {
                 GameObject* h = child(hurdles, "Hurdle" + std::to_string(i), {float(i), 0.0f, 1.0f});
-                h->transform()->localScale = {1.0f, 1.5f + float(i), 1.0f};
+                h->transform()->setLocalScale({1.0f, 1.5f + float(i), 1.0f});
                 h->AddComponent<HurdleInfo>()->prefabIndex = 20 + i;
             }
             lvl->hurldesParentObj = hurdles;
@@ -163,7 +163,7 @@ TEST_F(CaptureTest, Capture_RecordsBoardInWorldValues) {
         // The container is turned by 90 and doubled: local (i, 0, 1) lands at (2, 0, -2i) from it.
         expectNear(d.hurdlePOSArr[k], glm::vec3(12.0f, 0.0f, -6.0f - 2.0f * float(i)), "hurdle position");
         expectAngles(d.hurdleROTArr[k], {0.0f, 90.0f, 0.0f}, "hurdle rotation");
-        EXPECT_EQ(d.hurdleSCLArr[k], h->localScale) << "scale relative to the parent";
+        EXPECT_EQ(d.hurdleSCLArr[k], h->localScale()) << "scale relative to the parent";
     }
 
     EXPECT_TRUE(d.hasCharactersInIt);
@@ -308,15 +308,15 @@ class CaptureReferenceBoards : public EngineFixture {
         GameObject* v = child(vehicles, "V0", {2.0f, 0.0f, 3.0f}, -90.0f);
         v->AddComponent<MovementScript>()->prefabIndex = 4;
         GameObject* hurdles = child(b, "Hurdles", {0.0f, 0.0f, 1.0f});
-        hurdles->transform()->localScale = glm::vec3(3.0f);
+        hurdles->transform()->setLocalScale(glm::vec3(3.0f));
         GameObject* h = child(hurdles, "H0", {-1.0f, 0.0f, 0.5f}, 180.0f);
-        h->transform()->localScale = {1.0f, 2.0f, 1.0f};
+        h->transform()->setLocalScale({1.0f, 2.0f, 1.0f});
         h->AddComponent<HurdleInfo>()->prefabIndex = 6;
         GameObject* peds = child(b, "Characters", {0.0f, 0.0f, -1.0f}, 90.0f);
         if (withPedestrians) {
             GameObject* walker =
                 makePedestrian(peds->transform(), 8, WalkerKind::Walker, {{0, 0, 1}, {0, 0, 3}});
-            walker->transform()->localPosition = {0.5f, 0.0f, 0.5f};
+            walker->transform()->setLocalPosition({0.5f, 0.0f, 0.5f});
             makePedestrian(peds->transform(), 9, WalkerKind::None, {});
             makePedestrian(peds->transform(), 7, WalkerKind::Walker1, {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
         }

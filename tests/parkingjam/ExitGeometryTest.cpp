@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         GeometryCase{Facing::NegX, {-1, 2}, {-8, 2}, 0, {8, 3.75f}, 180, 3, 1, {19}, {11.75f, 16, 29}}));
 
 TEST_F(ExitGeometry, ExitPointsTakeTheirWallsHeight) {
-    walls[0]->transform()->localPosition.y = 0.4f;
-    walls[1]->transform()->localPosition.y = 0.2f;
+    walls[0]->transform()->setLocalPosition(walls[0]->transform()->localPosition() * glm::vec3(1, 0, 1) + glm::vec3(0, 0.4f, 0));
+    walls[1]->transform()->setLocalPosition(walls[1]->transform()->localPosition() * glm::vec3(1, 0, 1) + glm::vec3(0, 0.2f, 0));
     MovementScript* v = spawnReady(Facing::PosZ, {2, -1});
     EXPECT_FLOAT_EQ(v->points[0]->transform()->position().y, 0.4f);
     EXPECT_FLOAT_EQ(v->points[1]->transform()->position().y, 0.2f);

@@ -118,7 +118,7 @@ TEST_F(ExitRoad, VehicleHoldsWhileItsExitPointIsTakenAndDrivesOnWhenFree) {
     GameObject* other = GameObject::Create("Other");
     other->tag = "Draggable";
     other->layer = LayerMask::IgnoreVehicle;
-    other->transform()->localPosition = {2.0f, 0.0f, 8.0f};
+    other->transform()->setLocalPosition({2.0f, 0.0f, 8.0f});
     auto* box = other->AddComponent<BoxCollider>();
     box->setSize({3.5f, 1.0f, 1.5f});
     box->setCenter({0.0f, 0.6f, 0.0f});

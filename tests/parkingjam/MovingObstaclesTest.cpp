@@ -47,8 +47,8 @@ class HazardCrash : public VehicleBoardFixture {};
 TEST_F(HazardCrash, AVehicleDrivingIntoAWalkerCrashesHoldsItAndTheResetReleasesIt) {
     PedestrianWalker* w = pedestrian({{0.0f, 0.0f, 1.0f}});  // standing on its only waypoint
     MovementScript* v = spawnReady(Facing::PosZ, {0, -3});
-    v->reSpawnPos = v->transform()->localPosition;
-    v->reSpawnRotation = v->transform()->localRotation;
+    v->reSpawnPos = v->transform()->localPosition();
+    v->reSpawnRotation = v->transform()->localRotation();
     const int before = MovementScript::crashCount;
     swipe(v, true);
     ASSERT_GT(framesUntil([&] { return v->hasHitTheGranny; }, 120), 0);
@@ -109,7 +109,7 @@ TEST_P(BarrierGrace, AHurdleTouchedInTheSecondAfterTheBarriersReturnIsPassableFo
     GameObject* cone = GameObject::Create("Cone");
     cone->tag = "Hurdle";
     cone->layer = LayerMask::Hurdle;
-    cone->transform()->localPosition = {0.0f, 0.0f, 1.0f};
+    cone->transform()->setLocalPosition({0.0f, 0.0f, 1.0f});
     cone->AddComponent<BoxCollider>()->setSize({1.5f, 1.0f, 1.5f});
     sm->disableBarriersFlag = GetParam().barriersJustBack;
     MovementScript* v = spawnReady(Facing::PosZ, {0, -3});

@@ -315,7 +315,7 @@ TEST_F(RewardsTest, AReviveOfTheLastVehiclePutsItBackWhereItWasTouched) {
     runSeconds(0.1);
     EXPECT_FALSE(sm->isRevive);
     EXPECT_TRUE(crashed->CompareTag("Draggable"));
-    EXPECT_EQ(crashed->transform()->localPosition, touched);
+    EXPECT_EQ(crashed->transform()->localPosition(), touched);
     EXPECT_FALSE(water->activeSelf());
     EXPECT_FALSE(sm->lastVehicle);
 }

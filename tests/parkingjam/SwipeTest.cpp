@@ -163,7 +163,7 @@ TEST_F(SwipeTest, WithNoMovesLeftATouchSelectsNothing) {
 }
 
 TEST_F(SwipeTest, TouchingASlidingVehicleStopsItAndRecordsItsPose) {
-    v->transform()->localPosition = {1.0f, 0.0f, 2.3f};
+    v->transform()->setLocalPosition({1.0f, 0.0f, 2.3f});
     v->transform()->setLocalEulerAngles({0, 90, 0});
     body->setKinematic(false);
     v->startMoving = v->MoveForward = true;

@@ -42,7 +42,7 @@ TEST_F(TutorialTest, PointerStartsOnTheFirstVehicleAndRidesWithIt) {
     ASSERT_EQ(tutorial->pointers.size(), 3u);
     EXPECT_EQ(shown(), 0);
     EXPECT_EQ(tutorial->pointers[0]->transform()->parent(), cars[0]->transform());
-    cars[0]->transform()->localPosition = {3, 0, 4};
+    cars[0]->transform()->setLocalPosition({3, 0, 4});
     EXPECT_EQ(tutorial->pointers[0]->transform()->position(), glm::vec3(3, 0, 4));
 }
 
@@ -140,12 +140,12 @@ TEST_F(SwipeHintTest, HintPointsAtTheFreeWayOut) {
         SceneManager::Register("H", [&](Scene&) {
             car = GameObject::Create("Car");
             car->layer = LayerMask::Vehicles;
-            car->transform()->localPosition = c.carAt;
+            car->transform()->setLocalPosition(c.carAt);
             car->AddComponent<BoxCollider>()->setSize({1.5f, 1.2f, 3.5f});
             if (c.blockerAhead) {
                 GameObject* b = GameObject::Create("Blocker");
                 b->layer = LayerMask::Vehicles;
-                b->transform()->localPosition = c.carAt + glm::vec3(0, 0, 4);
+                b->transform()->setLocalPosition(c.carAt + glm::vec3(0, 0, 4));
                 b->AddComponent<BoxCollider>()->setSize({1.5f, 1.2f, 3.5f});
             }
             Instantiate(makeHandPointerTemplate(), car->transform());
@@ -154,8 +154,8 @@ TEST_F(SwipeHintTest, HintPointsAtTheFreeWayOut) {
         frames(40);  // past the start of the drag
         Transform* hint = car->transform()->Find("HandPointer");
         ASSERT_TRUE(hint) << c.name;
-        const float arrowZ = hint->Find("Arrow")->localPosition.z;
-        const float handZ = hint->Find("Hand")->localPosition.z;
+        const float arrowZ = hint->Find("Arrow")->localPosition().z;
+        const float handZ = hint->Find("Hand")->localPosition().z;
         EXPECT_EQ(arrowZ > 0 ? 1.0f : -1.0f, c.expectedSign) << c.name;
         EXPECT_EQ(handZ > 0 ? 1.0f : -1.0f, c.expectedSign) << c.name;
     }

@@ -14,7 +14,7 @@ namespace {
 GameObject* block(const std::string& tag, glm::vec3 pos, glm::vec3 size, bool dynamicFrozen = false) {
     GameObject* go = GameObject::Create(tag + "Block");
     go->tag = tag;
-    go->transform()->localPosition = pos;
+    go->transform()->setLocalPosition(pos);
     go->AddComponent<BoxCollider>()->setSize(size);
     if (dynamicFrozen) {
         auto* rb = go->AddComponent<Rigidbody>();

@@ -12,7 +12,7 @@ namespace {
 GameObject* walker(const std::string& tag, glm::vec3 pos) {
     GameObject* go = GameObject::Create("Walker");
     go->tag = tag;
-    go->transform()->localPosition = pos;
+    go->transform()->setLocalPosition(pos);
     go->AddComponent<BoxCollider>()->setSize({1.5f, 1.0f, 1.5f});
     auto* rb = go->AddComponent<Rigidbody>();
     rb->setUseGravity(false);
@@ -73,7 +73,7 @@ class VehicleReset : public VehicleBoardFixture {};
 TEST_F(VehicleReset, ResetPutsACrashedVehicleBackWhereItWasTouched) {
     MovementScript* v = spawnReady(Facing::PosZ, {0, -3});
     v->reSpawnPos = glm::vec3(0, 0, -3);
-    v->reSpawnRotation = v->transform()->localRotation;
+    v->reSpawnRotation = v->transform()->localRotation();
     swipe(v, true);
     GameObject* w = walker("granny", {0.0f, 0.5f, 1.0f});
     ASSERT_GT(framesUntil([&] { return v->hasHitTheGranny; }, 120), 0);
@@ -84,7 +84,7 @@ TEST_F(VehicleReset, ResetPutsACrashedVehicleBackWhereItWasTouched) {
     EXPECT_EQ(Time::timeScale, 1.0f);
     EXPECT_EQ(v->tag(), "Draggable");
     EXPECT_FALSE(v->hasHitTheGranny);
-    EXPECT_EQ(v->transform()->localPosition, glm::vec3(0, 0, -3));
+    EXPECT_EQ(v->transform()->localPosition(), glm::vec3(0, 0, -3));
     EXPECT_TRUE(v->rb->isKinematic());
     EXPECT_FALSE(v->startMoving || v->MoveForward || v->MoveBackward);
     EXPECT_EQ(v->rb->constraints(), RigidbodyConstraints::FreezeRotation |
@@ -181,7 +181,7 @@ TEST_P(VehicleHammer, HammerCountsAsParkedButLeavesTheRoadCount) {
     EXPECT_FALSE(v->GetComponent<BoxCollider>()->enabled());
 
     runSeconds(0.4);
-    EXPECT_NEAR(v->transform()->localScale.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(v->transform()->localScale().x, 0.0f, 1e-4f);
     EXPECT_TRUE(sm->hammerPowerUpUsed);
     runSeconds(0.4);
     EXPECT_FALSE(sm->hammerPowerUpUsed);

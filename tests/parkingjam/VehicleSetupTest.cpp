@@ -16,7 +16,7 @@ TEST_F(VehicleSetup, ReadyOnlyAfterTheShortDelayWithExitPointsAtTheRoot) {
     frames(2);
     ASSERT_TRUE(v->isVehicleReady);
     EXPECT_EQ(v->pointsObj->transform()->parent(), nullptr);
-    EXPECT_EQ(v->pointsObj->transform()->localPosition, glm::vec3(0.0f));
+    EXPECT_EQ(v->pointsObj->transform()->localPosition(), glm::vec3(0.0f));
     EXPECT_EQ(v->raycastPoint->transform()->parent(), v->transform());
     EXPECT_EQ(v->rb.get(), v->GetComponent<Rigidbody>());
     EXPECT_TRUE(v->rb->isKinematic());

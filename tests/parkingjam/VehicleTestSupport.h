@@ -117,12 +117,12 @@ class VehicleBoardFixture : public EngineFixture {
         for (int k = 0; k < 4; ++k) {
             walls[static_cast<std::size_t>(k)] =
                 GameObject::Create("Wall" + std::to_string(k), wallsObj->transform());
-            walls[static_cast<std::size_t>(k)]->transform()->localPosition = wallPos[k];
+            walls[static_cast<std::size_t>(k)]->transform()->setLocalPosition(wallPos[k]);
         }
         GameObject* pathObj = GameObject::Create("LEVEL PATH");
         for (int k = 0; k < 4; ++k) {
             GameObject* wp = GameObject::Create("WP" + std::to_string(k), pathObj->transform());
-            wp->transform()->localPosition = kRoad[static_cast<std::size_t>(k)];
+            wp->transform()->setLocalPosition(kRoad[static_cast<std::size_t>(k)]);
             wp->transform()->setLocalEulerAngles({0.0f, kRoadYaw[static_cast<std::size_t>(k)], 0.0f});
             road[static_cast<std::size_t>(k)] = wp;
         }
@@ -150,7 +150,7 @@ class VehicleBoardFixture : public EngineFixture {
     GameObject* trigger(const std::string& name, const std::string& tag, glm::vec3 pos, glm::vec3 size) {
         GameObject* go = GameObject::Create(name);
         go->tag = tag;
-        go->transform()->localPosition = pos;
+        go->transform()->setLocalPosition(pos);
         auto* box = go->AddComponent<BoxCollider>();
         box->setSize(size);
         box->setIsTrigger(true);

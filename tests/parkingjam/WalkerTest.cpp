@@ -28,7 +28,7 @@ class WalkerTest : public EngineFixture {
     W* makeWalker(const std::vector<glm::vec3>& route, glm::vec3 start = glm::vec3(0.0f)) {
         GameObject* body = GameObject::Create("Granny");
         body->tag = "granny";
-        body->transform()->localPosition = start;
+        body->transform()->setLocalPosition(start);
         body->AddComponent<BoxCollider>()->setSize({0.4f, 1.6f, 0.4f});
         animator = body->AddComponent<Animator>();
         W* w = body->AddComponent<W>();
@@ -36,7 +36,7 @@ class WalkerTest : public EngineFixture {
         GameObject* path = GameObject::Create("Route");
         for (std::size_t i = 0; i < route.size(); ++i) {
             GameObject* p = GameObject::Create("WP" + std::to_string(i), path->transform());
-            p->transform()->localPosition = route[i];
+            p->transform()->setLocalPosition(route[i]);
             w->waypoints.emplace_back(p);
         }
         return w;
@@ -45,7 +45,7 @@ class WalkerTest : public EngineFixture {
     GameObject* obstacle(const std::string& tag, glm::vec3 centre, glm::vec3 size) {
         GameObject* o = GameObject::Create("Obstacle");
         o->tag = tag;
-        o->transform()->localPosition = centre;
+        o->transform()->setLocalPosition(centre);
         o->AddComponent<BoxCollider>()->setSize(size);
         return o;
     }
@@ -98,7 +98,7 @@ TEST_F(WalkerTest, Walker1_StartsAtSecondWaypointAndArrivesWithItsPlayerBody) {
     auto* w = makeWalker<Waypoints1>(kRoute);
     // The body whose arrival counts walks a little ahead of the walker object.
     GameObject* body = GameObject::Create("Body", w->transform());
-    body->transform()->localPosition = {0.0f, 0.0f, 0.2f};
+    body->transform()->setLocalPosition({0.0f, 0.0f, 0.2f});
     w->player = body;
     EXPECT_EQ(walkRoute(w, 5), (std::vector<int>{1, 2, 1, 0, 1}));
 }
@@ -134,7 +134,7 @@ TEST_P(WalkerBlocking, VehicleRightInFrontStopsItUntilGone) {
     const BlockCase& c = GetParam();
     auto* w = makeWalker<Waypoints>({{0, 0, 6}});
     GameObject* probe = GameObject::Create("FwdRayPoint", w->transform());
-    probe->transform()->localPosition = {0.0f, 0.0f, 1.5f};
+    probe->transform()->setLocalPosition({0.0f, 0.0f, 1.5f});
     w->fwdRayPoint = probe;
     GameObject* car = obstacle(c.tag, c.centre, c.size);
 
