@@ -1,7 +1,8 @@
 // Frame cost of the GL renderer on a menu-like scene: a lot with parked cars (body, cabin, wheels),
 // soft shadows, a confetti burst and a full UI (panels with shadows, icons, labels). Reports CPU
-// and GPU milliseconds per frame, draw calls and triangles. Set CURBSIDE_BENCH_SHOT=file.png to
-// keep the last frame. Runs on the offscreen driver when there is no display.
+// and GPU milliseconds per frame, draw calls and triangles, at 540 x 960 and at full HD (1080 x
+// 1920). Set CURBSIDE_BENCH_SHOT=file to keep the last frame of each case as file-qQ-W.png. Runs
+// on the offscreen driver when there is no display.
 #include <benchmark/benchmark.h>
 
 #ifdef CURBSIDE_HAS_BACKENDS
@@ -164,6 +165,9 @@ void BM_MenuFrame(benchmark::State& state) {
     SceneManager::clearRegistry();
     WindowOptions o;
     o.vsync = false;
+    // Portrait at the width given: 540 x 960, or a phone's full HD, 1080 x 1920.
+    o.width = static_cast<int>(state.range(1));
+    o.height = o.width * 16 / 9;
     std::string err;
     auto window = createWindowBackend(o, &err);
     if (!window) {
@@ -213,13 +217,22 @@ void BM_MenuFrame(benchmark::State& state) {
     state.counters["renderers"] = s.meshRenderers;
     state.counters["ui_quads"] = s.uiQuads;
     if (const char* shot = std::getenv("CURBSIDE_BENCH_SHOT"))
-        window->saveScreenshot(std::string(shot) + "-q" + std::to_string(state.range(0)) + ".png");
+        window->saveScreenshot(std::string(shot) + "-q" + std::to_string(state.range(0)) + "-" +
+                               std::to_string(o.width) + ".png");
     RenderStats::measureGpu = false;
     SceneManager::shutdown();
     SceneManager::clearRegistry();
     window.reset();
 }
-BENCHMARK(BM_MenuFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_MenuFrame)
+    ->ArgNames({"quality", "width"})
+    ->Args({0, 540})
+    ->Args({1, 540})
+    ->Args({2, 540})
+    ->Args({0, 1080})
+    ->Args({2, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
 
 }  // namespace
 #else

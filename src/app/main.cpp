@@ -153,6 +153,7 @@ int main(int argc, char** argv) {
     double nextDump = uiDumpEvery;
     double nextMemoryLog = memoryEvery;
     FrameStats frameStats;
+    Engine::measurePhases = !opt.frameStats.empty();
     auto frameClock = std::chrono::steady_clock::now();
     const auto runStart = frameClock;
 #ifdef CURBSIDE_HAS_BACKENDS

@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/Input.h"
 #include "engine/Physics.h"
@@ -35,6 +36,18 @@ void Engine::frame(float dt) {
     Time::unscaledTime += dt;
     Time::realtimeSinceStartup += dt;
 
+    // Phase clock: a few reads of the steady clock, and only when the frame stats asked for it.
+    const bool timed = measurePhases;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point mark = timed ? Clock::now() : Clock::time_point{};
+    auto lap = [&](double& into) {
+        if (!timed) return;
+        const Clock::time_point now = Clock::now();
+        into = std::chrono::duration<double, std::milli>(now - mark).count();
+        mark = now;
+    };
+    FramePhases phases;
+
     Input::beginFrame();
     auto sys = systems();
     for (auto* s : sys) s->afterInput();
@@ -51,11 +64,13 @@ void Engine::frame(float dt) {
     fixedUpdaters.clear();
     auto runnable = [](Component* c) { return c->isActiveAndEnabled() && !c->gameObject()->destroyPending(); };
     // Copy first: a Start may create components or move objects to the persistent scene.
+    lap(phases.input);
     for (Scene* s : SceneManager::loadedScenes()) live.insert(live.end(), s->components_.begin(), s->components_.end());
     for (Component* c : live) {
         if (!runnable(c)) continue;
         if (!c->started_) {
             c->started_ = true;
+            ++phases.started;
             c->Start();
         }
         if (c->usesUpdate_) updaters.push_back(c);
@@ -63,6 +78,7 @@ void Engine::frame(float dt) {
         if (c->usesFixedUpdate_) fixedUpdaters.push_back(c);
     }
 
+    lap(phases.starts);
     accumulator += Time::deltaTime;
     int steps = 0;
     while (accumulator + 1e-6f >= Time::fixedDeltaTime && steps < maxFixedStepsPerFrame) {
@@ -76,17 +92,28 @@ void Engine::frame(float dt) {
         Time::inFixedStep = false;
     }
     if (steps == maxFixedStepsPerFrame) accumulator = std::min(accumulator, Time::fixedDeltaTime);
+    phases.fixedSteps = steps;
+    lap(phases.fixed);
 
     for (Component* c : updaters)
         if (c->usesUpdate_ && runnable(c)) c->Update();
+    lap(phases.update);
     for (Component* c : live)
         if (!c->coroutines_.empty() && !c->gameObject()->destroyPending()) c->stepCoroutines();
     for (Component* c : lateUpdaters)
         if (c->usesLateUpdate_ && runnable(c)) c->LateUpdate();
     Tweens::UpdateAll(Time::deltaTime, dt);
+    lap(phases.late);
     for (auto* s : sys) s->render();
+    lap(phases.render);
     inFrame_ = false;
+    const std::string sceneBefore = timed ? SceneManager::activeSceneName() : std::string();
     SceneManager::endOfFrame();
+    if (timed) {
+        lap(phases.endOfFrame);
+        phases.sceneLoads = SceneManager::activeSceneName() != sceneBefore ? 1 : 0;
+        phases_ = phases;
+    }
 }
 
 void Engine::reset() {

@@ -3,9 +3,19 @@
 //   -> sequences and timers -> LateUpdate -> tweens -> render -> destroy queue -> scene switch.
 // Devices and simulations plug in as systems, so the same loop runs headless and windowed.
 #pragma once
+#include <string>
 #include <vector>
 
 namespace cs {
+
+// Where the last frame's time went, phase by phase (ms of wall time), filled only while
+// Engine::measurePhases is on: the frame-stats report names what ran in its longest frames.
+struct FramePhases {
+    double input = 0, starts = 0, fixed = 0, update = 0, late = 0, render = 0, endOfFrame = 0;
+    int fixedSteps = 0;
+    int started = 0;  // components whose Start ran in this frame
+    int sceneLoads = 0;  // scenes switched to at the end of this frame
+};
 
 class EngineSystem {
 public:
@@ -28,9 +38,12 @@ public:
     static void reset();
     // True between the start of a frame and its end-of-frame work.
     static bool inFrame() { return inFrame_; }
+    static inline bool measurePhases = false;
+    static const FramePhases& lastPhases() { return phases_; }
 
 private:
     static inline bool inFrame_ = false;
+    static inline FramePhases phases_;
     static inline std::vector<class Component*> frameList_, updateList_, lateUpdateList_, fixedUpdateList_;
 };
 

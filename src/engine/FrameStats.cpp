@@ -8,6 +8,7 @@
 
 #include "engine/Quality.h"
 #include "engine/Render.h"
+#include "engine/Scene.h"
 
 namespace cs {
 namespace {
@@ -60,6 +61,7 @@ void FrameStats::record(double frameMs, double at) {
         return;
     }
     if (processCpuAtStart_ < 0) processCpuAtStart_ = processCpuMs();
+    keepIfLong(frameMs, at);
     frameMs_.push_back(frameMs);
     const RenderStats& r = RenderStats::last();
     cpuMs_.push_back(r.cpuMs);
@@ -80,6 +82,31 @@ void FrameStats::record(double frameMs, double at) {
         scale_.push_back({at, scale, frameMs});
         lastScaleSampleAt_ = at;
     }
+}
+
+void FrameStats::keepIfLong(double frameMs, double at) {
+    const RenderStats& r = RenderStats::last();
+    const bool drewShadow = shadowRendersBefore_ >= 0 && r.shadowRenders != shadowRendersBefore_;
+    shadowRendersBefore_ = r.shadowRenders;
+    if (longest_.size() >= kLongestKept && frameMs <= longest_.back().ms) return;
+    LongFrame f{static_cast<long>(frameMs_.size()),
+                at,
+                frameMs,
+                Engine::lastPhases(),
+                r.cpuMs,
+                drewShadow,
+                r.meshUploads,
+                r.textureUploads,
+                r.drawCalls,
+                r.triangles,
+                r.particles,
+                r.uiQuads,
+                r.renderScale,
+                SceneManager::activeSceneName()};
+    auto at_ = std::upper_bound(longest_.begin(), longest_.end(), frameMs,
+                                [](double ms, const LongFrame& k) { return ms > k.ms; });
+    longest_.insert(at_, std::move(f));
+    if (longest_.size() > kLongestKept) longest_.pop_back();
 }
 
 bool FrameStats::write(const std::string& path, std::string* error) const {
@@ -108,6 +135,39 @@ bool FrameStats::write(const std::string& path, std::string* error) const {
     for (const ScaleSample& s : scale_)
         scale.push_back({{"t", round3(s.at)}, {"scale", round3(s.scale)}, {"frameMs", round3(s.frameMs)}});
     j["renderScale"] = scale;
+    // The longest frames with what ran in them: the engine's phases (wall ms; "other" is the rest
+    // of the frame: events, presenting and pacing), what the renderer sent and drew.
+    nlohmann::ordered_json longest = nlohmann::ordered_json::array();
+    for (const LongFrame& f : longest_) {
+        const FramePhases& p = f.phases;
+        const double engine = p.input + p.starts + p.fixed + p.update + p.late + p.render + p.endOfFrame;
+        longest.push_back({{"frame", f.index},
+                           {"t", round3(f.at)},
+                           {"ms", round3(f.ms)},
+                           {"scene", f.scene},
+                           {"phasesMs",
+                            {{"input", round3(p.input)},
+                             {"start", round3(p.starts)},
+                             {"fixed", round3(p.fixed)},
+                             {"update", round3(p.update)},
+                             {"late", round3(p.late)},
+                             {"render", round3(p.render)},
+                             {"endOfFrame", round3(p.endOfFrame)},
+                             {"other", round3(std::max(0.0, f.ms - engine))}}},
+                           {"fixedSteps", p.fixedSteps},
+                           {"componentsStarted", p.started},
+                           {"sceneLoaded", p.sceneLoads > 0},
+                           {"renderCpuMs", round3(f.renderCpuMs)},
+                           {"shadowMapDrawn", f.shadowMapDrawn},
+                           {"meshUploads", f.meshUploads},
+                           {"textureUploads", f.textureUploads},
+                           {"drawCalls", f.drawCalls},
+                           {"triangles", f.triangles},
+                           {"particles", f.particles},
+                           {"uiQuads", f.uiQuads},
+                           {"renderScale", round3(f.renderScale)}});
+    }
+    j["longestFrames"] = longest;
     // Every frame in order, so a stutter can be placed in time.
     nlohmann::ordered_json series = nlohmann::ordered_json::array();
     for (double ms : frameMs_) series.push_back(std::round(ms * 10.0) / 10.0);

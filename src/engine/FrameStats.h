@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
+
 namespace cs {
 
 struct FrameTimeSummary {
@@ -25,7 +27,24 @@ class FrameStats {
     long frames() const { return static_cast<long>(frameMs_.size()); }
     const std::vector<double>& frameTimes() const { return frameMs_; }
 
+    // How many of the longest frames the report describes.
+    static constexpr std::size_t kLongestKept = 10;
+
   private:
+    // One of the longest frames and what ran in it.
+    struct LongFrame {
+        long index;  // frame number in the series (0 = the first counted frame)
+        double at, ms;
+        FramePhases phases;
+        double renderCpuMs;
+        bool shadowMapDrawn;
+        int meshUploads, textureUploads, drawCalls, triangles, particles, uiQuads;
+        float renderScale;
+        std::string scene;
+    };
+    void keepIfLong(double frameMs, double at);
+    std::vector<LongFrame> longest_;  // at most kLongestKept, longest first
+    long shadowRendersBefore_ = -1;
     struct ScaleSample {
         double at;
         float scale;

@@ -191,6 +191,8 @@ struct RenderStats {
     double shadowMs = 0.0, sceneMs = 0.0, uiMs = 0.0;
     float renderScale = 1.0f;  // of the 3D pass in this frame
     long shadowRenders = 0;    // shadow maps drawn so far (an unchanged scene reuses its map)
+    int meshUploads = 0;       // meshes and textures sent to the GPU in this frame
+    int textureUploads = 0;
     static inline bool measureGpu = false;
     static RenderStats& last();
 };

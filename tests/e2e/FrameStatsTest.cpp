@@ -2,6 +2,7 @@
 // per-frame cost the frame-rate guard lowers the 3D render scale and the report shows it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,17 @@ TEST(FrameStatsRun, HeadlessRunWritesTheSummary) {
     EXPECT_EQ(j["frames"].get<int>(), 59) << "60 frames of 1/60 s, the first reported on its own";
     ASSERT_FALSE(j["renderScale"].empty());
     EXPECT_EQ(j["renderScale"][0]["scale"].get<double>(), 1.0);
+    // The longest frame is named with the phases that ran in it.
+    ASSERT_FALSE(j["longestFrames"].empty());
+    const nlohmann::json& worst = j["longestFrames"][0];
+    EXPECT_DOUBLE_EQ(worst["ms"].get<double>(), j["max"].get<double>());
+    EXPECT_EQ(j["series"][worst["frame"].get<size_t>()].get<double>(), std::round(j["max"].get<double>() * 10) / 10);
+    double phases = 0;
+    for (const char* k : {"input", "start", "fixed", "update", "late", "render", "endOfFrame", "other"}) {
+        ASSERT_TRUE(worst["phasesMs"].contains(k)) << k;
+        phases += worst["phasesMs"][k].get<double>();
+    }
+    EXPECT_NEAR(phases, worst["ms"].get<double>(), 0.05) << worst.dump();
 }
 
 TEST(FrameStatsRun, ForcedFrameCostMakesTheGuardLowerTheRenderScale) {

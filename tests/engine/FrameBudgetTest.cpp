@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "engine/FrameRateGuard.h"
@@ -28,6 +31,33 @@ TEST(FrameStats, SummaryUsesNearestRankPercentiles) {
     FrameTimeSummary one = FrameStats::summarise({7.0});
     EXPECT_DOUBLE_EQ(one.p99, 7.0);
     EXPECT_EQ(FrameStats::summarise({}).count, 0);
+}
+
+TEST(FrameStats, ReportNamesTheLongestFramesLongestFirst) {
+    FrameStats stats;
+    stats.record(300.0, 0.0);  // the first frame builds the scene: reported apart, not among them
+    std::vector<double> frames(40, 8.0);
+    frames[7] = 50.0;
+    frames[19] = 41.0;
+    frames[33] = 45.0;
+    for (size_t i = 0; i < frames.size(); ++i) frames[i] += static_cast<double>(i) * 0.01;  // no ties
+    for (size_t i = 0; i < frames.size(); ++i) stats.record(frames[i], 0.1 * static_cast<double>(i + 1));
+    const auto path = std::filesystem::temp_directory_path() / "curbside-longest-frames.json";
+    std::string err;
+    ASSERT_TRUE(stats.write(path.string(), &err)) << err;
+    const nlohmann::json j = nlohmann::json::parse(std::ifstream(path));
+    std::filesystem::remove(path);
+    const nlohmann::json& longest = j["longestFrames"];
+    ASSERT_EQ(longest.size(), FrameStats::kLongestKept);
+    const int expected[3] = {7, 33, 19};
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(longest[static_cast<size_t>(k)]["frame"].get<int>(), expected[k]);
+    EXPECT_DOUBLE_EQ(longest[0]["ms"].get<double>(), j["max"].get<double>());
+    for (size_t k = 1; k < longest.size(); ++k)
+        EXPECT_GE(longest[k - 1]["ms"].get<double>(), longest[k]["ms"].get<double>());
+    // The rest are the longest of the plain frames: the last ones, as each is a little longer.
+    EXPECT_EQ(longest[3]["frame"].get<int>(), 39);
+    for (const char* k : {"phasesMs", "fixedSteps", "meshUploads", "textureUploads", "shadowMapDrawn", "scene"})
+        EXPECT_TRUE(longest[0].contains(k)) << k;
 }
 
 class FrameRateGuardTest : public ::testing::Test {

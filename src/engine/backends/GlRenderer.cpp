@@ -174,7 +174,7 @@ void GlRenderer::renderCameraNow(Camera& camera) {
 
 void GlRenderer::render() {
     const auto start = std::chrono::steady_clock::now();
-    drawCalls_ = triangles_ = particleCount_ = uiQuads_ = 0;
+    drawCalls_ = triangles_ = particleCount_ = uiQuads_ = meshUploads_ = textureUploads_ = 0;
     for (auto& [id, m] : meshes_) m.used = false;
     for (auto& [id, t] : textures_) t.used = false;
     if (guardOn_)
@@ -267,6 +267,8 @@ void GlRenderer::render() {
     s.meshRenderers = static_cast<int>(items_.size());
     s.particles = particleCount_;
     s.uiQuads = uiQuads_;
+    s.meshUploads = meshUploads_;
+    s.textureUploads = textureUploads_;
     ++s.frames;
     if (warmup_.active && !items_.empty() && !covered && scale >= 1.0f) stepWarmup();
     items_.clear();

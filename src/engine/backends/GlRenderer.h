@@ -161,7 +161,7 @@ class GlRenderer : public EngineSystem, public RenderHook {
     GLuint whiteTex_ = 0;
     GLuint particleVao_ = 0, particleVbo_ = 0;
     std::vector<Item> items_;
-    int drawCalls_ = 0, triangles_ = 0, particleCount_ = 0, uiQuads_ = 0;
+    int drawCalls_ = 0, triangles_ = 0, particleCount_ = 0, uiQuads_ = 0, meshUploads_ = 0, textureUploads_ = 0;
 
     // UI state.
     GLuint uiProgram_ = 0, uiVao_ = 0, uiVbo_ = 0;

@@ -130,6 +130,7 @@ GlRenderer::GpuMesh* GlRenderer::meshFor(const std::shared_ptr<Mesh>& mesh) {
     }
     g.owner = mesh;
     g.version = mesh->version();
+    ++meshUploads_;
     std::vector<float> v;
     v.reserve(mesh->positions.size() * 8);
     for (size_t i = 0; i < mesh->positions.size(); ++i) {
@@ -179,6 +180,7 @@ GLuint GlRenderer::textureFor(const std::shared_ptr<Texture>& tex, bool flipRows
     if (!g.tex) glGenTextures(1, &g.tex);
     g.owner = tex;
     g.version = tex->version();
+    ++textureUploads_;
     const int w = tex->width(), h = tex->height();
     std::vector<uint8_t> rows(tex->pixels());
     // GL puts row 0 at v = 0 (the bottom); our images are stored top row first.
