@@ -67,6 +67,9 @@ void Engine::frame(float dt) {
     lap(phases.input);
     for (Scene* s : SceneManager::loadedScenes()) live.insert(live.end(), s->components_.begin(), s->components_.end());
     for (Component* c : live) {
+        // Most components (renderers, colliders) are started and use no phase: settled from their
+        // own flags, without touching their objects.
+        if (c->started_ && !(c->usesUpdate_ || c->usesLateUpdate_ || c->usesFixedUpdate_)) continue;
         if (!runnable(c)) continue;
         if (!c->started_) {
             c->started_ = true;
