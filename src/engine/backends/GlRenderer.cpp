@@ -72,6 +72,19 @@ bool GlRenderer::init(std::string* error) {
     rendererName_ = name ? name : "";
     softwareRaster_ = QualityProbe::isSoftwareRenderer(rendererName_);
     ensureFrameTargets(width_, height_);
+    {
+        // A lowered render scale stretches the 3D picture onto the frame; software GL builds the
+        // shader of that stretch on its first use, a hitch of tens of ms just as the guard steps in.
+        // Its sampler code depends on whether the sizes are powers of two: the scaled picture's are not.
+        GLuint fbo = 0, color = 0, depth = 0;
+        makeTarget(6, 10, fbo, color, depth);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_.fbo);
+        glBlitFramebuffer(0, 0, 6, 10, 0, 0, std::min(width_, 12), std::min(height_, 20), GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        freeTarget(fbo, color, depth);
+    }
     warmPipelines(frame_.fbo, width_, height_);
     timers_.init();
     QualitySettings::setRenderScale(1.0f);  // a new window starts with every pixel

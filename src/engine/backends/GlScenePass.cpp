@@ -48,6 +48,26 @@ bool boxInView(const glm::mat4& viewProj, const glm::vec3& lo, const glm::vec3& 
     return true;
 }
 
+// A depth texture as the shadow map uses it: compared on lookup, filtered, edges clamped.
+void makeDepthMap(int size, GLuint& tex, GLuint& fbo) {
+    if (!tex) glGenTextures(1, &tex);
+    if (!fbo) glGenFramebuffers(1, &fbo);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+}
+
 }  // namespace
 
 bool GlRenderer::initScene(std::string* error) {
@@ -244,26 +264,8 @@ void GlRenderer::renderShadowMap() {
     if (!shadowsOn_) return;
     const int size = QualitySettings::shadowMapSize();
     if (size != shadowSize_) {
-        auto makeDepth = [size](GLuint& tex, GLuint& fbo) {
-            if (!tex) glGenTextures(1, &tex);
-            if (!fbo) glGenFramebuffers(1, &fbo);
-            glBindTexture(GL_TEXTURE_2D, tex);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
-                         GL_UNSIGNED_INT, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
-            GLenum none = GL_NONE;
-            glDrawBuffers(1, &none);
-            glReadBuffer(GL_NONE);
-        };
-        makeDepth(shadowTex_, shadowFbo_);
-        makeDepth(staticShadowTex_, staticShadowFbo_);
+        makeDepthMap(size, shadowTex_, shadowFbo_);
+        makeDepthMap(size, staticShadowTex_, staticShadowFbo_);
         shadowSize_ = size;
         shadowValid_ = staticValid_ = false;
     }
@@ -565,17 +567,43 @@ void GlRenderer::warmPipelines(GLuint fbo, int width, int height) {
     in.normal[0] = in.normal[5] = in.normal[10] = 1.0f;
     in.color[3] = 1.0f;
     uploadInstances({in});
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glViewport(0, 0, std::min(width, 8), std::min(height, 8));
+    // The shadow passes as a board with shadows runs them: casters into a depth map, the still
+    // casters' map copied before the moving ones are added, and the lit shader sampling a depth map
+    // with the shadow map's own sampler state (a lookup without one would warm another variant).
+    constexpr int kMap = 16;
+    GLuint mapTex = 0, mapFbo = 0, copyTex = 0, copyFbo = 0;
+    makeDepthMap(kMap, mapTex, mapFbo);
+    makeDepthMap(kMap, copyTex, copyFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, mapFbo);
+    glViewport(0, 0, kMap, kMap);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(depthProgram_);
+    glUniformMatrix4fv(gl::uniform(depthProgram_, "uLightVP"), 1, GL_FALSE, glm::value_ptr(id));
     glBindVertexArray(m->vao);
     bindInstanceAttributes(0);
+    glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, 1);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, mapFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo);
+    glBlitFramebuffer(0, 0, kMap, kMap, 0, 0, kMap, kMap, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, std::min(width, 8), std::min(height, 8));
     for (int pass = 0; pass < 4; ++pass) {
         glUseProgram(pass < 2 ? litFlatProgram_ : litProgram_);
         const bool transparent = pass % 2 == 1;
+        // Opaque meshes are drawn culled, see-through ones with both sides.
+        if (transparent) glDisable(GL_CULL_FACE);
+        else glEnable(GL_CULL_FACE);
         glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, pass < 2 ? 0 : shadowTex_);
+        glBindTexture(GL_TEXTURE_2D, pass < 2 ? 0 : mapTex);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, whiteTex_);
         if (transparent) {
@@ -603,6 +631,14 @@ void GlRenderer::warmPipelines(GLuint fbo, int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glFinish();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_CULL_FACE);
+    glDeleteFramebuffers(1, &mapFbo);
+    glDeleteFramebuffers(1, &copyFbo);
+    glDeleteTextures(1, &mapTex);
+    glDeleteTextures(1, &copyTex);
 }
 
 void GlRenderer::drawCamera(Camera& camera, int width, int height) {
