@@ -1,9 +1,11 @@
 // Parking-jam board costs, headless: one frame of the heaviest board at rest and while a vehicle
 // drives, one physics step of that board, and autoplay speed over a range of records as a multiple
-// of real time (counter "realtimeX"). The autoplay range defaults to 1-300 (PJ_BENCH_LEVELS=A-B).
+// of real time (counter "realtimeX"; "realtimeXcpu" against CPU time). The autoplay range defaults
+// to 1-300 (PJ_BENCH_LEVELS=A-B).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 
@@ -123,7 +125,7 @@ BENCHMARK(BM_HeaviestBoardPhysicsStep)->Unit(benchmark::kMicrosecond);
 void BM_AutoplayRange(benchmark::State& state) {
     const char* env = std::getenv("PJ_BENCH_LEVELS");
     const std::string levels = env ? env : "1-300";
-    double sim = 0, wall = 0;
+    double sim = 0, wall = 0, cpu = 0;
     int won = 0, played = 0;
     for (auto _ : state) {
         freshProcess("autoplay");
@@ -133,16 +135,21 @@ void BM_AutoplayRange(benchmark::State& state) {
         AppOptions::get().headless = true;
         AppOptions::get().levels = levels;
         const auto t0 = std::chrono::steady_clock::now();
+        const std::clock_t c0 = std::clock();
         const double s0 = Time::time;
         SceneManager::LoadSceneNow("ParkingJam");
         while (!AutoplayRun::get().finished) Engine::frame(kDt);
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        cpu += static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
         sim += Time::time - s0;
         for (const auto& r : AutoplayRun::get().results) won += r.won;
         played += static_cast<int>(AutoplayRun::get().results.size());
         Engine::reset();
     }
     state.counters["realtimeX"] = sim / wall;
+    // The same against this process's CPU time: on a shared machine the wall clock also counts
+    // the time other programs held the cores.
+    state.counters["realtimeXcpu"] = cpu > 0 ? sim / cpu : 0.0;
     state.counters["won"] = won;
     state.counters["played"] = played;
     state.counters["simSeconds"] = sim;
