@@ -17,8 +17,6 @@
 namespace cs {
 namespace {
 
-// Everything but the position and the uv is the same at every corner of a quad: flat, so software
-// GL neither sets it up per triangle nor interpolates it per pixel.
 const char* kUiVS = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aLocal;
@@ -29,36 +27,29 @@ layout(location = 5) in vec4 aParams;
 layout(location = 6) in vec4 aFill;
 uniform mat4 uProj;
 out vec2 vLocal;
-out vec2 vUV;
-flat out vec2 vHalf;
-flat out vec4 vColor;
-flat out vec4 vOutline;
-flat out vec4 vParams;
-flat out vec2 vFill;
+out vec2 vHalf;
+out vec4 vColor;
+out vec4 vOutline;
+out vec4 vParams;
+out vec4 vFill;
 void main() {
     vLocal = aLocal;
-    vUV = aFill.zw;
     vHalf = aHalf;
     vColor = aColor;
     vOutline = aOutline;
     vParams = aParams;
-    vFill = aFill.xy;
+    vFill = aFill;
     gl_Position = uProj * vec4(aPos, 0.0, 1.0);
 }
 )";
 
-// Each way of shading is a loop run once or not at all rather than a branch of an if: software GL
-// runs every side of an if for every pixel, but skips a loop that no pixel of a block enters, and
-// all pixels of one quad take the same way. So a panel pays for no texture fetch and a label for
-// no distance field.
 const char* kUiFS = R"(
 in vec2 vLocal;
-in vec2 vUV;
-flat in vec2 vHalf;
-flat in vec4 vColor;
-flat in vec4 vOutline;
-flat in vec4 vParams;  // radius or glyph scale, outline width, shadow softness, mode
-flat in vec2 vFill;    // fill method, fill amount
+in vec2 vHalf;
+in vec4 vColor;
+in vec4 vOutline;
+in vec4 vParams;  // radius or glyph scale, outline width, shadow softness, mode
+in vec4 vFill;    // fill method, fill amount, texture uv
 uniform sampler2D uIcons;
 uniform sampler2D uFont;
 uniform sampler2D uImage;
@@ -71,39 +62,42 @@ void main() {
     int mode = int(vParams.w + 0.5);
     int method = int(vFill.x + 0.5);
     float fillCov = 1.0;
-    for (int k = method == 1 ? 1 : 0; k > 0; --k)
-        fillCov = clamp(vFill.y * 2.0 * vHalf.x - (vLocal.x + vHalf.x) + 0.5, 0.0, 1.0);
-    for (int k = method == 2 ? 1 : 0; k > 0; --k)
-        fillCov = clamp(vFill.y * 2.0 * vHalf.y - (vLocal.y + vHalf.y) + 0.5, 0.0, 1.0);
-    for (int k = method == 3 ? 1 : 0; k > 0; --k) {
+    if (method == 1) fillCov = clamp(vFill.y * 2.0 * vHalf.x - (vLocal.x + vHalf.x) + 0.5, 0.0, 1.0);
+    else if (method == 2) fillCov = clamp(vFill.y * 2.0 * vHalf.y - (vLocal.y + vHalf.y) + 0.5, 0.0, 1.0);
+    else if (method == 3) {
         // Clockwise from the top, like a timer.
         float a = atan(vLocal.x, vLocal.y) / 6.2831853;
         if (a < 0.0) a += 1.0;
         float edge = (vFill.y - a) * 6.2831853 * length(vLocal);
         fillCov = vFill.y >= 1.0 ? 1.0 : clamp(edge + 0.5, 0.0, 1.0) * step(0.0001, vFill.y);
     }
-    vec4 c = vec4(0.0);
-    for (int k = mode == 0 && vParams.z > 0.0 ? 1 : 0; k > 0; --k) {
-        float d = sdRound(vLocal, vHalf, min(vParams.x, min(vHalf.x, vHalf.y)));
+    vec4 c;
+    if (mode == 0) {
+        float r = min(vParams.x, min(vHalf.x, vHalf.y));
+        float d = sdRound(vLocal, vHalf, r);
         float soft = vParams.z;
-        c = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(-soft, soft, d)));
-    }
-    for (int k = mode == 0 && vParams.z <= 0.0 ? 1 : 0; k > 0; --k) {
-        float d = sdRound(vLocal, vHalf, min(vParams.x, min(vHalf.x, vHalf.y)));
-        float cover = clamp(0.5 - d, 0.0, 1.0);
-        vec4 body = vColor;
-        if (vParams.y > 0.0) body = mix(vOutline, vColor, clamp(0.5 - (d + vParams.y), 0.0, 1.0));
-        c = vec4(body.rgb, body.a * cover);
-    }
-    for (int k = mode == 1 ? 1 : 0; k > 0; --k) c = texture(uIcons, vUV) * vColor;
-    for (int k = mode == 2 ? 1 : 0; k > 0; --k) {
-        float dist = (texture(uFont, vUV).r * 255.0 - 180.0) / 30.0 * vParams.x;
+        if (soft > 0.0) {
+            c = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(-soft, soft, d)));
+        } else {
+            float cover = clamp(0.5 - d, 0.0, 1.0);
+            vec4 body = vColor;
+            if (vParams.y > 0.0) body = mix(vOutline, vColor, clamp(0.5 - (d + vParams.y), 0.0, 1.0));
+            c = vec4(body.rgb, body.a * cover);
+        }
+    } else if (mode == 1) {
+        c = texture(uIcons, vFill.zw) * vColor;
+    } else if (mode == 2) {
+        float dist = (texture(uFont, vFill.zw).r * 255.0 - 180.0) / 30.0 * vParams.x;
         float body = clamp(dist + 0.5, 0.0, 1.0);
-        float outer = clamp(dist + vParams.y + 0.5, 0.0, 1.0);
-        c = vParams.y > 0.0 ? vec4(mix(vOutline.rgb, vColor.rgb, body), mix(vOutline.a * outer, vColor.a, body))
-                            : vec4(vColor.rgb, vColor.a * body);
+        if (vParams.y > 0.0) {
+            float outer = clamp(dist + vParams.y + 0.5, 0.0, 1.0);
+            c = vec4(mix(vOutline.rgb, vColor.rgb, body), mix(vOutline.a * outer, vColor.a, body));
+        } else {
+            c = vec4(vColor.rgb, vColor.a * body);
+        }
+    } else {
+        c = texture(uImage, vFill.zw) * vColor;
     }
-    for (int k = mode >= 3 ? 1 : 0; k > 0; --k) c = texture(uImage, vUV) * vColor;
     c.a *= fillCov;
     if (c.a <= 0.002) discard;
     fragColor = c;
