@@ -292,3 +292,64 @@ TEST_F(EngineSemantics, PrefsPersistAsThreeTypedSections) {
 
 }  // namespace
 }  // namespace cs
+
+namespace cs {
+namespace {
+
+// A component with no phase of its own leaves the frame's list once started; a sequence started on
+// it later must still run on the very frames it would run on a component that updates every frame,
+// whether it was started from an Update or from another component's sequence, before or after it.
+struct Probe : Component {
+    std::vector<long> steps;
+    // A zero wait is over at the next step, which may come in the same frame: the frames recorded
+    // show every step the engine gave the sequence.
+    Sequence probe() {
+        steps.push_back(Time::frameCount);
+        co_await Wait(0.0);
+        steps.push_back(Time::frameCount);
+        co_await NextFrame();
+        steps.push_back(Time::frameCount);
+    }
+};
+struct BusyProbe : Probe {
+    void Update() override {}
+};
+struct Starter : Component {
+    std::vector<Probe*> targets;
+    bool fromSequence = false;
+    int frame = 0;
+    Sequence kick() {
+        co_await NextFrame();
+        for (Probe* p : targets) p->StartCoroutine(p->probe());
+    }
+    void Update() override {
+        if (++frame != 4) return;
+        if (fromSequence) StartCoroutine(kick());
+        else
+            for (Probe* p : targets) p->StartCoroutine(p->probe());
+    }
+};
+
+TEST_F(EngineSemantics, SequencesOnComponentsWithoutPhasesRunOnTheSameFramesAsOnUpdatingOnes) {
+    for (bool fromSequence : {false, true}) {
+        SCOPED_TRACE(fromSequence ? "started from a sequence" : "started from an Update");
+        auto* earlyQuiet = GameObject::Create("earlyQuiet")->AddComponent<Probe>();
+        auto* earlyBusy = GameObject::Create("earlyBusy")->AddComponent<BusyProbe>();
+        auto* starter = GameObject::Create("starter")->AddComponent<Starter>();
+        auto* lateQuiet = GameObject::Create("lateQuiet")->AddComponent<Probe>();
+        auto* lateBusy = GameObject::Create("lateBusy")->AddComponent<BusyProbe>();
+        starter->fromSequence = fromSequence;
+        starter->targets = {earlyQuiet, earlyBusy, lateQuiet, lateBusy};
+        frames(12, kDt);
+        ASSERT_EQ(earlyBusy->steps.size(), 3u);
+        ASSERT_EQ(lateBusy->steps.size(), 3u);
+        EXPECT_EQ(earlyQuiet->steps, earlyBusy->steps);
+        EXPECT_EQ(lateQuiet->steps, lateBusy->steps);
+        for (auto* p : std::vector<Probe*>{earlyQuiet, earlyBusy, lateQuiet, lateBusy}) p->gameObject()->Destroy();
+        starter->gameObject()->Destroy();
+        frames(1, kDt);
+    }
+}
+
+}  // namespace
+}  // namespace cs
