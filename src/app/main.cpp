@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "core/Settings.h"
+#include "daily/DailyPlay.h"
+#include "editor/SharedCodes.h"
 #include "engine/Engine.h"
 #include "engine/FramePacer.h"
 #include "engine/FrameStats.h"
@@ -78,6 +80,9 @@ int main(int argc, char** argv) {
     double memoryEvery = 0.0;
     cli.add_option("--memory-every", memoryEvery, "Log resident memory and heap in use every S seconds of game clock")
         ->check(CLI::PositiveNumber);
+    std::string playCode, dailyDate;
+    cli.add_option("--play-code", playCode, "Play the board of a board code (with --autoplay: the solver plays it)");
+    cli.add_option("--daily", dailyDate, "Play the daily board of the date YYYY-MM-DD");
     CLI11_PARSE(cli, argc, argv);
 
     if (!logPath.empty() && !Debug::openLogFile(logPath)) std::fprintf(stderr, "cannot open log %s\n", logPath.c_str());
@@ -105,6 +110,29 @@ int main(int argc, char** argv) {
         if (opt.scene.empty()) opt.scene = script->scene;
         scriptSeconds = script->seconds;
         runner.emplace(std::move(*script));
+    }
+
+    // A board from the command line is checked whole before anything starts; a refused one exits 2.
+    if (!playCode.empty()) {
+        const editor::CodeCheck check = editor::checkCode(playCode);
+        if (!check.ok) {
+            std::fprintf(stderr, "board code refused (%s)\n", check.refusal.c_str());
+            return 2;
+        }
+        editor::handOverCode(check.code, check.optimum, "SHARED BOARD", "code", "MainMenu");
+        if (opt.scene.empty()) opt.scene = "ParkingJam";
+    } else if (!dailyDate.empty()) {
+        const auto date = pj::parseCalendarDate(dailyDate);
+        if (!date) {
+            std::fprintf(stderr, "--daily expects a date YYYY-MM-DD of the years 2000-2999, got '%s'\n", dailyDate.c_str());
+            return 2;
+        }
+        std::string err;
+        if (!daily::handOverDaily(*date, "MainMenu", &err)) {
+            std::fprintf(stderr, "%s\n", err.c_str());
+            return 1;
+        }
+        if (opt.scene.empty()) opt.scene = "ParkingJam";
     }
 
     registerGameScenes();

@@ -18,6 +18,7 @@
 #include "parkingjam/SwipeManager.h"
 #include "parkingjam/Tutorial.h"
 #include "parkingjam/Waypoints.h"
+#include "parkingjam/board/BoardCode.h"
 
 namespace cs {
 
@@ -71,7 +72,20 @@ Sequence GenerateLevel::build() {
     if (static_cast<int>(scrLevelsArr.size()) < kLevelRecordCount) { fail("level list shorter than 320"); co_return; }
 
     int r;
-    if (gm.isChallangeLevel) {
+    if (gm.handedBoard) {
+        // A handed board is played as one more record after the pack's.
+        if (!boardTemplates) { fail("no templates to read a board code with"); co_return; }
+        pj::DecodedBoard handed = pj::decodeBoardCode(gm.handedBoard->code, *boardTemplates);
+        if (!handed.ok()) {
+            const std::string why = std::string("board code refused (") + pj::codeProblemName(handed.problem) +
+                                    "): " + handed.message;
+            fail(why.c_str());
+            co_return;
+        }
+        scrLevelsArr.push_back(std::move(handed.level));
+        recordProblems.resize(scrLevelsArr.size());
+        r = static_cast<int>(scrLevelsArr.size()) - 1;
+    } else if (gm.isChallangeLevel) {
         r = gm.CurrentChallangeLevel + 299;
         const int n = gm.CurrentChallangeLevel;
         sm->SetMaterialsForChallangeLevels(n >= 11 && n % 2 == 1 ? "YELLOW" : "WHITE");
@@ -250,7 +264,7 @@ Sequence GenerateLevel::build() {
             }
     }
     if (rec.isWaterLevel) level->isWaterLevel = true;
-    if (save->ParkingLevel % 11 != 0 || gm.isChallangeLevel) sm->swipingEnabled = true;
+    if (save->ParkingLevel % 11 != 0 || gm.isChallangeLevel || gm.handedBoard) sm->swipingEnabled = true;
     sm->popupCheckerAfterLevelGenerated();
     level->PowerUpBtnsActivation();
     if (auto* hint = sm->GetComponent<HintController>(); hint && boardTemplates) {
