@@ -312,7 +312,7 @@ void SwipeManager::Home() {
 void SwipeManager::PauseLevel() {
     AudioListener::pause = true;
     show(pausePanel, true);
-    if (_saveData && _saveData->ParkingLevel % JumpValue == 0) ShowAds();
+    if (_saveData && _saveData->ParkingLevel % JumpValue == 0 && !handedBoard()) ShowAds();
     Time::timeScale = 0.0f;
 }
 

@@ -50,13 +50,15 @@ bool SwipeManager::handedBoard() const { return GameManager::Instance().handedBo
 void SwipeManager::startHandedBoard() {
     const HandedBoard& b = *_gameManager->handedBoard;
     if (inGameSkipLevelButton) inGameSkipLevelButton->SetActive(false);
+    if (HUD)
+        if (Transform* challenges = HUD->transform()->Find("ChallengesButton")) challenges->gameObject()->SetActive(false);
     if (levelText) levelText->text = b.label;
     // Its ways out lead back to the screen that handed it over, and say so.
     for (const Ref<GameObject>& group : {challangeCompleteBtns, challangeFailBtns, pausePanel})
         if (group)
-            for (Button* button : group->GetComponentsInChildren<Button>())
+            for (Button* button : group->GetComponentsInChildren<Button>(true))
                 if (button->gameObject()->name == "HomeButton")
-                    if (auto* caption = button->gameObject()->GetComponentInChildren<Text>()) caption->text = b.backLabel;
+                    if (auto* caption = button->gameObject()->GetComponentInChildren<Text>(true)) caption->text = b.backLabel;
     LMAnalytics::NewProgressionEvent(LevelStatus::Start, "pj_board_" + b.origin, "", -1);
     LoadScene(levelNum);
     ShowPowerUpCounts();

@@ -1,6 +1,7 @@
 #include "scenes/GameScenes.h"
 
 #include "engine/Scene.h"
+#include "editor/EditorScreen.h"
 #include "scenes/FrontendScenes.h"
 #include "scenes/SceneBuilders.h"
 #include "scenes/ParkingJamScene.h"
@@ -16,6 +17,7 @@ void registerGameScenes() {
     registerParkingJamScene();
     registerHexaParkingScene();
     registerLotManagementScene();
+    editor::registerBoardEditorScene();
     // Last: stand-ins only for mode scenes nobody has registered.
     registerFrontendScenes();
 }
