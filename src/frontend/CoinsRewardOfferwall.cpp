@@ -3,6 +3,7 @@
 #include "core/GSF_SaveLoad.h"
 #include "core/SaveData.h"
 #include "engine/Tween.h"
+#include "frontend/StoreManager.h"
 #include "services/GSF_AdsManager.h"
 
 namespace cs {

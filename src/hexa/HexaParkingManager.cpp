@@ -19,6 +19,7 @@
 #include "engine/UISystem.h"
 #include "engine/Widgets.h"
 #include "hexa/HPTutorial.h"
+#include "hexa/HexaMode.h"
 #include "hexa/HexaParkingLevel.h"
 #include "hexa/LevelsLocking.h"
 #include "hexa/Node.h"

@@ -13,6 +13,7 @@
 #include "frontend/ScreenFader.h"
 #include "lot/CarHandler.h"
 #include "lot/LotContent.h"
+#include "lot/LotMode.h"
 #include "lot/LotNavigation.h"
 #include "lot/LotPoints.h"
 #include "lot/StartStandHandler.h"

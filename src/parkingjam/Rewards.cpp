@@ -13,6 +13,7 @@
 #include "engine/Time.h"
 #include "frontend/DelayedCounter.h"
 #include "parkingjam/ParkingJamLevel.h"
+#include "parkingjam/ParkingJamMode.h"
 #include "parkingjam/RewardedButton.h"
 #include "parkingjam/SwipeManager.h"
 #include "services/GSF_AdsManager.h"

@@ -1,12 +1,9 @@
 #include "scenes/GameScenes.h"
 
 #include "engine/Scene.h"
-#include "editor/EditorScreen.h"
 #include "scenes/FrontendScenes.h"
+#include "scenes/GameModes.h"
 #include "scenes/SceneBuilders.h"
-#include "scenes/ParkingJamScene.h"
-#include "scenes/HexaParkingScene.h"
-#include "scenes/LotManagementScene.h"
 
 namespace cs {
 
@@ -14,10 +11,7 @@ void registerGameScenes() {
     SceneManager::Register("Consent", buildConsentScene);
     SceneManager::Register("SplashScreen", buildSplashScene);
     SceneManager::Register("MainMenu", buildMainMenuScene);
-    registerParkingJamScene();
-    registerHexaParkingScene();
-    registerLotManagementScene();
-    editor::registerBoardEditorScene();
+    registerModes();
     // Last: stand-ins only for mode scenes nobody has registered.
     registerFrontendScenes();
 }

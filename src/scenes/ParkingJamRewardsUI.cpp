@@ -5,6 +5,7 @@
 
 #include "core/GameManager.h"
 #include "engine/Widgets.h"
+#include "parkingjam/ParkingJamMode.h"
 #include "parkingjam/ReviveController.h"
 #include "parkingjam/RewardedButton.h"
 #include "parkingjam/SwipeManager.h"
