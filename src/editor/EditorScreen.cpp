@@ -13,6 +13,7 @@
 #include "engine/Scene.h"
 #include "engine/UISystem.h"
 #include "engine/Widgets.h"
+#include "frontend/BoardPicture.h"
 #include "frontend/MenuBackdrop.h"
 #include "frontend/ScreenFader.h"
 #include "parkingjam/board/BoardCode.h"
@@ -25,23 +26,6 @@ namespace pal = ui::palette;
 constexpr float kDragThreshold = 18.0f;  // screen pixels before a touch becomes a drag
 constexpr glm::vec2 kBoardBox{980.0f, 940.0f};  // reference pixels the grid may take
 constexpr int kDefaultPatch = 2;
-
-Color vehicleColor(int t) {
-    static const Color kColors[] = {Color::rgb255(235, 72, 72),   Color::rgb255(56, 132, 240),
-                                    Color::rgb255(255, 200, 40),  Color::rgb255(60, 60, 72),
-                                    Color::rgb255(72, 190, 110),  Color::rgb255(255, 140, 40),
-                                    Color::rgb255(250, 180, 20),  Color::rgb255(0, 170, 170),
-                                    Color::rgb255(245, 245, 245), Color::rgb255(40, 90, 220),
-                                    Color::rgb255(30, 40, 70)};
-    return kColors[static_cast<std::size_t>(t) % std::size(kColors)];
-}
-
-Color hurdleColor(const HurdleTemplate& h) {
-    if (h.tag == "stream") return h.index % 2 ? Color::rgb255(60, 170, 230) : Color::rgb255(70, 140, 235);
-    static const Color kColors[] = {Color::rgb255(255, 130, 30), Color::rgb255(230, 60, 60),
-                                    Color::rgb255(90, 170, 80), Color::rgb255(150, 155, 165)};
-    return kColors[static_cast<std::size_t>(h.index) % std::size(kColors)];
-}
 
 std::string shortName(const std::string& name) {
     std::string s = name.substr(0, name.find(' ') == std::string::npos ? name.size() : name.find(' '));
@@ -300,10 +284,7 @@ void EditorController::rebuild() {
     if (sizeText) sizeText->text = std::to_string(cols) + " × " + std::to_string(rows);
     if (titleText) titleText->text = editorSession().title.empty() ? "NEW BOARD" : editorSession().title;
     auto span = [&](RectTransform* rt, int c0, int r0, int c1, int r1, float inset) {
-        rt->anchorMin = {static_cast<float>(c0) / static_cast<float>(cols), static_cast<float>(r0) / static_cast<float>(rows)};
-        rt->anchorMax = {static_cast<float>(c1) / static_cast<float>(cols), static_cast<float>(r1) / static_cast<float>(rows)};
-        rt->offsetMin = {inset, inset};
-        rt->offsetMax = {-inset, -inset};
+        ui::spanCells(rt, cols, rows, c0, r0, c1, r1, inset);
     };
     if (cellsRoot) {
         for (Transform* ch : cellsRoot->transform()->children()) ch->gameObject()->Destroy();
@@ -329,7 +310,7 @@ void EditorController::rebuild() {
                 r1 = std::max(r1, r + 1);
             }
             const bool vehicle = p.kind == Piece::Kind::Vehicle;
-            const Color color = vehicle ? vehicleColor(p.templateIndex) : hurdleColor(t.hurdles[static_cast<std::size_t>(p.templateIndex)]);
+            const Color color = vehicle ? ui::vehicleBodyColour(p.templateIndex) : ui::hurdleTileColour(t.hurdles[static_cast<std::size_t>(p.templateIndex)]);
             Image* img = ui::fill(piecesRoot->transform(), "Piece_" + std::to_string(i), {0, 0}, {1, 1}, color,
                                   vehicle ? cell * 0.22f : cell * 0.4f);
             img->raycastTarget = false;
@@ -338,18 +319,7 @@ void EditorController::rebuild() {
             span(img->GetComponent<RectTransform>(), c0, r0, c1, r1, vehicle ? cell * 0.1f : cell * 0.18f);
             if (!vehicle) continue;
             // The windscreen sits towards the nose, so the facing reads at a glance.
-            Image* glass = ui::fill(img->transform(), "Nose", {0, 0}, {1, 1}, Color(0.85f, 0.93f, 1.0f, 0.95f), cell * 0.08f);
-            glass->raycastTarget = false;
-            RectTransform* g = glass->GetComponent<RectTransform>();
-            const float n = static_cast<float>(cells.size());
-            const float a = 0.62f / n * 2.0f, z = 0.86f / n * 2.0f;  // along the body, in body lengths
-            switch (p.facing) {
-                case pj::Facing::PosZ: g->anchorMin = {0.18f, 1 - z / 2}; g->anchorMax = {0.82f, 1 - a / 2 + 0.05f}; break;
-                case pj::Facing::NegZ: g->anchorMin = {0.18f, a / 2 - 0.05f}; g->anchorMax = {0.82f, z / 2}; break;
-                case pj::Facing::PosX: g->anchorMin = {1 - z / 2, 0.18f}; g->anchorMax = {1 - a / 2 + 0.05f, 0.82f}; break;
-                case pj::Facing::NegX: g->anchorMin = {a / 2 - 0.05f, 0.18f}; g->anchorMax = {z / 2, 0.82f}; break;
-            }
-            g->offsetMin = g->offsetMax = {0, 0};
+            ui::addWindscreen(img->transform(), static_cast<int>(cells.size()), p.facing, cell * 0.08f);
         }
     }
     if (undoButton) undoButton->interactable = b.canUndo();
@@ -509,7 +479,7 @@ void buildBoardEditorScene(Scene&) {
         for (std::size_t i = 0; i < items.size(); ++i) {
             const int ti = items[i];
             const std::string name = vehicles ? t.vehicles[static_cast<std::size_t>(ti)].name : t.hurdles[static_cast<std::size_t>(ti)].name;
-            const Color face = vehicles ? vehicleColor(ti) : hurdleColor(t.hurdles[static_cast<std::size_t>(ti)]);
+            const Color face = vehicles ? ui::vehicleBodyColour(ti) : ui::hurdleTileColour(t.hurdles[static_cast<std::size_t>(ti)]);
             const Color text = face.r + face.g + face.b > 1.9f ? pal::ink : Color::white();
             const Piece::Kind kind = vehicles ? Piece::Kind::Vehicle : Piece::Kind::Hurdle;
             Button* b = ui::button(c, std::string(vehicles ? "PaletteVehicle_" : "PaletteHurdle_") + std::to_string(ti),

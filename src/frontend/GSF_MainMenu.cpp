@@ -228,6 +228,8 @@ void GSF_MainMenu::SettingModePrefAfterCloudInitialization() {
 }
 
 void GSF_MainMenu::onMenuPlayClick(int modeNum) {
+    // A board handed over earlier and not played to its end is not what this card opens.
+    GameManager::Instance().handedBoard.reset();
     const auto& modes = ModeRegistry::all();
     if (modeNum >= 0 && modeNum < static_cast<int>(modes.size())) loadScene(modes[static_cast<size_t>(modeNum)].scene);
     LMAnalytics::NewDesignEvent("menu_ended", 0.0f);
