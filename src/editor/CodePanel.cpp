@@ -1,5 +1,7 @@
 #include "editor/CodePanel.h"
 
+#include "core/AppOptions.h"
+
 #include "editor/SharedCodes.h"
 #include "editor/VerdictText.h"
 #include "engine/Clipboard.h"
@@ -29,6 +31,7 @@ void CodePanel::check(const std::string& text) {
     board_ = pj::boardFromLevel(d.level, t);
     solver_ = std::make_unique<pj::SolverWorker>(pj::SolveOptions{2'000'000, nullptr});
     solver_->submit(board_, d.level.isCarOutLevel ? pj::Goal::CarOut : pj::Goal::AllOut);
+    if (AppOptions::get().headless) solver_->waitReady();  // fixed-clock runs replay frame for frame
     if (statusText) statusText->text = "Thinking…";
 }
 

@@ -23,6 +23,10 @@ class CodePanel : public Component {
     void play();
     void close();
     void Update() override;
+    // Tests: blocks until the proof is ready (the next frame shows it).
+    void waitForSolver() {
+        if (solver_) solver_->waitReady();
+    }
     void OnDestroy() override;
 
   private:

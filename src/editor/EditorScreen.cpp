@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/AppOptions.h"
 #include "core/GameManager.h"
 #include "editor/BoardFiles.h"
 #include "editor/SharedCodes.h"
@@ -339,6 +340,9 @@ void EditorController::refreshVerdict() {
         try {
             solver_->submit(b.board(), pj::Goal::AllOut);
             submittedRevision_ = b.revision();
+            // A headless run is a replay on a fixed clock: there the verdict is waited for, so a
+            // script meets it on the same frame in every run. A player's frames never wait.
+            if (AppOptions::get().headless) solver_->waitReady();
         } catch (const std::exception& e) {
             Debug::LogError(std::string("Board editor: ") + e.what());
         }
@@ -353,6 +357,10 @@ void EditorController::refreshVerdict() {
         if (reasonText) reasonText->text = verdictReason(*v, board, boardTemplates());
     }
     if (shareButton) shareButton->interactable = v && v->kind == pj::Verdict::Kind::Solvable;
+}
+
+void EditorController::waitForSolver() {
+    if (solver_ && submittedRevision_ == board().revision()) solver_->waitReady();
 }
 
 void EditorController::pollSolver() {

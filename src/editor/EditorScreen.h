@@ -65,6 +65,9 @@ class EditorController : public Component {
     void newBoard();
     void home();
     void toast(const std::string& text);
+    // Tests: blocks until the solver's verdict of the board as it stands is ready (the next frame
+    // shows it), so a test never races the worker thread.
+    void waitForSolver();
     // The cell under a screen point (pixels, y up), or nullopt off the board.
     std::optional<glm::ivec2> cellAt(glm::vec2 px) const;
 

@@ -106,6 +106,12 @@ Verdict SolverWorker::wait() {
     return v;
 }
 
+void SolverWorker::waitReady() {
+    std::unique_lock lock(mutex_);
+    if (submitted_ == 0) return;
+    done_.wait(lock, [this] { return (ready_ && ready_->request == submitted_) || quit_; });
+}
+
 bool SolverWorker::busy() const {
     std::lock_guard lock(mutex_);
     return pending_.has_value() || solving_ != 0;

@@ -45,8 +45,10 @@ public:
     std::uint64_t submit(Board board, Goal goal);
     // The verdict of the newest board once it is ready (once); never waits.
     std::optional<Verdict> poll();
-    // Until the newest board's verdict is ready; for tools and tests.
+    // Until the newest board's verdict is ready; for tools and tests. wait() takes it, waitReady()
+    // leaves it for the next poll().
     Verdict wait();
+    void waitReady();
     bool busy() const;
 
 private:
