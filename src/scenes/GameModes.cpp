@@ -10,6 +10,7 @@
 #include "scenes/HexaParkingScene.h"
 #include "scenes/LotManagementScene.h"
 #include "scenes/ParkingJamScene.h"
+#include "tapcar/TapCarMode.h"
 
 namespace cs {
 namespace {
@@ -28,6 +29,10 @@ void registerModes(bool scenes) {
     ModeRegistry::add(withScenes(hexaMode(), scenes, registerHexaParkingScene));
     ModeRegistry::add(withScenes(editor::editorMode(), scenes, editor::registerBoardEditorScene));
     ModeRegistry::add(withScenes(daily::dailyMode(), scenes, daily::registerDailyScene));
+    // The guide's example mode, in its own folder with its own scene.
+    ModeEntry tapCar = tapCarMode();
+    if (!scenes) tapCar.registerScenes = nullptr;
+    ModeRegistry::add(std::move(tapCar));
 }
 
 }  // namespace cs
