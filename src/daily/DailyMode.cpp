@@ -12,6 +12,7 @@
 #include "frontend/BoardPicture.h"
 #include "frontend/MenuBackdrop.h"
 #include "frontend/ScreenFader.h"
+#include "frontend/ScreenKit.h"
 #include "services/LMAnalytics.h"
 
 namespace cs::daily {
@@ -56,15 +57,6 @@ class DailyScreen : public Component {
     void home() { SceneManager::LoadScene("MainMenu"); }
 };
 
-ui::ButtonStyle style(Color face, Color shade, Color text, float font) {
-    ui::ButtonStyle s;
-    s.face = face;
-    s.shade = shade;
-    s.textColor = text;
-    s.fontSize = font;
-    return s;
-}
-
 }  // namespace
 
 std::string cardLine(const pj::CalendarDate& date) {
@@ -106,11 +98,8 @@ void buildDailyScene(Scene&) {
     ui::fill(c, "Dim", {0, 0}, {1, 1}, Color(0.08f, 0.12f, 0.18f, 0.3f))->raycastTarget = false;
     auto* screen = GameObject::Create("DailyScreen", c)->AddComponent<DailyScreen>();
     screen->date = today();
-    Ref<DailyScreen> self = screen;
 
-    ui::iconButton(c, "HomeButton", "home", {0.085f, 0.955f}, 120, pal::card, pal::ink, [self] {
-        if (self) self->home();
-    });
+    ui::iconButton(c, "HomeButton", "home", {0.085f, 0.955f}, 120, pal::card, pal::ink, kit::call(*screen, &DailyScreen::home));
     Image* card = ui::card(c, "Card", {0.5f, 0.52f}, {980, 1560});
     Transform* ct = card->transform();
     ui::label(ct, "Title", "DAILY BOARD", {0.5f, 0.945f}, {900, 100}, 76, pal::ink);
@@ -131,9 +120,7 @@ void buildDailyScene(Scene&) {
         ui::label(ct, "Streak", run > 0 ? "Streak: " + std::to_string(run) + (run == 1 ? " day" : " days") : "Solve today's board to start a streak",
                   {0.5f, 0.17f}, {900, 56}, 36, pal::inkSoft);
         ui::button(ct, "PlayButton", best > 0 ? "PLAY AGAIN" : "PLAY", {0.5f, 0.075f}, {520, 140},
-                   style(pal::go, pal::goDark, Color::white(), 60), [self] {
-                       if (self) self->play();
-                   });
+                   kit::style(pal::go, pal::goDark, Color::white(), 60), kit::call(*screen, &DailyScreen::play));
     } else {
         ui::label(ct, "NoBoard", "No board today - the content is broken (see the log)", {0.5f, 0.5f}, {900, 80}, 40, pal::stop);
     }

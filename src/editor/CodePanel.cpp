@@ -7,6 +7,7 @@
 #include "engine/Clipboard.h"
 #include "engine/Scene.h"
 #include "engine/Widgets.h"
+#include "frontend/ScreenKit.h"
 #include "parkingjam/board/BoardCode.h"
 #include "services/LMAnalytics.h"
 
@@ -71,35 +72,23 @@ void CodePanel::OnDestroy() { solver_.reset(); }
 CodePanel* openCodePanel(const std::string& returnScene) {
     GameObject* root = ui::canvasRoot("CodePanelCanvas", 40);
     Transform* c = root->transform();
-    Image* dim = ui::fill(c, "Dim", {0, 0}, {1, 1}, pal::dim);
-    dim->blockTouches = true;
-    auto* escape = dim->gameObject()->AddComponent<EscapeAction>();
+    GameObject* dim = kit::modal(c, "Dim");
+    dim->SetActive(true);
     GameObject* go = GameObject::Create("CodePanel", c);
     auto* panel = go->AddComponent<CodePanel>();
     panel->returnScene = returnScene;
-    Ref<CodePanel> self = panel;
     Image* card = ui::card(c, "Card", {0.5f, 0.55f}, {940, 700});
     Transform* ct = card->transform();
     ui::label(ct, "Title", "PLAY A CODE", {0.5f, 0.87f}, {860, 90}, 62, pal::ink);
     panel->codeText = ui::label(ct, "Code", "", {0.5f, 0.7f}, {880, 80}, 40, pal::violet);
     panel->statusText = ui::label(ct, "Status", "", {0.5f, 0.52f}, {880, 70}, 36, pal::inkSoft);
-    ui::ButtonStyle go_;
-    go_.face = pal::go;
-    go_.shade = pal::goDark;
-    go_.textColor = Color::white();
-    Button* play = ui::button(ct, "PlayButton", "PLAY", {0.5f, 0.3f}, {460, 130}, go_, [self] {
-        if (self) self->play();
-    });
+    Button* play = ui::button(ct, "PlayButton", "PLAY", {0.5f, 0.3f}, {460, 130}, kit::style(pal::go, pal::goDark),
+                              kit::call(*panel, &CodePanel::play));
     play->gameObject()->SetActive(false);
     panel->playButton = play->gameObject();
-    ui::ButtonStyle plain;
-    plain.face = pal::line;
-    plain.shade = pal::cardShade;
-    plain.fontSize = 40;
-    Button* close = ui::button(ct, "CloseButton", "CLOSE", {0.5f, 0.1f}, {320, 100}, plain, [self] {
-        if (self) self->close();
-    });
-    escape->presses = close;
+    Button* close = ui::button(ct, "CloseButton", "CLOSE", {0.5f, 0.1f}, {320, 100},
+                               kit::style(pal::line, pal::cardShade, pal::ink, 40), kit::call(*panel, &CodePanel::close));
+    kit::escapePresses(dim, close);
     panel->check(Clipboard::text());
     return panel;
 }

@@ -17,6 +17,7 @@
 #include "frontend/BoardPicture.h"
 #include "frontend/MenuBackdrop.h"
 #include "frontend/ScreenFader.h"
+#include "frontend/ScreenKit.h"
 #include "parkingjam/board/BoardCode.h"
 #include "services/LMAnalytics.h"
 
@@ -40,32 +41,12 @@ std::string shortName(const std::string& name) {
     return s;
 }
 
+// The editor's buttons are smaller than a result panel's: rounder corners, a shallower plate.
 ui::ButtonStyle style(Color face, Color shade, Color text, float font = 40.0f) {
-    ui::ButtonStyle s;
-    s.face = face;
-    s.shade = shade;
-    s.textColor = text;
-    s.fontSize = font;
+    ui::ButtonStyle s = kit::style(face, shade, text, font);
     s.radius = 28.0f;
     s.drop = 8.0f;
     return s;
-}
-
-template <class Fn>
-std::function<void()> guarded(EditorController* c, Fn fn) {
-    Ref<EditorController> self = c;
-    return [self, fn] {
-        if (EditorController* e = self.get()) fn(*e);
-    };
-}
-
-GameObject* modal(Transform* canvas, const std::string& name) {
-    Image* dim = ui::fill(canvas, name, {0, 0}, {1, 1}, pal::dim);
-    dim->blockTouches = true;
-    dim->raycastTarget = true;
-    dim->gameObject()->AddComponent<EscapeAction>();
-    dim->gameObject()->SetActive(false);
-    return dim->gameObject();
 }
 
 }  // namespace
@@ -218,7 +199,7 @@ void EditorController::showBoards() {
         const std::string file = b.file;
         ui::button(boardsList->transform(), "Board_" + std::to_string(i), caption, {0.5f, 0.92f - 0.155f * static_cast<float>(i)},
                    {760, 110}, style(pal::line, pal::cardShade, pal::ink, 38),
-                   guarded(this, [file](EditorController& e) { e.loadBoard(file); }));
+                   kit::call(this, [file](EditorController& e) { e.loadBoard(file); }));
     }
     if (boards.empty())
         ui::label(boardsList->transform(), "Empty", "No boards saved yet", {0.5f, 0.6f}, {760, 80}, 40, pal::inkSoft);
@@ -454,17 +435,17 @@ void buildBoardEditorScene(Scene&) {
 
     // Top: home, title, size.
     ui::iconButton(c, "HomeButton", "home", {0.085f, 0.955f}, 120, pal::card, pal::ink,
-                   guarded(ctrl, [](EditorController& e) { e.home(); }));
+                   kit::call(ctrl, [](EditorController& e) { e.home(); }));
     ctrl->titleText = ui::label(c, "Title", "NEW BOARD", {0.5f, 0.957f}, {600, 90}, 60, Color::white());
     ctrl->titleText->outlineColor = Color(0, 0, 0, 0.35f);
     ctrl->titleText->outlineWidth = 3;
     ui::button(c, "SizeDown", "-", {0.12f, 0.885f}, {110, 90}, style(pal::card, pal::cardShade, pal::ink, 56),
-               guarded(ctrl, [](EditorController& e) { e.changeSize(-1); }));
+               kit::call(ctrl, [](EditorController& e) { e.changeSize(-1); }));
     ctrl->sizeText = ui::label(c, "Size", "", {0.26f, 0.885f}, {170, 80}, 44, Color::white());
     ui::button(c, "SizeUp", "+", {0.4f, 0.885f}, {110, 90}, style(pal::card, pal::cardShade, pal::ink, 56),
-               guarded(ctrl, [](EditorController& e) { e.changeSize(1); }));
+               kit::call(ctrl, [](EditorController& e) { e.changeSize(1); }));
     ui::button(c, "BoardsButton", "BOARDS", {0.78f, 0.885f}, {300, 90}, style(pal::card, pal::cardShade, pal::ink, 40),
-               guarded(ctrl, [](EditorController& e) { e.showBoards(); }));
+               kit::call(ctrl, [](EditorController& e) { e.showBoards(); }));
 
     // Verdict strip.
     Image* strip = ui::card(c, "VerdictCard", {0.5f, 0.815f}, {1000, 130}, pal::card, 36, 8);
@@ -493,7 +474,7 @@ void buildBoardEditorScene(Scene&) {
             Button* b = ui::button(c, std::string(vehicles ? "PaletteVehicle_" : "PaletteHurdle_") + std::to_string(ti),
                                    shortName(name), {(20.0f + w * (static_cast<float>(i) + 0.5f)) / 1080.0f, y},
                                    {w - 12.0f, 92}, style(face, Color(face.r * 0.7f, face.g * 0.7f, face.b * 0.7f, 1), text, 26),
-                                   guarded(ctrl, [kind, ti](EditorController& e) { e.select(kind, ti); }));
+                                   kit::call(ctrl, [kind, ti](EditorController& e) { e.select(kind, ti); }));
             if (b->targetGraphic) b->targetGraphic->outlineWidth = 9;
             ctrl->paletteButtons.emplace_back(b, std::make_pair(kind, ti));
         }
@@ -504,20 +485,20 @@ void buildBoardEditorScene(Scene&) {
     // Bottom: undo, redo, test play, save, share.
     const auto plain = style(pal::card, pal::cardShade, pal::ink, 34);
     ctrl->undoButton = ui::button(c, "UndoButton", "UNDO", {0.1f, 0.065f}, {190, 110}, plain,
-                                  guarded(ctrl, [](EditorController& e) { e.undo(); }));
+                                  kit::call(ctrl, [](EditorController& e) { e.undo(); }));
     ctrl->redoButton = ui::button(c, "RedoButton", "REDO", {0.285f, 0.065f}, {190, 110}, plain,
-                                  guarded(ctrl, [](EditorController& e) { e.redo(); }));
+                                  kit::call(ctrl, [](EditorController& e) { e.redo(); }));
     ui::button(c, "TestPlayButton", "TEST PLAY", {0.5f, 0.065f}, {240, 110}, style(pal::go, pal::goDark, Color::white(), 36),
-               guarded(ctrl, [](EditorController& e) { e.testPlay(); }));
+               kit::call(ctrl, [](EditorController& e) { e.testPlay(); }));
     ui::button(c, "SaveButton", "SAVE", {0.715f, 0.065f}, {190, 110}, plain,
-               guarded(ctrl, [](EditorController& e) { e.save(); }));
+               kit::call(ctrl, [](EditorController& e) { e.save(); }));
     ctrl->shareButton = ui::button(c, "ShareButton", "SHARE", {0.9f, 0.065f}, {190, 110},
                                    style(pal::accent, pal::accentDark, pal::ink, 34),
-                                   guarded(ctrl, [](EditorController& e) { e.share(); }));
+                                   kit::call(ctrl, [](EditorController& e) { e.share(); }));
     ctrl->toastText = ui::toast(c, "Toast", {0.5f, 0.5f}, {980, 70}, 38);
 
     // The share panel: the code, already on the clipboard.
-    GameObject* share = modal(c, "SharePanel");
+    GameObject* share = kit::modal(c, "SharePanel");
     {
         Image* card = ui::card(share->transform(), "Card", {0.5f, 0.55f}, {940, 620});
         Transform* ct = card->transform();
@@ -527,12 +508,12 @@ void buildBoardEditorScene(Scene&) {
                   pal::inkSoft);
         Button* close = ui::button(ct, "CloseButton", "DONE", {0.5f, 0.17f}, {420, 120}, style(pal::go, pal::goDark, Color::white()),
                                    [share] { share->SetActive(false); });
-        share->GetComponent<EscapeAction>()->presses = close;
+        kit::escapePresses(share, close);
     }
     ctrl->sharePanel = share;
 
     // The saved boards.
-    GameObject* boards = modal(c, "BoardsPanel");
+    GameObject* boards = kit::modal(c, "BoardsPanel");
     {
         Image* card = ui::card(boards->transform(), "Card", {0.5f, 0.52f}, {940, 1320});
         Transform* ct = card->transform();
@@ -540,10 +521,10 @@ void buildBoardEditorScene(Scene&) {
         RectTransform* list = ui::node(ct, "List", {0.0f, 0.22f}, {1.0f, 0.88f});
         ctrl->boardsList = list->gameObject();
         ui::button(ct, "NewButton", "NEW BOARD", {0.5f, 0.13f}, {500, 110}, style(pal::accent, pal::accentDark, pal::ink),
-                   guarded(ctrl, [](EditorController& e) { e.newBoard(); }));
+                   kit::call(ctrl, [](EditorController& e) { e.newBoard(); }));
         Button* close = ui::button(ct, "CloseButton", "CLOSE", {0.5f, 0.045f}, {340, 90}, plain,
                                    [boards] { boards->SetActive(false); });
-        boards->GetComponent<EscapeAction>()->presses = close;
+        kit::escapePresses(boards, close);
     }
     ctrl->boardsPanel = boards;
 }
