@@ -6,21 +6,11 @@
 #include "core/GameManager.h"
 #include "daily/DailyRecord.h"
 #include "engine/Log.h"
-#include "engine/Resources.h"
+#include "frontend/BoardTemplates.h"
 
 namespace cs::daily {
 
-const Templates& boardTemplates() {
-    static const Templates t = [] {
-        try {
-            return loadTemplates(Resources::path("parkingjam/templates.json"));
-        } catch (const std::exception& e) {
-            Debug::LogError(std::string("Daily board: ") + e.what());
-            return Templates{};
-        }
-    }();
-    return t;
-}
+const Templates& boardTemplates() { return ui::shippedBoardTemplates(); }
 
 const pj::DailyBoard* dailyBoard(const pj::CalendarDate& date) {
     static std::map<std::int64_t, pj::DailyBoard> made;

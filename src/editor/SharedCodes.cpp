@@ -5,23 +5,13 @@
 #include "core/GameManager.h"
 #include "editor/VerdictText.h"
 #include "engine/Log.h"
-#include "engine/Resources.h"
+#include "frontend/BoardTemplates.h"
 #include "parkingjam/board/BoardCode.h"
 #include "parkingjam/board/SolverWorker.h"
 
 namespace cs::editor {
 
-const Templates& boardTemplates() {
-    static const Templates t = [] {
-        try {
-            return loadTemplates(Resources::path("parkingjam/templates.json"));
-        } catch (const std::exception& e) {
-            Debug::LogError(std::string("Board editor: ") + e.what());
-            return Templates{};
-        }
-    }();
-    return t;
-}
+const Templates& boardTemplates() { return ui::shippedBoardTemplates(); }
 
 CodeCheck checkCode(const std::string& code) {
     const Templates& t = boardTemplates();

@@ -5,30 +5,37 @@
 namespace cs::pj {
 namespace {
 
-Obstacle firstInLane(const Board& b, int vi, int dir) {
-    const BoardVehicle& v = b.vehicles[static_cast<std::size_t>(vi)];
-    const int dc = v.horizontal() ? dir : 0;
-    const int dr = v.horizontal() ? 0 : dir;
-    int c = dir > 0 ? (v.horizontal() ? v.col + v.cells : v.col) : (v.horizontal() ? v.col - 1 : v.col);
-    int r = dir > 0 ? (v.horizontal() ? v.row : v.row + v.cells) : (v.horizontal() ? v.row : v.row - 1);
-    for (; b.inside(c, r); c += dc, r += dr) {
-        if (b.cell(c, r) == Cell::Water) return {Obstacle::Kind::Water, -1};
-        if (b.cell(c, r) == Cell::Hurdle) return {Obstacle::Kind::Hurdle, -1};
-        if (const int o = b.vehicleAt(c, r); o >= 0) return {Obstacle::Kind::Vehicle, o};
-    }
-    return {};
-}
-
-// A hurdle or water anywhere in the lane, whatever the vehicles do.
-bool laneShutForGood(const Board& b, int vi, int dir) {
+// Walks the lane from the first cell beyond the vehicle's end in direction `dir` to the board edge.
+template <class Visit>
+void walkLane(const Board& b, int vi, int dir, Visit visit) {
     const BoardVehicle& v = b.vehicles[static_cast<std::size_t>(vi)];
     const int dc = v.horizontal() ? dir : 0;
     const int dr = v.horizontal() ? 0 : dir;
     int c = dir > 0 ? (v.horizontal() ? v.col + v.cells : v.col) : (v.horizontal() ? v.col - 1 : v.col);
     int r = dir > 0 ? (v.horizontal() ? v.row : v.row + v.cells) : (v.horizontal() ? v.row : v.row - 1);
     for (; b.inside(c, r); c += dc, r += dr)
-        if (b.cell(c, r) != Cell::Free) return true;
-    return false;
+        if (!visit(c, r)) return;
+}
+
+Obstacle firstInLane(const Board& b, int vi, int dir) {
+    Obstacle found;
+    walkLane(b, vi, dir, [&](int c, int r) {
+        if (b.cell(c, r) == Cell::Water) found = {Obstacle::Kind::Water, -1};
+        else if (b.cell(c, r) == Cell::Hurdle) found = {Obstacle::Kind::Hurdle, -1};
+        else if (const int o = b.vehicleAt(c, r); o >= 0) found = {Obstacle::Kind::Vehicle, o};
+        return found.kind == Obstacle::Kind::Open;
+    });
+    return found;
+}
+
+// A hurdle or water anywhere in the lane, whatever the vehicles do.
+bool laneShutForGood(const Board& b, int vi, int dir) {
+    bool shut = false;
+    walkLane(b, vi, dir, [&](int c, int r) {
+        shut = b.cell(c, r) != Cell::Free;
+        return !shut;
+    });
+    return shut;
 }
 
 }  // namespace
