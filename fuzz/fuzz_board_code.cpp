@@ -19,7 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return Templates{};
         }
     }();
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string raw(reinterpret_cast<const char*>(data), size);
+    // Inputs with a first byte of 128 or more get a valid check, so the search reaches the reader of the
+    // board itself instead of stopping at the check letters.
+    const std::string sealed = size > 1 && data[0] >= 128 ? pj::sealBoardCode(raw.substr(1)) : std::string();
+    const std::string& text = sealed.empty() ? raw : sealed;
     const pj::DecodedBoard d = pj::decodeBoardCode(text, templates);
     if (!d.ok()) {
         fuzz::require(!d.message.empty(), "a refusal without a message");
