@@ -228,8 +228,6 @@ void GSF_MainMenu::SettingModePrefAfterCloudInitialization() {
 }
 
 void GSF_MainMenu::onMenuPlayClick(int modeNum) {
-    // A board handed over earlier and not played to its end is not what this card opens.
-    GameManager::Instance().handedBoard.reset();
     const auto& modes = ModeRegistry::all();
     if (modeNum >= 0 && modeNum < static_cast<int>(modes.size())) loadScene(modes[static_cast<size_t>(modeNum)].scene);
     LMAnalytics::NewDesignEvent("menu_ended", 0.0f);
@@ -256,6 +254,8 @@ void GSF_MainMenu::PlayChallangeLevel(int num) {
 }
 
 void GSF_MainMenu::loadScene(const std::string& scenename) {
+    // A board handed over earlier and left unplayed is not what the menu opens.
+    GameManager::Instance().handedBoard.reset();
     HideBanner();
     if (loadingscreen) loadingscreen->SetActive(true);
     if (fillbar) fillbar->fillAmount = 0.0f;
