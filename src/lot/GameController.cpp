@@ -290,7 +290,8 @@ void GameController::playOneShot(const std::shared_ptr<const AudioClip>& clip) {
 }
 
 void GameController::increaseCash(int cash) {
-    Payouts::pay({Currency::Cash, cash * isTwoX, "lot_car", CashText.get()});
+    // A car's fare is the lot's income, not a reward: reported with the level's progress, not one by one.
+    Payouts::pay({Currency::Cash, cash * isTwoX, "", CashText.get()});
     if (cashAni) cashAni->Play("CashTextAni");
     playOneShot(CashCollect);
     onUpdateCashEventForPurchase.notify();
