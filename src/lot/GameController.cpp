@@ -290,7 +290,7 @@ void GameController::playOneShot(const std::shared_ptr<const AudioClip>& clip) {
 }
 
 void GameController::increaseCash(int cash) {
-    // A car's fare is the lot's income, not a reward: reported with the level's progress, not one by one.
+    // A car's fare is the lot's steady income, not a reward: an event per fare would flood the analytics.
     Payouts::pay({Currency::Cash, cash * isTwoX, "", CashText.get()});
     if (cashAni) cashAni->Play("CashTextAni");
     playOneShot(CashCollect);
