@@ -150,9 +150,7 @@ void EditorController::save() {
         saved.code = pj::encodeBoardCode(saved.record, boardTemplates());
     }
     if (s.title.empty()) {
-        int n = 1;
-        for (const SavedBoard& b : listBoards(boardsFolder())) n = std::max(n, static_cast<int>(b.file.size() > 11 ? std::stoi(b.file.substr(6, b.file.size() - 11)) + 1 : 1));
-        s.title = "BOARD " + std::to_string(n);
+        s.title = "BOARD " + std::to_string(listBoards(boardsFolder()).size() + 1);
     }
     saved.title = s.title;
     std::string err;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/GameManager.h"
+#include "editor/BoardFiles.h"
 #include "editor/CodePanel.h"
 #include "editor/EditorScreen.h"
 #include "editor/SharedCodes.h"
@@ -131,6 +132,34 @@ TEST_F(EditorScreenTest, ShareCopiesTheCodeOfTheProvenBoardAndTestPlayHandsItOve
     SceneManager::LoadSceneNow(kEditorScene);
     frames(2);
     EXPECT_EQ(EditorController::instance->board().pieces().size(), 2u);
+}
+
+TEST_F(EditorScreenTest, SavedBoardsAreListedAndLoadBackWithTheirProof) {
+    tap(cell(0, 0));
+    ctrl->select(Piece::Kind::Vehicle, 5);
+    tap(cell(2, 1));
+    settle();
+    ctrl->save();
+    const std::vector<SavedBoard> saved = listBoards(boardsFolder());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].title, "BOARD 1");
+    EXPECT_EQ(saved[0].optimum, 2);
+    EXPECT_EQ(saved[0].code, pj::encodeBoardCode(ctrl->board().record(), boardTemplates()));
+    EXPECT_EQ(ctrl->titleText->text, "BOARD 1");
+
+    ctrl->newBoard();
+    EXPECT_TRUE(ctrl->board().pieces().empty());
+    EXPECT_EQ(ctrl->titleText->text, "NEW BOARD");
+    ctrl->showBoards();
+    frames(1);
+    EXPECT_TRUE(ctrl->boardsPanel->activeSelf());
+    ASSERT_NE(GameObject::Find("Board_0"), nullptr);
+    ctrl->loadBoard(saved[0].file);
+    EXPECT_EQ(ctrl->board().pieces().size(), 2u);
+    EXPECT_EQ(ctrl->titleText->text, "BOARD 1");
+    EXPECT_FALSE(ctrl->boardsPanel->activeSelf());
+    settle();
+    EXPECT_EQ(verdict(), "Solvable in 2 moves");
 }
 
 TEST_F(EditorScreenTest, PlayACodeRefusesADamagedClipboardAndPlaysAGoodOne) {
