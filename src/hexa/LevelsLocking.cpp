@@ -5,7 +5,7 @@
 
 #include "core/PlayerPrefHandler.h"
 #include "engine/Scene.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 #include "hexa/HexaProgress.h"
 
 namespace cs {
