@@ -78,8 +78,8 @@ std::string LevelsLocking::lockHint(int level, int unlocked) {
     const std::string previous = std::to_string(level - 1);
     // Levels open one at a time, each by solving (or skipping) the one before it.
     if (level - 1 <= unlocked) return "Solve level " + previous + " to open level " + std::to_string(level);
-    return "Level " + std::to_string(level) + " opens after level " + previous + ". You are on level " +
-           std::to_string(unlocked) + ".";
+    return "Level " + std::to_string(level) + " opens after level " + previous + ": solve level " +
+           std::to_string(unlocked) + " first";
 }
 
 }  // namespace cs

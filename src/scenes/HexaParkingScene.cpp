@@ -121,7 +121,7 @@ void buildHud(Transform* canvas, HexaParkingManager& m, HexaScreens& sc) {
     ui::label(taps->transform(), "Caption", "TAPS", {0.5f, 0.76f}, {180, 40}, 32, pal::violet);
     sc.tapsCounter = ui::label(taps->transform(), "Count", "0", {0.5f, 0.36f}, {180, 70}, 60, pal::ink);
     // Under the count, the taps that still win three stars, said in words.
-    Image* target = ui::card(h, "TargetChip", {0.81f, 0.893f}, {330, 64}, Color(1, 1, 1, 0.92f), 32, 4);
+    Image* target = ui::card(h, "TargetChip", {0.81f, 0.896f}, {330, 58}, Color(1, 1, 1, 0.92f), 29, 4);
     for (int i = 0; i < 3; ++i)
         ui::icon(target->transform(), "Star" + std::to_string(i + 1), "star",
                  {0.1f + 0.085f * static_cast<float>(i), 0.5f}, {30, 30}, pal::accentDark);
@@ -137,10 +137,10 @@ void buildHud(Transform* canvas, HexaParkingManager& m, HexaScreens& sc) {
     ui::icon(skip->transform(), "Video", "play", {0.16f, 0.5f}, {54, 54}, pal::ink);
     sc.skipLvlBtn = skip->gameObject();
 
-    Image* hint = ui::card(h, "TutorialHint", {0.5f, 0.8f}, {940, 170}, Color::white(), 40, 8);
+    Image* hint = ui::card(h, "TutorialHint", {0.5f, 0.836f}, {940, 150}, Color::white(), 40, 8);
     ui::label(hint->transform(), "Text",
               "Tap a car: it drives to the free spot it faces.\nPark every car on its own colour!",
-              {0.5f, 0.5f}, {880, 140}, 42, pal::ink);
+              {0.5f, 0.5f}, {880, 130}, 40, pal::ink);
     hint->gameObject()->SetActive(false);
     sc.tutorialBanner = hint->gameObject();
 
@@ -224,12 +224,13 @@ void buildPausePanel(Transform* canvas, HexaParkingManager& m, HexaScreens& sc) 
 
 void buildLevelSelect(Transform* canvas, HexaParkingManager& m, HexaScreens& sc, int count) {
     GameObject* panel = modal(canvas, "LevelSelectPanel");
-    Image* c = ui::card(panel->transform(), "Card", {0.5f, 0.5f}, {980, 1640});
+    Image* c = ui::card(panel->transform(), "Card", {0.5f, 0.5f}, {1000, 1760});
     Transform* ct = c->transform();
-    ui::label(ct, "Title", "HEXA LEVELS", {0.5f, 0.955f}, {800, 100}, 70, pal::violet);
-    escapePresses(panel, ui::iconButton(ct, "Close", "close", {0.93f, 0.96f}, 100, pal::stop, Color::white(),
+    ui::label(ct, "Title", "HEXA LEVELS", {0.5f, 0.96f}, {800, 100}, 70, pal::violet);
+    escapePresses(panel, ui::iconButton(ct, "Close", "close", {0.93f, 0.962f}, 100, pal::stop, Color::white(),
                                         call(m, &HexaParkingManager::CloseLevelSelect)));
-    RectTransform* grid = ui::node(ct, "Content", {0.03f, 0.02f}, {0.97f, 0.91f});
+    // The grid leaves a strip at the bottom for the line that says what opens a lock.
+    RectTransform* grid = ui::node(ct, "Content", {0.03f, 0.075f}, {0.97f, 0.915f});
     auto* locking = panel->AddComponent<LevelsLocking>();
     Ref<LevelsLocking> lockRef = locking;
     const int rows = std::max(1, (count + 5) / 6);
@@ -240,6 +241,10 @@ void buildLevelSelect(Transform* canvas, HexaParkingManager& m, HexaScreens& sc,
                            1.0f - rowStep * (static_cast<float>(i / 6) + 0.5f)};
         Button* b = ui::button(grid->transform(), "Level" + std::to_string(i + 1), "", at, size, kPlain);
         Transform* bt = b->transform();
+        // The level being played: a violet frame round a lavender face, under the number and stars.
+        Image* current = ui::box(bt, "Current", {0.5f, 0.5f}, size, pal::violet, 36);
+        ui::box(current->transform(), "Face", {0.5f, 0.5f}, size - glm::vec2(18, 18),
+                Color::rgb255(0xEF, 0xEA, 0xFF), 28);
         ui::label(bt, "Number", std::to_string(i + 1), {0.5f, 0.7f}, {136, 60}, 48, pal::ink);
         RectTransform* stars = ui::node(bt, "Stars");
         for (int s = 0; s < 3; ++s)
@@ -250,11 +255,6 @@ void buildLevelSelect(Transform* canvas, HexaParkingManager& m, HexaScreens& sc,
         // The lock takes the tap itself, so a closed level can say what opens it.
         Image* lock = ui::box(bt, "Lock", {0.5f, 0.5f}, size, Color(0.1f, 0.12f, 0.16f, 0.38f), 36);
         ui::icon(lock->transform(), "LockIcon", "lock", {0.5f, 0.3f}, {44, 44});
-        // The level being played: a violet ring round the entry.
-        Image* current = ui::box(bt, "Current", {0.5f, 0.5f}, size + glm::vec2(16, 16), Color::clear(), 40);
-        current->outline = pal::violet;
-        current->outlineWidth = 8;
-        current->raycastTarget = false;
         lock->raycastTarget = true;
         auto* lockButton = lock->gameObject()->AddComponent<Button>();
         lockButton->targetGraphic = lock;
@@ -265,7 +265,7 @@ void buildLevelSelect(Transform* canvas, HexaParkingManager& m, HexaScreens& sc,
         b->gameObject()->AddComponent<HPLevelInformation>()->levelNum = level;
     }
     locking->contentContainer = grid->gameObject();
-    locking->lockMessage = ui::toast(ct, "LockMessage", {0.5f, 0.06f}, {900, 80}, 38);
+    locking->lockMessage = ui::toast(ct, "LockMessage", {0.5f, 0.04f}, {940, 70}, 36);
     sc.levelSelectPanel = panel;
 }
 

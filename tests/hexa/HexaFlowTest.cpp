@@ -444,7 +444,7 @@ TEST_F(HexaFlow, LevelMapMarksTheCurrentLevelShowsStarsAndBestTapsAndSaysWhatOpe
     frames(20);
     EXPECT_EQ(mgr()->levelNum, 3);
     EXPECT_TRUE(locking->lockMessage->gameObject()->activeSelf());
-    EXPECT_EQ(locking->lockMessage->text, "Level 5 opens after level 4. You are on level 3.");
+    EXPECT_EQ(locking->lockMessage->text, "Level 5 opens after level 4: solve level 3 first");
     EXPECT_EQ(LevelsLocking::lockHint(4, 3), "Solve level 3 to open level 4");
 }
 
