@@ -21,6 +21,7 @@
 #include "engine/UISystem.h"
 #include "hexa/HPTutorial.h"
 #include "hexa/HexaFixtures.h"
+#include "hexa/HexaMode.h"
 #include "hexa/HexaParkingLevel.h"
 #include "hexa/HexaParkingManager.h"
 #include "hexa/HexaProgress.h"

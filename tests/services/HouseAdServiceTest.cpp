@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "engine/UI.h"
 #include "engine/UISystem.h"
+#include "parkingjam/ParkingJamMode.h"
 #include "services/GSF_AdsManager.h"
 #include "services/HouseAdService.h"
 #include "services/LMMax.h"
