@@ -91,11 +91,11 @@ void buildHud(Transform* canvas, HexaParkingManager& m, HexaScreens& sc) {
     ui::label(taps->transform(), "Caption", "TAPS", {0.5f, 0.76f}, {180, 40}, 32, pal::violet);
     sc.tapsCounter = ui::label(taps->transform(), "Count", "0", {0.5f, 0.36f}, {180, 70}, 60, pal::ink);
     // Under the count, the taps that still win three stars, said in words.
-    Image* target = ui::card(h, "TargetChip", {0.81f, 0.896f}, {330, 58}, Color(1, 1, 1, 0.92f), 29, 4);
+    Image* target = ui::card(h, "TargetChip", {0.8f, 0.896f}, {350, 58}, Color(1, 1, 1, 0.92f), 29, 4);
     for (int i = 0; i < 3; ++i)
         ui::icon(target->transform(), "Star" + std::to_string(i + 1), "star",
-                 {0.1f + 0.085f * static_cast<float>(i), 0.5f}, {30, 30}, pal::accentDark);
-    sc.targetText = ui::label(target->transform(), "Target", "", {0.63f, 0.5f}, {220, 50}, 32, pal::ink);
+                 {0.09f + 0.08f * static_cast<float>(i), 0.5f}, {30, 30}, pal::accentDark);
+    sc.targetText = ui::label(target->transform(), "Target", "", {0.655f, 0.5f}, {215, 50}, 32, pal::ink);
     sc.targetChip = target->gameObject();
 
     ui::button(h, "RestartButton", "RETRY", {0.14f, 0.06f}, {240, 124}, kPlain,
