@@ -18,6 +18,7 @@
 #include "engine/Tween.h"
 #include "engine/UISystem.h"
 #include "engine/Widgets.h"
+#include "frontend/DelayedCounter.h"
 #include "frontend/Payouts.h"
 #include "frontend/ScreenKit.h"
 #include "hexa/HPTutorial.h"
@@ -25,7 +26,6 @@
 #include "hexa/HexaParkingLevel.h"
 #include "hexa/HexaProgress.h"
 #include "hexa/Node.h"
-#include "frontend/DelayedCounter.h"
 #include "services/GSF_AdsManager.h"
 #include "services/LMAnalytics.h"
 
@@ -142,7 +142,8 @@ void HexaParkingManager::Update() {
 }
 
 void HexaParkingManager::keyboardShortcuts() {
-    kit::pauseKeys(screens_.pausePanel, started_ && !completing_, [this] { PauseLevel(); }, [this] { ResumeLevel(); });
+    kit::pauseKeys(
+        screens_.pausePanel, started_ && !completing_, [this] { PauseLevel(); }, [this] { ResumeLevel(); });
 }
 
 void HexaParkingManager::handleTouches() {

@@ -179,9 +179,9 @@ void buildCompletePanel(Transform* canvas, HexaParkingManager& m, HexaScreens& s
 }
 
 void buildPausePanel(Transform* canvas, HexaParkingManager& m, HexaScreens& sc) {
-    sc.pausePanel = kit::pausePanel(canvas, {call(m, &HexaParkingManager::ResumeLevel),
-                                             call(m, &HexaParkingManager::RestartLevel),
-                                             call(m, &HexaParkingManager::HomeBtn)});
+    sc.pausePanel = kit::pausePanel(
+        canvas, {call(m, &HexaParkingManager::ResumeLevel), call(m, &HexaParkingManager::RestartLevel),
+                 call(m, &HexaParkingManager::HomeBtn)});
 }
 
 void buildLevelSelect(Transform* canvas, HexaParkingManager& m, HexaScreens& sc, int count) {

@@ -33,8 +33,6 @@ constexpr float kCardWidth = 920.0f;
 constexpr float kRoadLeft = 0.06f;
 constexpr float kRunnerWidth = 150.0f;
 
-
-
 void artChallenge(Transform* art) {
     ui::fill(art, "Sky", {0, 0}, {1, 1}, pal::skyDeep, 36);
     ui::icon(art, "Trophy", "trophy", {0.5f, 0.55f}, {250, 250}, pal::accent);
