@@ -1,6 +1,7 @@
 #include "frontend/ScreenKit.h"
 
 #include "engine/Input.h"
+#include "engine/Particles.h"
 #include "engine/UISystem.h"
 
 namespace cs::kit {
@@ -60,6 +61,45 @@ void pauseKeys(const Ref<GameObject>& pausePanel, bool canPause, const std::func
     }
     if (!canPause || UISystem::panelOpen()) return;
     pause();
+}
+
+GameObject* sun(glm::vec3 euler, float shadowStrength) {
+    GameObject* go = GameObject::Create("Directional Light");
+    go->transform()->setEulerAngles(euler);
+    auto* light = go->AddComponent<Light>();
+    if (shadowStrength >= 0.0f) light->shadowStrength = shadowStrength;
+    return go;
+}
+
+Camera* mainCamera(const std::string& name, glm::vec3 position, glm::vec3 euler, float fieldOfView, Color sky) {
+    GameObject* go = GameObject::Create(name);
+    go->tag = "MainCamera";
+    auto* cam = go->AddComponent<Camera>();
+    cam->fieldOfView = fieldOfView;
+    cam->backgroundColor = sky;
+    go->transform()->setPosition(position);
+    go->transform()->setEulerAngles(euler);
+    return cam;
+}
+
+GameObject* confetti(Camera* camera, glm::vec3 local) {
+    GameObject* go = GameObject::Create("Celebration", camera->transform());
+    go->transform()->localPosition = local;
+    auto* ps = go->AddComponent<ParticleSystem>();
+    ps->configure(ParticlePreset::Confetti);
+    ps->playOnAwake = true;
+    go->SetActive(false);
+    return go;
+}
+
+GameObject* ground(glm::vec2 size, Color color, float y) {
+    GameObject* go = GameObject::Create("Ground");
+    auto* mr = go->AddComponent<MeshRenderer>();
+    mr->mesh = Mesh::plane(size);
+    mr->material.color = color;
+    mr->castShadows = false;
+    go->transform()->localPosition = {0.0f, y, 0.0f};
+    return go;
 }
 
 }  // namespace cs::kit

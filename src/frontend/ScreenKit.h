@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/Object.h"
+#include "engine/Render.h"
 #include "engine/Ref.h"
 #include "engine/Widgets.h"
 
@@ -50,5 +51,13 @@ GameObject* pausePanel(Transform* canvas, const PauseActions& actions);
 // resumes.
 void pauseKeys(const Ref<GameObject>& pausePanel, bool canPause, const std::function<void()>& pause,
                const std::function<void()>& resume);
+
+// The stage a 3D mode plays on. The sun: a directional light at `euler` (shadowStrength < 0 keeps
+// the light's own). The camera tagged "MainCamera". The celebration confetti, a child of the camera
+// at `local`, inactive until a win shows it. A ground plane that takes no shadow of its own.
+GameObject* sun(glm::vec3 euler, float shadowStrength = -1.0f);
+Camera* mainCamera(const std::string& name, glm::vec3 position, glm::vec3 euler, float fieldOfView, Color sky);
+GameObject* confetti(Camera* camera, glm::vec3 local);
+GameObject* ground(glm::vec2 size, Color color, float y);
 
 }  // namespace cs::kit

@@ -251,30 +251,11 @@ void buildHexaParkingScene(Scene&) {
     const std::vector<hexa::LevelRecord>& records = levels();
     AwakeBatch batch;
 
-    GameObject* sun = GameObject::Create("Directional Light");
-    sun->transform()->setEulerAngles({58.0f, -35.0f, 0.0f});
-    auto* light = sun->AddComponent<Light>();
-    light->shadowStrength = 0.4f;
-    GameObject* camGo = GameObject::Create("Main Camera");
-    camGo->tag = "MainCamera";
-    auto* cam = camGo->AddComponent<Camera>();
-    cam->fieldOfView = 30.0f;
-    cam->backgroundColor = Color::rgb255(0x7C, 0xCF, 0x6E);
-    camGo->transform()->setPosition({0.0f, 30.0f, -15.0f});
-    camGo->transform()->setEulerAngles({64.0f, 0.0f, 0.0f});
-    GameObject* confetti = GameObject::Create("Celebration", camGo->transform());
-    confetti->transform()->localPosition = {0.0f, 4.0f, 22.0f};
-    auto* ps = confetti->AddComponent<ParticleSystem>();
-    ps->configure(ParticlePreset::Confetti);
-    ps->playOnAwake = true;
-    confetti->SetActive(false);
-
-    GameObject* ground = GameObject::Create("Ground");
-    auto* gmr = ground->AddComponent<MeshRenderer>();
-    gmr->mesh = Mesh::plane({400.0f, 400.0f});
-    gmr->material.color = Color::rgb255(0x7C, 0xCF, 0x6E);
-    gmr->castShadows = false;
-    ground->transform()->localPosition = {0.0f, -0.06f, 0.0f};
+    kit::sun({58.0f, -35.0f, 0.0f}, 0.4f);
+    Camera* cam = kit::mainCamera("Main Camera", {0.0f, 30.0f, -15.0f}, {64.0f, 0.0f, 0.0f}, 30.0f,
+                                  Color::rgb255(0x7C, 0xCF, 0x6E));
+    GameObject* confetti = kit::confetti(cam, {0.0f, 4.0f, 22.0f});
+    kit::ground({400.0f, 400.0f}, Color::rgb255(0x7C, 0xCF, 0x6E), -0.06f);
 
     GameObject* ctrl = GameObject::Create("HexaParkingManager");
     auto* m = ctrl->AddComponent<HexaParkingManager>();

@@ -5,6 +5,7 @@
 
 #include "core/GSF_SaveLoad.h"
 #include "core/GameManager.h"
+#include "core/ModeRegistry.h"
 #include "core/SaveData.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
@@ -315,7 +316,7 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
         Ref<SwipeManager> ref = &sm;
         b->AddListener([ref] {
             if (ref && ref->LoadingScreen) ref->LoadingScreen->SetActive(true);
-            SceneManager::LoadScene("HPGamePlay");
+            if (const ModeEntry* hexa = ModeRegistry::byId("hexa")) SceneManager::LoadScene(hexa->scene);
         });
     }
 
