@@ -15,7 +15,7 @@ namespace cs {
 
 class SwipeManager;
 class ParkingJamLevel;
-struct SaveData;
+class SaveData;
 
 class GenerateLevel : public Component {
 public:
