@@ -2,20 +2,15 @@
 // undo and redo, and the record it reads out as.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "editor/EditorBoard.h"
+#include "editor/SharedCodes.h"
 #include "parkingjam/board/BoardCode.h"
 #include "parkingjam/board/Solver.h"
 
 namespace cs::editor {
 namespace {
 
-const Templates& templates() {
-    static const Templates t =
-        loadTemplates(std::filesystem::path(__FILE__).parent_path() / "../../content/parkingjam/templates.json");
-    return t;
-}
+const Templates& templates() { return boardTemplates(); }
 
 constexpr int kHatchback = 0;  // 2 cells
 constexpr int kBus = 6;        // 3 cells

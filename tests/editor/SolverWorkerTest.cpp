@@ -2,20 +2,15 @@
 // waits, and a hopeless board's verdict names a vehicle that cannot get out and what holds it.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "editor/EditorBoard.h"
+#include "editor/SharedCodes.h"
 #include "editor/VerdictText.h"
 #include "parkingjam/board/SolverWorker.h"
 
 namespace cs::editor {
 namespace {
 
-const Templates& templates() {
-    static const Templates t =
-        loadTemplates(std::filesystem::path(__FILE__).parent_path() / "../../content/parkingjam/templates.json");
-    return t;
-}
+const Templates& templates() { return boardTemplates(); }
 
 TEST(SolverWorker, TheNewestBoardsVerdictIsTheOneDelivered) {
     pj::SolverWorker worker;
