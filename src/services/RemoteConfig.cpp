@@ -11,6 +11,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "services/HttpClient.h"
+#include "services/RemoteDefaults.h"
 
 namespace cs {
 namespace {
@@ -143,8 +144,12 @@ void AdsRemoteConfigManager::FetchConfiguration() {
 }
 
 void AdsRemoteConfigManager::LoadStored() {
+    // Until a remote answer is stored, the shipped default answer stands in for it.
+    const RemoteConfigResponse& shipped = RemoteDefaults::shipped().settings;
     for (const Entry& e : kEntries) {
-        const int v = PlayerPrefs::GetInt(e.key, e.storedDefault);
+        const int firstRun = e.flag ? (shipped.GetBool(e.key, e.storedDefault != 0) ? 1 : 0)
+                                    : shipped.GetInt(e.key, e.storedDefault);
+        const int v = PlayerPrefs::GetInt(e.key, firstRun);
         if (e.flag)
             this->*e.flag = v != 0;
         else
@@ -218,6 +223,8 @@ void CloudRemote::Awake() {
     instance = this;
     SceneManager::DontDestroyOnLoad(gameObject());
     keyValue = Settings::getString("cloudRemoteKey", "ShowHexaMode");
+    // The shipped default answer holds until a fetch brings the remote one.
+    shared_->value = RemoteDefaults::shipped().cloudFlag(keyValue, false);
     checkAt_ = Time::unscaledTime + 0.1;
 }
 
@@ -239,7 +246,8 @@ void CloudRemote::checkDependencies() {
                                                                       : CloudDependencyStatus::Unavailable;
     if (url.empty()) {
         // Not configured is the normal desktop case, not a fault: said once, plainly.
-        Debug::Log("Cloud remote: no cloudRemoteUrl set; the menu keeps its two-mode layout");
+        Debug::Log(std::string("Cloud remote: no cloudRemoteUrl set; the shipped answer stands (") + keyValue +
+                   (shared_->value ? " true)" : " false)"));
         shared_->done = true;
         return;
     }

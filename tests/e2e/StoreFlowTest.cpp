@@ -86,7 +86,7 @@ TEST_F(StoreFlowE2E, BuysPacksAndPowerUpsWithTheRealButtonsAndTheNextBoardStarts
         waitStep(std::string(kCard) + "/PanelPOWER-UPS/PowerUpBARRIER"),
         tapStep(std::string(kCard) + "/PanelPOWER-UPS/PowerUpBARRIER"),
         tapStep(std::string(kCard) + "/Close"),
-        tapStep("MenuCanvas/SafeArea/Content/DualModeScheme/ParkingJamCard/PlayButton", 0.5),
+        tapStep("MenuCanvas/SafeArea/Content/TripleModeScheme/ParkingJamCard/PlayButton", 0.5),
     });
     ASSERT_EQ(run(json{{"steps", steps}}, 20.0), 0) << readAll(dir + "/stderr.txt");
 
