@@ -467,7 +467,7 @@ Sequence Autoplayer::swipeUntilEnd(BoardPlay& p) {
         // With --revive, once per board with walkers or a train: a crash on purpose.
         pj::Move crashMove;
         bool onPurpose = false;
-        if (p.revive && revived_ == 0 && !crashTried_) {
+        if (p.revive && revived_ == 0) {
             co_await findCrashMove(p, now, &crashMove, &onPurpose);
             if (p.ended() || sm->isRevive) continue;
             if (!onPurpose) now = boardFromScene(p.initial, p.objs, false);
@@ -546,27 +546,33 @@ Sequence Autoplayer::awaitTrain(BoardPlay& p, Ref<MovementScript> ref) {
 Sequence Autoplayer::findCrashMove(BoardPlay& p, pj::Board& now, pj::Move* out, bool* found) {
     *found = false;
     if (!p.hazards.walkers.empty()) {
-        // Long enough for a walker to cross most of a board.
-        constexpr double kWalkerWait = 10.0;
+        // Long enough for a walker to cross most of a board, before each swipe until a minute
+        // of waiting is spent: a board whose walkers never come into an open lane still ends
+        // well inside its budget.
+        const double wait = std::min(10.0, walkerWaitLeft_);
         const double since = Time::time;
-        while (!(*found = walkerAhead(now, p.objs, p.goal, p.hazards, false, out)) && Time::time - since < kWalkerWait &&
+        while (!(*found = walkerAhead(now, p.objs, p.goal, p.hazards, false, out)) && Time::time - since < wait &&
                !p.ended() && !vehicleBusy(p.objs))
             co_await Wait(0.05);
+        walkerWaitLeft_ -= Time::time - since;
         if (!*found && !p.ended()) *found = walkerAhead(now, p.objs, p.goal, p.hazards, true, out);
         if (*found || p.ended()) co_return;
     }
     if (p.hazards.trains.empty() || now.trackRow < 0) co_return;
     // Left on the rails is the sure way; else driven across as the train comes, timed to meet
-    // its side. Waited for over a loop and a half of the train, then given up for this board.
+    // its side, waited for over a loop and a half of the train before each swipe until three
+    // loops of waiting are spent.
     if ((*found = trainAhead(now, p, false, out))) co_return;
     float loop = 0.0f;
     for (const auto& t : p.hazards.trains)
         if (t) loop = std::max(loop, t->loopSeconds());
+    if (trainWaitLeft_ < 0.0) trainWaitLeft_ = loop * 3.0;
+    const double wait = std::min(loop * 1.5, trainWaitLeft_);
     const double since = Time::time;
-    while (!(*found = trainAhead(now, p, true, out)) && Time::time - since < loop * 1.5 && !p.ended() &&
+    while (!(*found = trainAhead(now, p, true, out)) && Time::time - since < wait && !p.ended() &&
            !vehicleBusy(p.objs))
         co_await Wait(0.02);
-    if (!*found) crashTried_ = true;
+    trainWaitLeft_ -= Time::time - since;
 }
 
 bool Autoplayer::trainAhead(const pj::Board& now, const BoardPlay& p, bool crossing, pj::Move* out) const {

@@ -151,7 +151,8 @@ class Autoplayer : public Component {
     bool walkerAhead(const pj::Board& now, const std::vector<Ref<GameObject>>& objs, pj::Goal goal,
                      const BoardHazards& hazards, bool guess, pj::Move* out) const;
     int revived_ = 0;
-    bool crashTried_ = false;  // no crash into the train could be timed on this board
+    double trainWaitLeft_ = -1.0;  // game seconds left to wait for the train; -1: not yet known
+    double walkerWaitLeft_ = 60.0;  // game seconds left to wait for a walker in an open lane
     bool skipped_ = false;
     double startSim_ = 0.0;
     double startWallMs_ = 0.0;
