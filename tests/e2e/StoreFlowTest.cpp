@@ -56,6 +56,7 @@ class StoreFlowE2E : public ::testing::Test {
     int run(const json& script, double seconds, const std::string& extra = "") {
         const std::string scriptPath = dir + "/script.json";
         std::ofstream(scriptPath) << script.dump(2);
+        test::agreedEarlier(dir + "/data");
         const std::string bin = std::string(CURBSIDE_BINARY_DIR) + "/curbside";
         const std::string cmd = "'" + bin + "' --headless --data-dir '" + dir + "/data' --seconds " +
                                 std::to_string(seconds) + " --input-script '" + scriptPath + "' --ui-dump '" +
