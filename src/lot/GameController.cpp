@@ -10,9 +10,11 @@
 #include "engine/Render.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
+#include "frontend/Payouts.h"
 #include "frontend/ScreenFader.h"
 #include "lot/CarHandler.h"
 #include "lot/LotContent.h"
+#include "lot/LotMode.h"
 #include "lot/LotNavigation.h"
 #include "lot/LotPoints.h"
 #include "lot/StartStandHandler.h"
@@ -286,11 +288,9 @@ void GameController::playOneShot(const std::shared_ptr<const AudioClip>& clip) {
 }
 
 void GameController::increaseCash(int cash) {
-    _saveData->Cash += cash * isTwoX;
-    save();
+    Payouts::pay({Currency::Cash, cash * isTwoX, "lot_car", CashText.get()});
     if (cashAni) cashAni->Play("CashTextAni");
     playOneShot(CashCollect);
-    updateCashText();
     onUpdateCashEventForPurchase.notify();
     const int step = _saveData->LotManagementTutorial;
     if (step >= 2 && step <= 4) moveShowHandToPos();
