@@ -15,6 +15,7 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "frontend/LevelInformation.h"
+#include "frontend/Payouts.h"
 #include "engine/Widgets.h"
 #include "frontend/ScreenFader.h"
 #include "services/GSF_AdsManager.h"
@@ -49,6 +50,8 @@ void GSF_MainMenu::Start() {
     // below grants or reads anything.
     EnsureSessionInitialized();
     _saveData = SaveData::Instance;
+    // Whatever pays or spends (a store offer, the offerwall, a trade), the three counters follow.
+    Payouts::listen(this, [this](Currency, int) { UpdateCoins(); });
     StartCoroutine(startUp());
 }
 
@@ -243,6 +246,7 @@ void GSF_MainMenu::PlayChallangeLevel(int num) {
     const int cost = challangePrice(num);
     if (_saveData && _saveData->Coins >= cost) {
         _saveData->Coins -= cost;
+        Payouts::announce(Currency::Coins);
         GSF_SaveLoad::SaveProgress();
         UpdateCoins();
         GameManager::Instance().CurrentChallangeLevel = num;

@@ -298,6 +298,7 @@ void GameController::increaseCash(int cash) {
 
 void GameController::decreaseCash(int cash) {
     _saveData->Cash -= cash;
+    Payouts::announce(Currency::Cash);
     save();
     if (cashAni) cashAni->Play("CashTextAni");
     playOneShot(CashDetect);

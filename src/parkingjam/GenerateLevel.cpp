@@ -249,7 +249,14 @@ Sequence GenerateLevel::build() {
                 if (m->pointsObj) m->pointsObj->SetActive(false);
             }
     }
-    if (rec.isWaterLevel) level->isWaterLevel = true;
+    if (rec.isWaterLevel) {
+        level->isWaterLevel = true;
+        // Water is introduced as the walkers are, on the first regular board that has it.
+        bool earlier = false;
+        for (int k = 0; k < r && k < static_cast<int>(scrLevelsArr.size()); ++k)
+            earlier = earlier || scrLevelsArr[static_cast<size_t>(k)].isWaterLevel;
+        sm->waterIntroduction = !gm.isChallangeLevel && !earlier;
+    }
     if (save->ParkingLevel % 11 != 0 || gm.isChallangeLevel) sm->swipingEnabled = true;
     sm->popupCheckerAfterLevelGenerated();
     level->PowerUpBtnsActivation();
@@ -257,7 +264,8 @@ Sequence GenerateLevel::build() {
         try {
             hint->Prepare(pj::boardFromLevel(rec, *boardTemplates),
                           rec.isCarOutLevel ? pj::Goal::CarOut : pj::Goal::AllOut, vehiclesContainerGO.get(),
-                          !gm.isChallangeLevel);
+                          // The tutorial board shows its own hand; a paid hint there would only cost.
+                          !gm.isChallangeLevel && r != 0);
         } catch (const std::exception& e) {
             // A record off the grid plays on; it only gets no hint.
             Debug::LogWarning(std::string("No hint on this board: ") + e.what());

@@ -219,7 +219,7 @@ TEST_F(StoreScreens, FreeCashDialogPaysOnceWithItsTextAndRetiresItsButton) {
     EXPECT_EQ(SaveData::Instance->Cash, 1030);
     EXPECT_EQ(fromDisk().Cash, 1030);
     EXPECT_EQ(m->availableCash->text, "1030");
-    EXPECT_EQ(ow->rewardText->text, "Congrats! You have got 1000 Coins.");
+    EXPECT_EQ(ow->rewardText->text, "Congrats! You have got 1000 Cash.");
     EXPECT_TRUE(ow->rewardedPanel->activeSelf());
     EXPECT_FALSE(gift->activeSelf());
 
