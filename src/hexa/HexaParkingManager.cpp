@@ -19,6 +19,7 @@
 #include "engine/UISystem.h"
 #include "engine/Widgets.h"
 #include "frontend/Payouts.h"
+#include "frontend/ScreenKit.h"
 #include "hexa/HPTutorial.h"
 #include "hexa/HexaMode.h"
 #include "hexa/HexaParkingLevel.h"
@@ -136,15 +137,7 @@ void HexaParkingManager::Update() {
 }
 
 void HexaParkingManager::keyboardShortcuts() {
-    // Open panels have had their Escape already (they close or swallow it); P also resumes.
-    const bool esc = Input::GetKeyDown(Key::Escape), p = Input::GetKeyDown(Key::P);
-    if (!esc && !p) return;
-    if (p && pausePanel && pausePanel->activeInHierarchy()) {
-        ResumeLevel();
-        return;
-    }
-    if (!started_ || completing_ || UISystem::panelOpen()) return;
-    PauseLevel();
+    kit::pauseKeys(pausePanel, started_ && !completing_, [this] { PauseLevel(); }, [this] { ResumeLevel(); });
 }
 
 void HexaParkingManager::handleTouches() {

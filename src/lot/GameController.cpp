@@ -4,6 +4,7 @@
 
 #include "core/GSF_SaveLoad.h"
 #include "core/GameManager.h"
+#include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/Platform.h"
@@ -12,6 +13,7 @@
 #include "engine/Tween.h"
 #include "frontend/Payouts.h"
 #include "frontend/ScreenFader.h"
+#include "frontend/ScreenKit.h"
 #include "lot/CarHandler.h"
 #include "lot/LotContent.h"
 #include "lot/LotMode.h"
@@ -427,7 +429,28 @@ Sequence GameController::loadScene(std::string name) {
 
 void GameController::home() {
     onUpdateCashEventForPurchase.clear();
+    // Leaving from the pause panel: the menu runs at full speed, with sound.
+    Time::timeScale = 1.0f;
+    AudioListener::pause = false;
     startLoading("MainMenu");
+}
+
+void GameController::Update() {
+    const bool loading = loadingScreen && loadingScreen->activeInHierarchy();
+    kit::pauseKeys(pausePanel, !loading, [this] { PauseLevel(); }, [this] { ResumeLevel(); });
+}
+
+void GameController::PauseLevel() {
+    if (!pausePanel) return;
+    AudioListener::pause = true;
+    pausePanel->SetActive(true);
+    Time::timeScale = 0.0f;
+}
+
+void GameController::ResumeLevel() {
+    Time::timeScale = 1.0f;
+    AudioListener::pause = false;
+    if (pausePanel) pausePanel->SetActive(false);
 }
 
 // ---- tutorial hand ----
