@@ -290,11 +290,34 @@ void GSF_MainMenu::saveSettings() {
     PlayerPrefs::Save();
 }
 
+void GSF_MainMenu::rememberSettings() {
+    settingsAtOpen_.known = true;
+    settingsAtOpen_.quality = qualityindex;
+    settingsAtOpen_.vibration = _saveData ? _saveData->usevibration : true;
+    settingsAtOpen_.volume = AudioListener::volume;
+}
+
 void GSF_MainMenu::cancelSettings() {
-    if (!PlayerPrefs::HasKey("MASTER_VOLUME")) return;
-    AudioListener::volume = PlayerPrefs::GetFloat("MASTER_VOLUME");
-    // Keep the slider honest for the next time the panel opens.
-    if (sfxSlider) sfxSlider->setValueWithoutNotify(AudioListener::volume);
+    if (!settingsAtOpen_.known) {
+        // Opened some other way: the saved volume is all there is to go back to.
+        if (!PlayerPrefs::HasKey("MASTER_VOLUME")) return;
+        AudioListener::volume = PlayerPrefs::GetFloat("MASTER_VOLUME");
+        if (sfxSlider) sfxSlider->setValueWithoutNotify(AudioListener::volume);
+        return;
+    }
+    const SettingsAtOpen was = settingsAtOpen_;
+    AudioListener::volume = was.volume;
+    // Keep the controls honest for the next time the panel opens.
+    if (sfxSlider) sfxSlider->setValueWithoutNotify(was.volume);
+    if (was.quality != qualityindex && was.quality >= 0 && was.quality < 3) {
+        for (int k = 0; k < 3; ++k) ui::setToggleSilently(qualityButtons[k].get(), k == was.quality);
+        selectQualitylevel(was.quality);
+    }
+    if (_saveData && _saveData->usevibration != was.vibration) {
+        _saveData->usevibration = was.vibration;
+        GSF_SaveLoad::SaveProgress();
+    }
+    if (vibration) ui::setToggleSilently(vibration.get(), was.vibration);
 }
 
 void GSF_MainMenu::ShowRateUs() {

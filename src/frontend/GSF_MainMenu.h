@@ -94,6 +94,12 @@ class GSF_MainMenu : public Component {
     std::shared_ptr<AsyncOperation> async;
     std::shared_ptr<SaveData> _saveData;
     int qualityindex = 0;
+    struct SettingsAtOpen {
+        bool known = false;
+        int quality = 0;
+        bool vibration = true;
+        float volume = 1.0f;
+    } settingsAtOpen_;
 
     void Awake() override;
     void Start() override;
@@ -109,7 +115,10 @@ class GSF_MainMenu : public Component {
     void selectQualitylevel(int index);
     void SetSoundVolume();
     void saveSettings();
+    // Puts back every setting the panel changed since it opened (quality, vibration, volume).
     void cancelSettings();
+    // What the settings panel found when it opened, for its CANCEL.
+    void rememberSettings();
     void SettingModePrefAfterCloudInitialization();
     void ShowRateUs();
     void MoreFunBtn();

@@ -104,12 +104,24 @@ Modal buildModal(Transform* canvas, const std::string& name, glm::vec2 cardSize,
     return {root, ct};
 }
 
+namespace {
+// The settings panel remembers what it found each time it opens, for CANCEL.
+class SettingsOpened : public Component {
+  public:
+    Ref<GSF_MainMenu> menu;
+    void OnEnable() override {
+        if (menu) menu->rememberSettings();
+    }
+};
+}  // namespace
+
 GameObject* buildSettingsPanel(Transform* canvas, GSF_MainMenu* menu) {
     Modal m = buildModal(canvas, "SettingsPanel", {920, 1300}, "SETTINGS");
     Transform* c = m.card;
-    // Closing with the cross is a cancel: the unsaved volume goes back.
+    // Closing with the cross is a cancel: what the panel changed goes back.
     m.root->transform()->Find("Card")->Find("Close")->gameObject()->GetComponent<Button>()->AddListener(
         kit::call(menu, [](GSF_MainMenu& mm) { mm.cancelSettings(); }));
+    m.root->AddComponent<SettingsOpened>()->menu = menu;
 
     sectionLabel(c, "GraphicsLabel", "Graphics", 0.82f);
     RectTransform* chips = node(c, "Quality", {0, 0.72f}, {1, 0.78f});

@@ -280,6 +280,33 @@ TEST_F(MainMenu, CancelBeforeAnySaveKeepsTheVolume) {
     EXPECT_FLOAT_EQ(m->sfxSlider->value(), 0.3f);
 }
 
+// Through the real buttons: the panel opened from the toolbar, three settings changed, CANCEL.
+TEST_F(MainMenu, CancelPutsBackEverySettingThePanelChanged) {
+    seed([](SaveData& s) { s.usevibration = true; });
+    GSF_MainMenu* m = openMenu();
+    m->selectQualitylevel(2);
+    AudioListener::volume = 0.6f;
+    m->sfxSlider->setValueWithoutNotify(0.6f);
+    tapOn(find("Settings")->transform()->Find("Button")->gameObject()->GetComponent<Button>());
+    GameObject* panel = find("SettingsPanel");
+    ASSERT_NE(panel, nullptr);
+    m->qualityButtons[0]->setIsOn(true);
+    m->vibration->setIsOn(false);
+    m->sfxSlider->setValue(0.1f);
+    ASSERT_EQ(m->qualityindex, 0);
+    ASSERT_FALSE(SaveData::Instance->usevibration);
+    tapOn(panel->transform()->Find("Card")->Find("Cancel")->gameObject()->GetComponent<Button>());
+    EXPECT_EQ(find("SettingsPanel"), nullptr);
+    EXPECT_EQ(m->qualityindex, 2);
+    EXPECT_EQ(PlayerPrefs::GetInt("QualityLevel"), 2);
+    EXPECT_TRUE(m->qualityButtons[2]->isOn());
+    EXPECT_FALSE(m->qualityButtons[0]->isOn());
+    EXPECT_TRUE(SaveData::Instance->usevibration);
+    EXPECT_TRUE(m->vibration->isOn());
+    EXPECT_FLOAT_EQ(AudioListener::volume, 0.6f);
+    EXPECT_FLOAT_EQ(m->sfxSlider->value(), 0.6f);
+}
+
 TEST_F(MainMenu, SavedVolumeAndQualityComeBackNextStart) {
     PlayerPrefs::SetFloat("MASTER_VOLUME", 0.25f);
     PlayerPrefs::SetInt("QualityLevel", 0);
