@@ -3,7 +3,10 @@
 // and the whole road from the facade to a reward handler on the real cards.
 #include <gtest/gtest.h>
 
+#include "core/ModeRegistry.h"
+#include "core/SaveData.h"
 #include "core/Settings.h"
+#include "engine/Prefs.h"
 #include "engine/UI.h"
 #include "parkingjam/ParkingJamMode.h"
 #include "services/GSF_AdsManager.h"
@@ -189,6 +192,64 @@ TEST_F(HouseAds, FromTheFacadeToTheHandlerOnTheRealCards) {
     LMMediation::resetForTests();
     GSF_AdsManager::ClearRewardHandlers();
 }
+
+// A house ad promotes only what the player can reach now and is not playing.
+struct PromoCase {
+    const char* name;
+    int level;
+    int showFullMenu;  // the stored menu choice
+    const char* playing;
+    std::vector<std::string> expected;
+};
+
+class HousePromos : public test::EngineFixture, public ::testing::WithParamInterface<PromoCase> {
+  protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        saved_ = ModeRegistry::all();
+        ModeRegistry::clear();
+        auto mode = [](const char* id, const char* scene, int after, bool fullOnly) {
+            ModeEntry e;
+            e.id = id;
+            e.scene = scene;
+            e.promoTitle = std::string("Promo ") + id;
+            e.drawPromo = [](Transform*) {};
+            e.unlockAfter = after;
+            e.fullMenuOnly = fullOnly;
+            return e;
+        };
+        ModeRegistry::add(mode("jam", "Jam", 0, false));
+        ModeRegistry::add(mode("lot", "Lot", 30, false));
+        ModeRegistry::add(mode("hexa", "Hexa", 50, true));
+        for (const char* scene : {"Jam", "Lot", "Hexa"}) SceneManager::Register(scene, [](Scene&) {});
+    }
+    void TearDown() override {
+        ModeRegistry::clear();
+        for (ModeEntry& e : saved_) ModeRegistry::add(std::move(e));
+        SaveData::Instance.reset();
+        EngineFixture::TearDown();
+    }
+    std::vector<ModeEntry> saved_;
+};
+
+TEST_P(HousePromos, OnlyReachableModesTheGameIsNotPlaying) {
+    const PromoCase& c = GetParam();
+    SaveData::Instance = std::make_shared<SaveData>();
+    SaveData::Instance->ParkingLevel = c.level;
+    PlayerPrefs::SetInt("ShowHexaMode", c.showFullMenu);
+    SceneManager::LoadSceneNow(c.playing);
+    EXPECT_EQ(HouseAdService::promoTitles(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HousePromos,
+    ::testing::Values(
+        PromoCase{"NothingOpenYetShowsTheStore", 5, 1, "Jam", {"The Store"}},
+        PromoCase{"TheLotOnceItOpens", 31, 1, "Jam", {"Promo lot", "Challenge Levels"}},
+        PromoCase{"HexaNotInATwoModeMenu", 60, 0, "Jam", {"Promo lot", "Challenge Levels"}},
+        PromoCase{"HexaInTheThreeModeMenu", 60, 1, "Jam", {"Promo lot", "Promo hexa", "Challenge Levels"}},
+        PromoCase{"NeverTheModeBeingPlayed", 60, 1, "Hexa", {"Promo jam", "Promo lot", "Challenge Levels"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace cs
