@@ -2,6 +2,7 @@
 // the game's own modes, or a rewarded clip with its progress ring), and the banner strip at the
 // bottom that the ad-safe-area panels leave room for.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -110,6 +111,18 @@ void HouseAdService::buildBanner() {
         strip->gameObject()->AddComponent<ui::DimWhilePanelOpen>()->shade = shade;
         bannerRoot_ = strip->gameObject();
     }
+    // The strip promotes the first thing a card could: reachable now, not being played.
+    const std::vector<Promo> all = promos();
+    const Promo& promo = all.front();
+    std::string title = promo.title;
+    for (char& ch : title) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    std::string line = promo.tagline.substr(0, promo.tagline.find('\n'));
+    if (!line.empty() && line.back() == ':') line.pop_back();
+    if (!line.empty()) line[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(line[0])));
+    Transform* t = bannerRoot_->transform();
+    if (Transform* text = t->Find("Text")) text->gameObject()->GetComponent<Text>()->text = title + ": " + line;
+    if (Transform* sign = t->Find("SignText")) sign->gameObject()->GetComponent<Text>()->text = title.substr(0, 1);
+    if (Transform* sign = t->Find("Sign")) sign->gameObject()->GetComponent<Image>()->color = promo.tint;
     bannerRoot_->SetActive(true);
 }
 
