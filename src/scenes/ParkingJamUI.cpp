@@ -34,6 +34,9 @@ using kit::modal;
 using kit::style;
 
 const ui::ButtonStyle kGo = style(pal::go, pal::goDark);
+// Height of the tip cards that open under the HUD (first-use tutorials, introductions): their close
+// buttons stay over 60 px below the hint, which costs coins.
+constexpr float kTipCardY = 0.735f;
 Color shade(Color c) {
     return Color(c.r * 0.78f, c.g * 0.78f, c.b * 0.78f, c.a);
 }
@@ -180,7 +183,8 @@ void buildStartPopups(Transform* canvas, SwipeManager& sm) {
     }
     sm.bossLevelPopup = boss;
 
-    GameObject* chTut = ui::card(canvas, "ChallengeTutorial", {0.5f, 0.8f}, {920, 250}, Color::white(), 40, 10)->gameObject();
+    // Under the HUD, low enough that its close button keeps clear of the paid hint beside the counter.
+    GameObject* chTut = ui::card(canvas, "ChallengeTutorial", {0.5f, kTipCardY}, {920, 230}, Color::white(), 40, 10)->gameObject();
     ui::label(chTut->transform(), "Text", "", {0.58f, 0.5f}, {660, 200}, 42, pal::ink);  // child 0
     ui::box(chTut->transform(), "Picture", {0.12f, 0.5f}, {170, 170}, Color::white());  // child 1
     {
@@ -400,7 +404,7 @@ void buildPowerUpPurchasePanel(Transform* canvas, SwipeManager& sm) {
 // shows which.
 void buildPowerUpTutorials(Transform* canvas, SwipeManager& sm) {
     auto tutorial = [&](const std::string& name, const std::string& title, const std::string& body) {
-        Image* c = ui::card(canvas, name, {0.48f, 0.815f}, {800, 230}, Color::white(), 40, 10);
+        Image* c = ui::card(canvas, name, {0.48f, kTipCardY}, {800, 210}, Color::white(), 40, 10);
         ui::label(c->transform(), "Title", title, {0.5f, 0.72f}, {760, 80}, 50, pal::violet);
         ui::label(c->transform(), "Body", body, {0.5f, 0.32f}, {760, 110}, 34, pal::inkSoft);
         Ref<GameObject> self = c->gameObject();
@@ -426,7 +430,7 @@ void buildPowerUpTutorials(Transform* canvas, SwipeManager& sm) {
 // The introduction of each kind of pedestrian (levels 16, 26 and 32).
 void buildPedestrianIntro(Transform* canvas, SwipeManager& sm) {
     {
-        Image* c = ui::card(canvas, "GrannyPanel", {0.48f, 0.815f}, {800, 230}, Color::white(), 40, 10);
+        Image* c = ui::card(canvas, "GrannyPanel", {0.48f, kTipCardY}, {800, 210}, Color::white(), 40, 10);
         Transform* ct = c->transform();
         ui::label(ct, "Title", "WATCH OUT!", {0.58f, 0.72f}, {600, 80}, 50, pal::stop);
         sm.grannyText = ui::label(ct, "Text", "", {0.58f, 0.32f}, {600, 110}, 34, pal::inkSoft);
