@@ -455,13 +455,15 @@ TEST_F(RewardsTest, TheCompletionPanelHasHomeAndEscapeIsNext) {
     Transform* home = sm->completePanel->transform()->Find("Card")->Find("LevelCompleteBtns")->Find("HomeButton");
     ASSERT_NE(home, nullptr);
     EXPECT_TRUE(home->gameObject()->activeInHierarchy());
+    Ref<SwipeManager> before = sm;
     Input::keyDown(Key::Escape);
     frames(2);
     EXPECT_TRUE(SceneManager::switchPending() || SceneManager::activeSceneName() == "ParkingJam");
     EXPECT_EQ(SaveData::Instance->ParkingLevel, 22);  // the won board moved the progress on
     runSeconds(1.0);
     EXPECT_EQ(SceneManager::activeSceneName(), "ParkingJam");
-    EXPECT_NE(SwipeManager::instance.get(), sm);  // a fresh board: NEXT reloaded the scene
+    EXPECT_FALSE(before);  // a fresh board: NEXT reloaded the scene
+    EXPECT_TRUE(SwipeManager::instance);
 }
 
 bool anyTutorialShowing(SwipeManager* sm) {
