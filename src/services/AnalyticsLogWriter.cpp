@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
 
@@ -39,11 +40,15 @@ int AnalyticsLogWriter::logId(const std::string& dataDir, const std::string& ser
 }
 
 void AnalyticsLogWriter::append(int logId, std::string line) {
-    push(Job{logId, std::move(line), {}});
+    push(Job{logId, std::move(line), nullptr, {}});
+}
+
+void AnalyticsLogWriter::append(int logId, nlohmann::ordered_json&& object) {
+    push(Job{logId, {}, std::make_shared<nlohmann::ordered_json>(std::move(object)), {}});
 }
 
 void AnalyticsLogWriter::post(std::function<void()> job) {
-    push(Job{-1, {}, std::move(job)});
+    push(Job{-1, {}, nullptr, std::move(job)});
 }
 
 void AnalyticsLogWriter::push(Job job) {
@@ -113,6 +118,10 @@ void AnalyticsLogWriter::writeBatch(std::vector<Job>& batch) {
             closeAll();  // a task may read or replace files: everything before it is on disk
             if (job.task) job.task();
             continue;
+        }
+        if (job.object) {
+            job.line = job.object->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+            job.object.reset();
         }
         const LogFile& lf = logs[static_cast<size_t>(job.log)];
         const std::string current = logPath(lf.dataDir, lf.service);
