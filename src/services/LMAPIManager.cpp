@@ -132,6 +132,7 @@ void LMAPIManager::OnDestroy() {
     if (privacySubscription_) LMTrackingAutorization::OnPrivacyChanged.Unsubscribe(privacySubscription_);
     privacySubscription_ = 0;
     if (!uplink_) return;
+    applyConsent();  // an answer given since the last frame counts
     // The last level's record is usually still travelling when the game closes: give its answer a
     // moment (this is the exit, not a frame), so a delivered record is not sent again next start.
     AnalyticsLogWriter::instance().flush();
