@@ -22,7 +22,7 @@
 #include "engine/UiAutomation.h"
 #include "hexa/HexaAutoplayer.h"
 #include "parkingjam/Autoplayer.h"
-#include "scenes/AppOptions.h"
+#include "core/AppOptions.h"
 #include "scenes/GameScenes.h"
 #include "services/AnalyticsModules.h"
 #include "services/LMDebugConsole.h"
@@ -126,7 +126,9 @@ int main(int argc, char** argv) {
         wo.height = opt.height;
         wo.fontPath = Settings::getString("fontPath", wo.fontPath);
         wo.chooseQuality = true;
-        wo.frameRateGuard = true;
+        // The guard also needs the "frameRateGuard" setting left on.
+        wo.frameRateGuard = Settings::getBool("frameRateGuard", true);
+        wo.debugFrameCostMs = Settings::getFloat("debugFrameCostMs", 0.0f);
         std::string err;
         window = createWindowBackend(wo, &err);
         if (!window) {

@@ -14,7 +14,7 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "frontend/LevelInformation.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 #include "frontend/ScreenFader.h"
 #include "services/GSF_AdsManager.h"
 #include "services/LMAnalytics.h"

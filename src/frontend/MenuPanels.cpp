@@ -5,7 +5,7 @@
 #include "frontend/GSF_MainMenu.h"
 #include "frontend/LevelInformation.h"
 #include "frontend/MenuBackdrop.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 #include "frontend/TogglesCheck.h"
 
 namespace cs {

@@ -4,7 +4,7 @@
 #include "core/GameManager.h"
 #include "engine/Platform.h"
 #include "engine/Tween.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 #include "services/GSF_AdsManager.h"
 #include "services/RemoteConfig.h"
 

@@ -4,7 +4,7 @@
 #include "frontend/GSF_MainMenu.h"
 #include "frontend/MenuBackdrop.h"
 #include "frontend/MenuPanels.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 #include "frontend/PackPreview.h"
 #include "frontend/Store.h"
 #include "frontend/StorePacks.h"

@@ -3,7 +3,7 @@
 #include "core/SaveData.h"
 #include "frontend/CoinsRewardOfferwall.h"
 #include "frontend/MenuPanels.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 #include "frontend/PurchasePanel.h"
 #include "frontend/StoreManager.h"
 

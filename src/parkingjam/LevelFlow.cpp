@@ -10,7 +10,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
-#include "parkingjam/DelayedCounter.h"
+#include "frontend/DelayedCounter.h"
 #include "parkingjam/MovingObstacles.h"
 #include "parkingjam/ParkingJamLevel.h"
 #include "parkingjam/SwipeManager.h"

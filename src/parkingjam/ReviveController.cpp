@@ -9,7 +9,7 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/UI.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 #include "parkingjam/MovementScript.h"
 #include "parkingjam/MovingObstacles.h"
 #include "parkingjam/ParkingJamLevel.h"

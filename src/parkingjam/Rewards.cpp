@@ -11,7 +11,7 @@
 #include "engine/Platform.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
-#include "parkingjam/DelayedCounter.h"
+#include "frontend/DelayedCounter.h"
 #include "parkingjam/ParkingJamLevel.h"
 #include "parkingjam/RewardedButton.h"
 #include "parkingjam/SwipeManager.h"

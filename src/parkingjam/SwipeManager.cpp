@@ -12,7 +12,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 #include "frontend/ScreenFader.h"
 #include "parkingjam/ParkingJamLevel.h"
 #include "services/GSF_AdsManager.h"

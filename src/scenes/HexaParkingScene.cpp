@@ -14,15 +14,15 @@
 #include "engine/Render.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
-#include "frontend/AdSafeArea.h"
-#include "frontend/MenuWidgets.h"
+#include "services/AdSafeArea.h"
+#include "engine/Widgets.h"
 #include "hexa/HexaAutoplayer.h"
 #include "hexa/HexaParkingLevel.h"
 #include "hexa/HexaParkingManager.h"
 #include "hexa/LevelsLocking.h"
-#include "parkingjam/DelayedCounter.h"
+#include "frontend/DelayedCounter.h"
 #include "parkingjam/Tutorial.h"
-#include "scenes/AppOptions.h"
+#include "core/AppOptions.h"
 
 namespace cs {
 

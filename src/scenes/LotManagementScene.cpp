@@ -17,7 +17,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 #include "frontend/ScreenFader.h"
 #include "lot/CarHandler.h"
 #include "lot/GameController.h"
@@ -27,7 +27,7 @@
 #include "lot/LotPoints.h"
 #include "lot/LotVisuals.h"
 #include "lot/StartStandHandler.h"
-#include "scenes/AppOptions.h"
+#include "core/AppOptions.h"
 
 namespace cs {
 

@@ -8,7 +8,7 @@
 #include "engine/Render.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 #include "frontend/ScreenFader.h"
 #include "lot/GameController.h"
 #include "lot/LotPoints.h"

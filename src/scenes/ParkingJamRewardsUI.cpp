@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/GameManager.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 #include "parkingjam/ReviveController.h"
 #include "parkingjam/RewardedButton.h"
 #include "parkingjam/SwipeManager.h"

@@ -25,7 +25,7 @@
 #include "parkingjam/data/ContentCheck.h"
 #include "parkingjam/data/LevelData.h"
 #include "parkingjam/data/Templates.h"
-#include "scenes/AppOptions.h"
+#include "core/AppOptions.h"
 
 namespace cs {
 

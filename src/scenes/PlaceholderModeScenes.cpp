@@ -3,7 +3,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "frontend/MenuBackdrop.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 #include "frontend/ScreenFader.h"
 #include "scenes/FrontendScenes.h"
 

@@ -3,7 +3,7 @@
 // It sits above every scene until it is answered.
 #include "engine/Scene.h"
 #include "engine/UI.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 #include "services/LMTrackingModules.h"
 
 namespace cs {

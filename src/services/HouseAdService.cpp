@@ -8,7 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
-#include "frontend/AdSafeArea.h"
+#include "services/AdSafeArea.h"
 
 namespace cs {
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/Audio.h"
 #include "engine/Quality.h"
 #include "engine/UI.h"
-#include "frontend/AdSafeArea.h"
+#include "services/AdSafeArea.h"
 #include "frontend/GSF_MainMenu.h"
 #include "scenes/FrontendScenes.h"
 #include "scenes/SceneBuilders.h"
