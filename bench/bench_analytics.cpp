@@ -1,8 +1,9 @@
 // Main-thread cost of one analytics event through the hub to every module (cloud analytics, second
 // service, tracking POST): the file writes happen on the analytics writer thread and the transfers on
 // the HTTP worker, so what is measured here is the frame's share. Variants: module logging off and
-// on (log kept off stderr), and tracking disabled, enabled (a POST handed to the HTTP worker per
-// event) or offline (each record appended to the on-disk queue).
+// on (log kept off stderr), and tracking disabled, enabled with consent given (each event handed to
+// the tracking worker, which batches, signs and POSTs) or offline (the worker queues it on disk). The
+// sparse variants run one engine frame per event, so the module's per-frame share is counted too.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "services/LMAPIManager.h"
 #include "services/LMAnalytics.h"
 #include "services/LMDebug.h"
+#include "services/LMTrackingAutorization.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -63,6 +65,10 @@ void BM_EventThroughHub(benchmark::State& state) {
     cs::SceneManager::LoadSceneNow("First");
     if (auto* api = cs::FindObjectOfType<cs::LMAPIManager>()) api->client = &client;
     cs::Engine::frame(1.0f / 60.0f);
+    cs::LMTrackingAutorization::isATTCompliant = cs::LMTrackingAutorization::isGDPRCompliant =
+        cs::LMTrackingAutorization::isCCPACompliant = cs::LMTrackingAutorization::isCOPPACompliant = true;
+    cs::LMTrackingAutorization::Initialized();
+    cs::Engine::frame(1.0f / 60.0f);
 
     int level = 0;
     const bool sparse = state.range(2) != 0;
@@ -74,11 +80,13 @@ void BM_EventThroughHub(benchmark::State& state) {
         }
         cs::LMAnalytics::NewProgressionEvent(cs::LevelStatus::Complete,
                                              "pj_level_" + std::to_string(++level % 300), "", -1);
+        if (sparse) cs::Engine::frame(1.0f / 60.0f);  // the frame that follows: log lines, retry timer
     }
     state.SetItemsProcessed(state.iterations());
     cs::AnalyticsLogWriter::instance().flush();
     cs::Engine::reset();
     cs::LMAnalytics::resetForTests();
+    cs::LMTrackingAutorization::resetForTests();
     cs::Platform::setOffline(false);
     cs::Debug::setEchoToStderr(true);
 }
