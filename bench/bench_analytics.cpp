@@ -80,7 +80,11 @@ void BM_EventThroughHub(benchmark::State& state) {
         }
         cs::LMAnalytics::NewProgressionEvent(cs::LevelStatus::Complete,
                                              "pj_level_" + std::to_string(++level % 300), "", -1);
-        if (sparse) cs::Engine::frame(1.0f / 60.0f);  // the frame that follows: log lines, retry timer
+        if (sparse) {  // the frame that follows, as in play; its share is BM_TrackingModuleFrame's
+            state.PauseTiming();
+            cs::Engine::frame(1.0f / 60.0f);
+            state.ResumeTiming();
+        }
     }
     state.SetItemsProcessed(state.iterations());
     cs::AnalyticsLogWriter::instance().flush();
@@ -106,6 +110,35 @@ BENCHMARK(BM_EventThroughHub)
     ->Args({0, 2, 1})
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(1000);
+
+// The tracking module's own per-frame share with tracking on: the consent check, the retry timer and
+// the worker's log lines.
+void BM_TrackingModuleFrame(benchmark::State& state) {
+    BenchFolder folder;
+    cs::Debug::setEchoToStderr(false);
+    cs::Settings::clear();
+    cs::Settings::setString("trackingHost", "http://127.0.0.1:9");
+    cs::Settings::setString("trackingKey", "bench-key-16chrs");
+    cs::HttpClient client;
+    cs::Engine::reset();
+    cs::SceneManager::clearRegistry();
+    cs::SceneManager::Register("First", [](cs::Scene&) { cs::createAnalyticsModules(); });
+    cs::SceneManager::LoadSceneNow("First");
+    auto* api = cs::FindObjectOfType<cs::LMAPIManager>();
+    if (api) api->client = &client;
+    cs::Engine::frame(1.0f / 60.0f);
+    cs::LMTrackingAutorization::isATTCompliant = cs::LMTrackingAutorization::isGDPRCompliant =
+        cs::LMTrackingAutorization::isCCPACompliant = cs::LMTrackingAutorization::isCOPPACompliant = true;
+    cs::LMTrackingAutorization::Initialized();
+    for (auto _ : state)
+        if (api) api->Update();
+    cs::AnalyticsLogWriter::instance().flush();
+    cs::Engine::reset();
+    cs::LMAnalytics::resetForTests();
+    cs::LMTrackingAutorization::resetForTests();
+    cs::Debug::setEchoToStderr(true);
+}
+BENCHMARK(BM_TrackingModuleFrame)->Unit(benchmark::kMicrosecond);
 
 // The request signature alone: HMAC-SHA256 and Base64 of a typical 250-byte record.
 void BM_SignRecord(benchmark::State& state) {

@@ -40,15 +40,16 @@ int AnalyticsLogWriter::logId(const std::string& dataDir, const std::string& ser
 }
 
 void AnalyticsLogWriter::append(int logId, std::string line) {
-    push(Job{logId, std::move(line), nullptr, {}});
+    push(Job{logId, std::move(line), nullptr, nullptr, 0, {}});
 }
 
-void AnalyticsLogWriter::append(int logId, nlohmann::ordered_json&& object) {
-    push(Job{logId, {}, std::make_shared<nlohmann::ordered_json>(std::move(object)), {}});
+void AnalyticsLogWriter::append(int logId, long long ts, std::shared_ptr<const std::string> head,
+                                nlohmann::ordered_json&& fields) {
+    push(Job{logId, {}, std::make_shared<nlohmann::ordered_json>(std::move(fields)), std::move(head), ts, {}});
 }
 
 void AnalyticsLogWriter::post(std::function<void()> job) {
-    push(Job{-1, {}, nullptr, std::move(job)});
+    push(Job{-1, {}, nullptr, nullptr, 0, std::move(job)});
 }
 
 void AnalyticsLogWriter::push(Job job) {
@@ -120,7 +121,21 @@ void AnalyticsLogWriter::writeBatch(std::vector<Job>& batch) {
             continue;
         }
         if (job.object) {
-            job.line = job.object->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+            const std::string fields =
+                job.object->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+            job.line = "{\"ts\":";
+            job.line += std::to_string(job.ts);
+            if (job.head && !job.head->empty()) {
+                job.line += ',';
+                job.line += *job.head;
+            }
+            // The fields' own braces go; their members follow the fixed ones.
+            if (fields.size() > 2) {
+                job.line += ',';
+                job.line.append(fields, 1, std::string::npos);
+            } else {
+                job.line += '}';
+            }
             job.object.reset();
         }
         const LogFile& lf = logs[static_cast<size_t>(job.log)];

@@ -24,14 +24,16 @@ ordered_json number(double v) {
 LocalServiceLog::LocalServiceLog(std::string service)
     : service_(std::move(service)),
       dataDir_(Platform::dataPath()),
-      user_(AnalyticsDevice::advertisingIdentifier()),
-      session_(AnalyticsDevice::sessionId()),
+      head_(std::make_shared<const std::string>([] {
+          const std::string o = ordered_json{{"user", AnalyticsDevice::advertisingIdentifier()},
+                                             {"session", AnalyticsDevice::sessionId()}}
+                                    .dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+          return o.substr(1, o.size() - 2);
+      }())),
       logId_(AnalyticsLogWriter::instance().logId(dataDir_, service_)) {}
 
 void LocalServiceLog::write(ordered_json&& fields) const {
-    ordered_json line = {{"ts", AnalyticsDevice::unixSeconds()}, {"user", user_}, {"session", session_}};
-    for (auto& [k, v] : fields.items()) line[k] = std::move(v);
-    AnalyticsLogWriter::instance().append(logId_, std::move(line));
+    AnalyticsLogWriter::instance().append(logId_, AnalyticsDevice::unixSeconds(), head_, std::move(fields));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -31,7 +31,8 @@ class LocalServiceLog {
     void write(nlohmann::ordered_json&& fields) const;
 
   private:
-    std::string service_, dataDir_, user_, session_;
+    std::string service_, dataDir_;
+    std::shared_ptr<const std::string> head_;  // "user" and "session", written once
     int logId_ = -1;
 };
 

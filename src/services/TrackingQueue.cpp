@@ -146,15 +146,19 @@ int TrackingQueue::push(std::string body) {
     }
     records_.push_back({std::string(), std::move(body)});
     append(records_.back());
-    // Records pushed out at the front count as gone from the file just like delivered ones.
-    if (dropped) skipHead(dropped);
+    // Records pushed out at the front count as gone from the file just like delivered ones. The
+    // counter on disk need not follow at once (a write and a sync per event when offline): a full
+    // queue is read back as its newest kMaxRecords anyway, so the stale lines are cut again.
+    if (dropped) {
+        sent_ += dropped;
+        if (sent_ >= static_cast<long>(kMaxRecords)) compact();
+    }
     return dropped;
 }
 
 const TrackingRecord& TrackingQueue::sealFront() {
-    TrackingRecord& head = records_.front();
-    if (!head.id.empty()) return head;  // sent before: exactly the same record goes again
-    ordered_json batch = ordered_json::parse(head.body, nullptr, false);
+    if (!records_.front().id.empty()) return records_.front();  // sent before: the same record goes again
+    ordered_json batch = ordered_json::parse(records_.front().body, nullptr, false);
     size_t joined = 0;
     if (isRecord(batch)) {
         for (size_t i = 1; i < records_.size() && records_[i].id.empty(); ++i) {
@@ -167,10 +171,11 @@ const TrackingRecord& TrackingQueue::sealFront() {
         }
     }
     if (joined) {
-        head.body = batch.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+        // Erasing behind the front may move it: the front is looked up again afterwards.
         records_.erase(records_.begin() + 1, records_.begin() + 1 + static_cast<long>(joined));
+        records_.front().body = batch.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
     }
-    head.id = newId();
+    records_.front().id = newId();
     compact();  // the id must be on disk before the record leaves
     return records_.front();
 }
