@@ -135,7 +135,9 @@ void LMTrackingAutorizationManager::onGdpr(bool) {
     if (LMTrackingAutorization::HasFullConsent()) {
         Log("Initialization succeded !");
     } else {
-        LogError(std::string("Initialization failed with current status :") +
+        const auto report = LMTrackingAutorization::answerUnknown ? &LMTrackingAutorizationManager::LogWarning
+                                                                  : &LMTrackingAutorizationManager::LogError;
+        (this->*report)(std::string("Initialization failed with current status :") +
                  "\n\tATT Consent : " + tf(LMTrackingAutorization::isATTCompliant) +
                  "\n\tGDPR Consent : " + tf(LMTrackingAutorization::isGDPRCompliant) +
                  "\n\tCCPA Consent : " + tf(LMTrackingAutorization::isCCPACompliant) +
@@ -217,6 +219,8 @@ void LMGDPR::Initialize() {
 void LMGDPR::settleUnasked(bool compliant, bool unknown) {
     if (compliant)
         Log("Initialization Completed !");
+    else if (unknown)
+        LogWarning("Initialization Failed !");  // no answer yet, which is not a fault
     else
         LogError("Initialization Failed !");
     LMTrackingAutorization::GDPRSettledUnasked(compliant, unknown);
