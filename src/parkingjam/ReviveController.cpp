@@ -13,6 +13,7 @@
 #include "parkingjam/MovementScript.h"
 #include "parkingjam/MovingObstacles.h"
 #include "parkingjam/ParkingJamLevel.h"
+#include "parkingjam/ParkingJamMode.h"
 #include "parkingjam/RewardedButton.h"
 #include "parkingjam/SwipeManager.h"
 #include "services/GSF_AdsManager.h"
