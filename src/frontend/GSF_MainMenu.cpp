@@ -125,7 +125,8 @@ void GSF_MainMenu::MenuSetup() {
             GSF_SaveLoad::SaveProgress();
         });
     }
-    if (Toggle* t = tracking.get()) t->AddListener([](bool on) { LMTrackingAutorization::SetTrackingOptOut(!on); });
+    if (Toggle* t = tracking.get())
+        t->AddListener([](bool on) { LMTrackingAutorization::SetTrackingOptOut(!on); });
     if (Slider* s = sfxSlider.get()) s->AddListener([this](float) { SetSoundVolume(); });
 
     if (PlayerPrefs::GetInt("PowerUpsGift", 0) == 0) {

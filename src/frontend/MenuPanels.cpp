@@ -127,8 +127,8 @@ GameObject* buildSettingsPanel(Transform* canvas, GSF_MainMenu* menu) {
 
     // Applies the moment it is switched, like vibration: it is not a setting to SAVE or CANCEL.
     sectionLabel(c, "TrackingLabel", "Tracking & ads", 0.605f);
-    Text* trackingHint = label(c, "TrackingHint", "Send play data, personalised ads", {0.1f, 0.565f}, {600, 50}, 30,
-                               palette::inkSoft, TextAnchor::Left);
+    Text* trackingHint = label(c, "TrackingHint", "Send play data, personalised ads", {0.1f, 0.565f},
+                               {600, 50}, 30, palette::inkSoft, TextAnchor::Left);
     trackingHint->gameObject()->GetComponent<RectTransform>()->place({0.1f, 0.565f}, {600, 50}, {300, 0});
     menu->tracking = toggle(c, "Tracking", {0.8f, 0.59f}, {150, 80}, true);
 

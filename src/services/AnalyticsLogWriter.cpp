@@ -45,7 +45,8 @@ void AnalyticsLogWriter::append(int logId, std::string line) {
 
 void AnalyticsLogWriter::append(int logId, long long ts, std::shared_ptr<const std::string> head,
                                 nlohmann::ordered_json&& fields) {
-    push(Job{logId, {}, std::make_shared<nlohmann::ordered_json>(std::move(fields)), std::move(head), ts, {}});
+    push(
+        Job{logId, {}, std::make_shared<nlohmann::ordered_json>(std::move(fields)), std::move(head), ts, {}});
 }
 
 void AnalyticsLogWriter::post(std::function<void()> job) {

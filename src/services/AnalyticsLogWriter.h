@@ -30,7 +30,8 @@ class AnalyticsLogWriter {
     // Queues one JSON object for that log: {"ts": ts, <head>, <members of fields>}, where head is
     // JSON object members already written (shared by every line of a log). The object is written on
     // the writer thread, as valid UTF-8 (anything else in its strings is replaced).
-    void append(int logId, long long ts, std::shared_ptr<const std::string> head, nlohmann::ordered_json&& fields);
+    void append(int logId, long long ts, std::shared_ptr<const std::string> head,
+                nlohmann::ordered_json&& fields);
     // Queues any file work that must run in order with the appends (the tracking queue's rewrites).
     void post(std::function<void()> job);
     // Blocks until everything queued so far is on disk.

@@ -134,7 +134,8 @@ void LMAttribution::Initialize() {
     initialized = true;
     if (!allowed()) {
         Log("No tracking consent: attribution stays off" +
-            (held_.empty() ? std::string() : "; " + std::to_string(held_.size()) + " held impression(s) deleted"));
+            (held_.empty() ? std::string()
+                           : "; " + std::to_string(held_.size()) + " held impression(s) deleted"));
         held_.clear();
         return;
     }

@@ -21,7 +21,8 @@ bool LMTrackingAutorization::isTrackingOptedOut() {
 }
 
 bool LMTrackingAutorization::trackingSwitchOn() {
-    const bool refused = PlayerPrefs::GetInt("isGdrpAnswered", 0) == 1 && PlayerPrefs::GetInt("hasGdprConsent", 0) != 1;
+    const bool refused =
+        PlayerPrefs::GetInt("isGdrpAnswered", 0) == 1 && PlayerPrefs::GetInt("hasGdprConsent", 0) != 1;
     return !isTrackingOptedOut() && !refused;
 }
 
@@ -34,7 +35,8 @@ TrackingConsent LMTrackingAutorization::trackingConsent() {
 
 void LMTrackingAutorization::SetTrackingOptOut(bool off) {
     PlayerPrefs::SetInt(kOptOutKey, off ? 1 : 0);
-    if (!off && PlayerPrefs::GetInt("isGdrpAnswered", 0) == 1 && PlayerPrefs::GetInt("hasGdprConsent", 0) != 1) {
+    if (!off && PlayerPrefs::GetInt("isGdrpAnswered", 0) == 1 &&
+        PlayerPrefs::GetInt("hasGdprConsent", 0) != 1) {
         PlayerPrefs::SetInt("hasGdprConsent", 1);
         isGDPRCompliant = isCCPACompliant = isCOPPACompliant = true;
     }

@@ -64,7 +64,8 @@ bool LocalisationUtils::parseAnswer(const std::string& body, Location& out, std:
 void LocalisationUtils::GetLocalisationCode(std::function<void(Location)> callback) {
     const std::string url = Settings::getString("geolocationUrl");
     if (url.empty() || !Platform::isNetworkReachable()) {
-        Debug::Log(url.empty() ? "No geolocationUrl set: the region is unknown" : "Offline: the region is unknown");
+        Debug::Log(url.empty() ? "No geolocationUrl set: the region is unknown"
+                               : "Offline: the region is unknown");
         callback({});
         return;
     }
@@ -138,11 +139,11 @@ void LMTrackingAutorizationManager::onGdpr(bool) {
         const auto report = LMTrackingAutorization::answerUnknown ? &LMTrackingAutorizationManager::LogWarning
                                                                   : &LMTrackingAutorizationManager::LogError;
         (this->*report)(std::string("Initialization failed with current status :") +
-                 "\n\tATT Consent : " + tf(LMTrackingAutorization::isATTCompliant) +
-                 "\n\tGDPR Consent : " + tf(LMTrackingAutorization::isGDPRCompliant) +
-                 "\n\tCCPA Consent : " + tf(LMTrackingAutorization::isCCPACompliant) +
-                 "\n\tCOPPA Consent : " + tf(LMTrackingAutorization::isCOPPACompliant) +
-                 "\n\tIAB Compliant : " + LMTrackingAutorization::TcfV2String);
+                        "\n\tATT Consent : " + tf(LMTrackingAutorization::isATTCompliant) +
+                        "\n\tGDPR Consent : " + tf(LMTrackingAutorization::isGDPRCompliant) +
+                        "\n\tCCPA Consent : " + tf(LMTrackingAutorization::isCCPACompliant) +
+                        "\n\tCOPPA Consent : " + tf(LMTrackingAutorization::isCOPPACompliant) +
+                        "\n\tIAB Compliant : " + LMTrackingAutorization::TcfV2String);
     }
     LMTrackingAutorization::Initialized();
 }

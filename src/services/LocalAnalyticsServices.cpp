@@ -149,7 +149,10 @@ void GameStatsService::AddDesignEvent(const std::string& eventId, double value, 
 
 void GameStatsService::AddAdEvent(AdAction action, AdType type, const std::string& sdkName,
                                   const std::string& placement) {
-    write({{"category", "ads"}, {"action", name(action)}, {"type", name(type)}, {"sdk", sdkName},
+    write({{"category", "ads"},
+           {"action", name(action)},
+           {"type", name(type)},
+           {"sdk", sdkName},
            {"placement", placement}});
 }
 
@@ -189,7 +192,8 @@ void LocalAttribution::TrackEvent(const std::string& token) {
 
 void LocalAttribution::TrackEvent(const std::string& token, double revenue, const std::string& currency) {
     if (started_)
-        log_.write({{"event", "track"}, {"token", token}, {"revenue", number(revenue)}, {"currency", currency}});
+        log_.write(
+            {{"event", "track"}, {"token", token}, {"revenue", number(revenue)}, {"currency", currency}});
 }
 
 void LocalAttribution::TrackAdRevenue(const std::string& source, double amount, const std::string& currency,

@@ -41,7 +41,8 @@ std::shared_ptr<TrackingUplink> TrackingUplink::open(Config config) {
 }
 
 void TrackingUplink::add(TrackingEvent event) {
-    AnalyticsLogWriter::instance().post([self = shared_from_this(), e = std::move(event)] { self->onAdd(e); });
+    AnalyticsLogWriter::instance().post(
+        [self = shared_from_this(), e = std::move(event)] { self->onAdd(e); });
 }
 
 void TrackingUplink::setMode(TrackingConsent consent, bool online) {
@@ -51,7 +52,8 @@ void TrackingUplink::setMode(TrackingConsent consent, bool online) {
     sentOnline_ = online;
     AnalyticsLogWriter::instance().post([self = shared_from_this(), consent, online] {
         if (self->closed_) return;
-        const bool refusedNow = consent == TrackingConsent::Refused && self->mode_ != TrackingConsent::Refused;
+        const bool refusedNow =
+            consent == TrackingConsent::Refused && self->mode_ != TrackingConsent::Refused;
         self->mode_ = consent;
         self->online_ = online;
         if (refusedNow && !self->queue_.empty()) {
@@ -99,7 +101,8 @@ void TrackingUplink::say(LogType type, std::string line) {
 void TrackingUplink::onAdd(const TrackingEvent& event) {
     if (closed_ || mode_ == TrackingConsent::Refused) return;
     if (int dropped = queue_.push(body(config_.sender, {event})))
-        say(LogType::Warning, "Tracking queue full: " + std::to_string(dropped) + " oldest record(s) dropped");
+        say(LogType::Warning,
+            "Tracking queue full: " + std::to_string(dropped) + " oldest record(s) dropped");
     queued_ = queue_.size();
     pump();
 }
@@ -116,9 +119,10 @@ void TrackingUplink::pump() {
     req.timeoutMs = config_.timeoutMs;
     req.maxBodyBytes = 64 * 1024;
     req.completeOnWorker = true;
-    req.headers = {"Content-Type: application/json",
-                   "Authorization: hmac " + config_.keyId + " " + LMAPIHelpers::CreateToken(r.body, config_.key),
-                   "User-Agent: " + config_.userAgent, std::string(kIdHeader) + ": " + r.id};
+    req.headers = {
+        "Content-Type: application/json",
+        "Authorization: hmac " + config_.keyId + " " + LMAPIHelpers::CreateToken(r.body, config_.key),
+        "User-Agent: " + config_.userAgent, std::string(kIdHeader) + ": " + r.id};
     inFlight_ = true;
     // The answer comes on the HTTP worker; it is handled here, in order with the file work.
     config_.client->send(std::move(req), [self = shared_from_this(), id = r.id](const HttpResponse& resp) {

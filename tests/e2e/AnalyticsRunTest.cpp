@@ -58,10 +58,11 @@ class AnalyticsRun : public ::testing::Test {
 
     int play(const std::string& levels, const std::string& host) {
         const fs::path settings = fs::path(dir) / "settings.json";
-        std::ofstream(settings) << json{{"trackingHost", host},
-                                        {"trackingKey", kKey},
-                                        {"geolocationUrl", server.url("/geo")}}
-                                       .dump();
+        std::ofstream(settings) << json{
+            {"trackingHost", host},
+            {"trackingKey", kKey},
+            {"geolocationUrl",
+             server.url("/geo")}}.dump();
         const std::string bin = std::string(CURBSIDE_BINARY_DIR) + "/curbside";
         std::string cmd = "'" + bin + "' --headless";
         cmd += " --data-dir '" + dir + "/data'";

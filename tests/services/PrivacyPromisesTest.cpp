@@ -137,12 +137,14 @@ TEST_F(PrivacyPromises, NothingIsTrackedWhileTheQuestionIsOpenAndEverythingHeldA
     for (auto& p : posts) {
         ids.insert(p.headers["Idempotency-Key"]);
         const json b = json::parse(p.body);
-        for (auto& m : b["metrics"]) values.insert(m["evt"].get<std::string>() + "=" + m["value"].get<std::string>());
+        for (auto& m : b["metrics"])
+            values.insert(m["evt"].get<std::string>() + "=" + m["value"].get<std::string>());
     }
     EXPECT_EQ(ids.size(), posts.size());  // each request its own id
     EXPECT_EQ(values.count("Start=pj_level_1-1"), 1u);
     for (int s = 0; s < 10; ++s) EXPECT_EQ(values.count("menu_started=" + std::to_string(s)), 1u) << s;
-    EXPECT_EQ(values.count("ga_user=" + json::parse(posts[0].body)["metrics"][0]["value"].get<std::string>()), 1u);
+    EXPECT_EQ(values.count("ga_user=" + json::parse(posts[0].body)["metrics"][0]["value"].get<std::string>()),
+              1u);
 
     // No line of the whole session carries the key, a piece of it, or the query string.
     for (const auto& e : logs.entries()) {
@@ -156,9 +158,9 @@ TEST_F(PrivacyPromises, NothingIsTrackedWhileTheQuestionIsOpenAndEverythingHeldA
 
 TEST_F(PrivacyPromises, ARemoteAnswerWithoutAKnownKeyLeavesTheAdsAsTheyWere) {
     LogCapture logs;
-    startGame();   // the fetch fails
+    startGame();  // the fetch fails
     restart();
-    startGame();   // the fetch answers {"error":"x"}
+    startGame();  // the fetch answers {"error":"x"}
     EXPECT_EQ(remoteCalls.load(), 2);
     EXPECT_TRUE(logs.contains("holds none of the known keys"));
     restart();
@@ -187,7 +189,8 @@ std::map<std::string, NoticeRow> readNotice() {
         if (!std::regex_search(line, m, row)) continue;
         NoticeRow r{m[2], m[3], {}};
         const std::string sent = m[4];
-        for (auto it = std::sregex_iterator(sent.begin(), sent.end(), name); it != std::sregex_iterator(); ++it)
+        for (auto it = std::sregex_iterator(sent.begin(), sent.end(), name); it != std::sregex_iterator();
+             ++it)
             r.names.insert((*it)[1]);
         rows[m[1]] = r;
     }
@@ -202,9 +205,10 @@ TEST_F(PrivacyPromises, TheNoticeNamesEveryRequestAndEveryFieldThatLeaves) {
     LMAnalytics::NewAdEvent(AdAction::Show, analytics::AdType::Interstitial, "house", "ParkingJam");
     runSeconds(0.5);  // the cloud flag is asked for a moment after start
     settle();
-    const std::map<std::string, std::string> settingOf = {
-        {"/geo", "geolocationUrl"}, {"/remote", "remoteSettingsUrl"}, {"/cloud", "cloudRemoteUrl"},
-        {"/v1/tracking", "trackingHost"}};
+    const std::map<std::string, std::string> settingOf = {{"/geo", "geolocationUrl"},
+                                                          {"/remote", "remoteSettingsUrl"},
+                                                          {"/cloud", "cloudRemoteUrl"},
+                                                          {"/v1/tracking", "trackingHost"}};
     std::set<std::string> used;
     for (const Seen& s : requests("")) {
         SCOPED_TRACE(s.method + " " + s.path);

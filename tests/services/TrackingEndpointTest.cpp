@@ -101,7 +101,8 @@ class TrackingEndpoint : public test::AnalyticsFixture {
     }
     // A start with the module talking through this test's client; consent settles when `granted`
     // is given, otherwise it stays pending.
-    LMAPIManager* startTracking(std::optional<bool> granted = true, long timeoutMs = LMAPIManager::kTimeoutMs) {
+    LMAPIManager* startTracking(std::optional<bool> granted = true,
+                                long timeoutMs = LMAPIManager::kTimeoutMs) {
         SceneManager::LoadSceneNow("First");
         api = FindObjectOfType<LMAPIManager>();
         api->client = client.get();
@@ -216,8 +217,10 @@ TEST_F(TrackingEndpoint, HeldEventsGoOutAsOneSignedBatchWithItsOwnId) {
     EXPECT_EQ(events[0].first, "ga_user");
     EXPECT_NEAR(std::stoll(events[0].second), std::stoll(b["metrics"][0]["ts"].get<std::string>()), 1);
     events.erase(events.begin());
-    EXPECT_EQ(events, (std::vector<std::pair<std::string, std::string>>{
-                          {"Start", "pj_level_12-1"}, {"menu_started", "0"}, {"Show-Interstitial", "house-ParkingJam"}}));
+    EXPECT_EQ(
+        events,
+        (std::vector<std::pair<std::string, std::string>>{
+            {"Start", "pj_level_12-1"}, {"menu_started", "0"}, {"Show-Interstitial", "house-ParkingJam"}}));
     EXPECT_EQ(logs.countContaining("[LM APIManager] API POST"), 1);
     EXPECT_FALSE(logs.contains(kKey));  // the key never reaches the log
     EXPECT_EQ(api->queued(), 0u);
@@ -266,11 +269,12 @@ TEST_F(TrackingEndpoint, NoHostOrNoKeyMeansNothingIsSent) {
         const char* key;
         const char* says;
     };
-    const Case cases[] = {{"", kKey, "No trackingHost set"},
-                          {"__server__", "", "No tracking key set"},
-                          {"ftp://127.0.0.1", kKey, "must be an https address"},
-                          {"http://tracking.example.com", kKey, "must be https (plain http only to this machine)"},
-                          {"https://user:pw@tracking.example.com", kKey, "without user, query or fragment"}};
+    const Case cases[] = {
+        {"", kKey, "No trackingHost set"},
+        {"__server__", "", "No tracking key set"},
+        {"ftp://127.0.0.1", kKey, "must be an https address"},
+        {"http://tracking.example.com", kKey, "must be https (plain http only to this machine)"},
+        {"https://user:pw@tracking.example.com", kKey, "without user, query or fragment"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
         Settings::setString("trackingHost", std::string(c.host) == "__server__" ? server.url("") : c.host);
@@ -293,13 +297,14 @@ TEST_F(TrackingEndpoint, TrackingHostsAreHttpsExceptThisMachine) {
         const char* host;
         bool usable;
     };
-    const Case cases[] = {{"tracking.example.com", true},       {"https://tracking.example.com/", true},
-                          {"http://127.0.0.1:8080", true},      {"http://localhost:1", true},
-                          {"http://[::1]:9", true},             {"http://127.0.0.1.example.com", false},
-                          {"http://10.0.0.2", false},           {"http://tracking.example.com", false}};
+    const Case cases[] = {{"tracking.example.com", true},  {"https://tracking.example.com/", true},
+                          {"http://127.0.0.1:8080", true}, {"http://localhost:1", true},
+                          {"http://[::1]:9", true},        {"http://127.0.0.1.example.com", false},
+                          {"http://10.0.0.2", false},      {"http://tracking.example.com", false}};
     for (const Case& c : cases) {
         std::string problem;
-        EXPECT_EQ(!LMAPIManager::trackingUrl(c.host, &problem).empty(), c.usable) << c.host << ": " << problem;
+        EXPECT_EQ(!LMAPIManager::trackingUrl(c.host, &problem).empty(), c.usable)
+            << c.host << ": " << problem;
     }
 }
 
@@ -484,8 +489,9 @@ TEST_F(TrackingEndpoint, TheQueueKeepsTheNewestThousandAcrossRestartsAndSkipsBro
 
 TEST_F(TrackingEndpoint, SealingBatchesOnlyNeverSentRecordsOfTheSameSession) {
     auto record = [](const std::string& session, int i) {
-        return R"({"idfa":"a","bundle_id":"b","session_id":")" + session + R"(","os":"o","build":"1","metrics":[{"evt":"e)" +
-               std::to_string(i) + R"(","value":"0","ts":"1"}]})";
+        return R"({"idfa":"a","bundle_id":"b","session_id":")" + session +
+               R"(","os":"o","build":"1","metrics":[{"evt":"e)" + std::to_string(i) +
+               R"(","value":"0","ts":"1"}]})";
     };
     TrackingQueue q;
     q.load(dataDir);
