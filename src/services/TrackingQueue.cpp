@@ -6,26 +6,17 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <random>
 #include <sstream>
 
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "services/AnalyticsDevice.h"
 
 namespace cs {
 namespace fs = std::filesystem;
 using ordered_json = nlohmann::ordered_json;
 
 namespace {
-bool isId(const std::string& s) {
-    if (s.size() != 36) return false;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? s[i] != '-' : !std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
-    }
-    return true;
-}
-
 bool isRecord(const ordered_json& j) {
     return j.is_object() && j.contains("metrics") && j["metrics"].is_array();
 }
@@ -47,19 +38,7 @@ std::string TrackingQueue::sentPath(const std::string& dataDir) {
 }
 
 std::string TrackingQueue::newId() {
-    thread_local std::mt19937_64 rng = [] {
-        std::random_device rd;
-        std::seed_seq seq{rd(), rd(), rd(), rd()};
-        return std::mt19937_64(seq);
-    }();
-    uint64_t hi = rng(), lo = rng();
-    hi = (hi & ~0xF000ull) | 0x4000ull;                         // version 4
-    lo = (lo & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;  // RFC 4122 variant
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(hi >> 32),
-                  static_cast<unsigned>((hi >> 16) & 0xFFFF), static_cast<unsigned>(hi & 0xFFFF),
-                  static_cast<unsigned>(lo >> 48), static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFull));
-    return buf;
+    return AnalyticsDevice::randomUuid();
 }
 
 void TrackingQueue::load(const std::string& dataDir) {
@@ -104,7 +83,7 @@ void TrackingQueue::load(const std::string& dataDir) {
         const size_t space = line.find(' ');
         if (line[0] != '{' && space != std::string::npos) {
             const std::string id = line.substr(0, space);
-            if (id != "-" && !isId(id)) {
+            if (id != "-" && !AnalyticsDevice::isUuid(id)) {
                 ++skipped;
                 continue;
             }
