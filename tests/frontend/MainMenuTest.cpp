@@ -334,8 +334,7 @@ TEST_F(MainMenu, TrackingSwitchActsAtOnceAndIsRemembered) {
     EXPECT_TRUE(LMTrackingAutorization::isTrackingOptedOut());
     EXPECT_EQ(LMTrackingAutorization::trackingConsent(), TrackingConsent::Refused);
     EXPECT_FALSE(LMTrackingAutorization::personalisedAdsAllowed());
-    SceneManager::LoadSceneNow("MainMenu");
-    frames(1);
+    openMenu();
     EXPECT_FALSE(menu()->tracking->isOn());  // the next visit shows what was chosen
     menu()->tracking->setIsOn(true);
     EXPECT_FALSE(LMTrackingAutorization::isTrackingOptedOut());
