@@ -75,16 +75,13 @@ void BM_EventThroughHub(benchmark::State& state) {
     for (auto _ : state) {
         if (sparse) {  // events a few milliseconds apart, as in play: the writer is asleep each time
             state.PauseTiming();
+            // The frame after the last event, as in play; its share is BM_TrackingModuleFrame's.
+            cs::Engine::frame(1.0f / 60.0f);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             state.ResumeTiming();
         }
         cs::LMAnalytics::NewProgressionEvent(cs::LevelStatus::Complete,
                                              "pj_level_" + std::to_string(++level % 300), "", -1);
-        if (sparse) {  // the frame that follows, as in play; its share is BM_TrackingModuleFrame's
-            state.PauseTiming();
-            cs::Engine::frame(1.0f / 60.0f);
-            state.ResumeTiming();
-        }
     }
     state.SetItemsProcessed(state.iterations());
     cs::AnalyticsLogWriter::instance().flush();
@@ -111,8 +108,8 @@ BENCHMARK(BM_EventThroughHub)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(1000);
 
-// The tracking module's own per-frame share with tracking on: the consent check, the retry timer and
-// the worker's log lines.
+// The tracking module's own per-frame share with tracking on and an event made in the frame: the
+// consent check, the hand-over of the frame's events to the worker, the retry timer, the log lines.
 void BM_TrackingModuleFrame(benchmark::State& state) {
     BenchFolder folder;
     cs::Debug::setEchoToStderr(false);
@@ -130,8 +127,12 @@ void BM_TrackingModuleFrame(benchmark::State& state) {
     cs::LMTrackingAutorization::isATTCompliant = cs::LMTrackingAutorization::isGDPRCompliant =
         cs::LMTrackingAutorization::isCCPACompliant = cs::LMTrackingAutorization::isCOPPACompliant = true;
     cs::LMTrackingAutorization::Initialized();
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (api) api->NewEvent("Complete", "pj_level_12-1");
+        state.ResumeTiming();
         if (api) api->Update();
+    }
     cs::AnalyticsLogWriter::instance().flush();
     cs::Engine::reset();
     cs::LMAnalytics::resetForTests();

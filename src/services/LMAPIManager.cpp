@@ -133,6 +133,7 @@ void LMAPIManager::OnDestroy() {
     privacySubscription_ = 0;
     if (!uplink_) return;
     applyConsent();  // an answer given since the last frame counts
+    uplink_->handOver();
     // The last level's record is usually still travelling when the game closes: give its answer a
     // moment (this is the exit, not a frame), so a delivered record is not sent again next start.
     AnalyticsLogWriter::instance().flush();

@@ -15,6 +15,14 @@ namespace cs {
 namespace {
 using ordered_json = nlohmann::ordered_json;
 
+// An object with room for n members: built member by member, it allocates once for its table (an
+// initialiser list would first build and then copy a list of pairs, on every event).
+ordered_json object(size_t n) {
+    ordered_json j = ordered_json::object();
+    j.get_ref<ordered_json::object_t&>().reserve(n);
+    return j;
+}
+
 // JSON has no NaN or infinity.
 ordered_json number(double v) {
     return std::isfinite(v) ? ordered_json(v) : ordered_json(nullptr);
@@ -65,14 +73,17 @@ void LocalCloudAnalytics::LogEvent(const std::string& name, const std::string& p
 void LocalCloudAnalytics::LogEvent(const std::string& name,
                                    const std::vector<AnalyticsParameter>& parameters) {
     if (!collecting_) return;
-    ordered_json params = ordered_json::object();
+    ordered_json params = object(parameters.size());
     for (const auto& p : parameters) {
         if (const auto* s = std::get_if<std::string>(&p.value))
-            params[p.name] = *s;
+            params.emplace(p.name, *s);
         else
-            params[p.name] = number(std::get<double>(p.value));
+            params.emplace(p.name, number(std::get<double>(p.value)));
     }
-    log_.write({{"event", name}, {"params", std::move(params)}});
+    ordered_json f = object(2);
+    f.emplace("event", name);
+    f.emplace("params", std::move(params));
+    log_.write(std::move(f));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -124,23 +135,31 @@ void GameStatsService::write(ordered_json&& fields) {
 
 void GameStatsService::AddProgressionEvent(ProgressionStatus status, const std::string& progression01,
                                            const std::string& progression02) {
-    write({{"category", "progression"},
-           {"status", name(status)},
-           {"progression01", progression01},
-           {"progression02", progression02}});
+    ordered_json f = object(4);
+    f.emplace("category", "progression");
+    f.emplace("status", name(status));
+    f.emplace("progression01", progression01);
+    f.emplace("progression02", progression02);
+    write(std::move(f));
 }
 
 void GameStatsService::AddProgressionEvent(ProgressionStatus status, const std::string& progression01,
                                            const std::string& progression02, int score) {
-    write({{"category", "progression"},
-           {"status", name(status)},
-           {"progression01", progression01},
-           {"progression02", progression02},
-           {"score", score}});
+    ordered_json f = object(5);
+    f.emplace("category", "progression");
+    f.emplace("status", name(status));
+    f.emplace("progression01", progression01);
+    f.emplace("progression02", progression02);
+    f.emplace("score", score);
+    write(std::move(f));
 }
 
 void GameStatsService::AddDesignEvent(const std::string& eventId, double value) {
-    write({{"category", "design"}, {"eventId", eventId}, {"value", number(value)}});
+    ordered_json f = object(3);
+    f.emplace("category", "design");
+    f.emplace("eventId", eventId);
+    f.emplace("value", number(value));
+    write(std::move(f));
 }
 
 void GameStatsService::AddDesignEvent(const std::string& eventId, double value, const std::string& fields) {

@@ -40,13 +40,16 @@ std::shared_ptr<TrackingUplink> TrackingUplink::open(Config config) {
     return up;
 }
 
-void TrackingUplink::add(TrackingEvent event) {
+void TrackingUplink::handOver() {
+    if (pending_.empty()) return;
     AnalyticsLogWriter::instance().post(
-        [self = shared_from_this(), e = std::move(event)] { self->onAdd(e); });
+        [self = shared_from_this(), events = std::move(pending_)] { self->onAdd(events); });
+    pending_.clear();
 }
 
 void TrackingUplink::setMode(TrackingConsent consent, bool online) {
     if (modeSent_ && consent == sentMode_ && online == sentOnline_) return;
+    handOver();  // what was made before the change is judged as it was
     modeSent_ = true;
     sentMode_ = consent;
     sentOnline_ = online;
@@ -67,6 +70,7 @@ void TrackingUplink::setMode(TrackingConsent consent, bool online) {
 }
 
 void TrackingUplink::update(double realtime, const std::function<void(LogType, const std::string&)>& log) {
+    handOver();
     const int gen = backoffGen_.load(std::memory_order_acquire);
     if (gen != plannedGen_) {
         plannedGen_ = gen;
@@ -90,6 +94,7 @@ void TrackingUplink::update(double realtime, const std::function<void(LogType, c
 }
 
 void TrackingUplink::close() {
+    handOver();
     AnalyticsLogWriter::instance().post([self = shared_from_this()] { self->closed_ = true; });
 }
 
@@ -98,9 +103,9 @@ void TrackingUplink::say(LogType type, std::string line) {
     lines_.emplace_back(type, std::move(line));
 }
 
-void TrackingUplink::onAdd(const TrackingEvent& event) {
+void TrackingUplink::onAdd(const std::vector<TrackingEvent>& events) {
     if (closed_ || mode_ == TrackingConsent::Refused) return;
-    if (int dropped = queue_.push(body(config_.sender, {event})))
+    if (int dropped = queue_.push(body(config_.sender, events)))
         say(LogType::Warning,
             "Tracking queue full: " + std::to_string(dropped) + " oldest record(s) dropped");
     queued_ = queue_.size();

@@ -1,6 +1,6 @@
-// The publisher tracking endpoint's delivery, off the main thread. The frame hands over one event in
-// one move (add); on the analytics writer thread each event becomes a JSON record in the on-disk
-// queue, and whenever consent, network and the last answer allow, the queue's front goes out as one
+// The publisher tracking endpoint's delivery, off the main thread. An event costs the frame one
+// push onto a list, and the frame's events go to the analytics writer thread in one move; there they
+// become one JSON record in the on-disk queue, and whenever consent, network and the last answer allow, the queue's front goes out as one
 // signed POST, batched with the never-sent records behind it and carrying its id in an
 // "Idempotency-Key" header. Delivery is at least once: a record whose answer is lost is sent again
 // with the same id. The main thread keeps the clock: it passes the consent state, the network state
@@ -47,7 +47,9 @@ class TrackingUplink : public std::enable_shared_from_this<TrackingUplink> {
     static std::shared_ptr<TrackingUplink> open(Config config);
 
     // Main thread.
-    void add(TrackingEvent event);
+    void add(TrackingEvent event) { pending_.push_back(std::move(event)); }
+    // The events added since the last call go to the worker (every frame, and before any change).
+    void handOver();
     // Sends only when Granted and online; Refused empties the queue unsent.
     void setMode(TrackingConsent consent, bool online);
     // Retry timer and the worker's log lines; once per frame.
@@ -65,7 +67,7 @@ class TrackingUplink : public std::enable_shared_from_this<TrackingUplink> {
   private:
     explicit TrackingUplink(Config config) : config_(std::move(config)) {}
     // Worker thread.
-    void onAdd(const TrackingEvent& event);
+    void onAdd(const std::vector<TrackingEvent>& events);
     void pump();
     void onAnswer(const std::string& id, const HttpResponse& r);
     void say(LogType type, std::string line);
@@ -84,6 +86,7 @@ class TrackingUplink : public std::enable_shared_from_this<TrackingUplink> {
     std::atomic<double> backoffSeconds_{0.0};
 
     // Main thread.
+    std::vector<TrackingEvent> pending_;
     TrackingConsent sentMode_ = TrackingConsent::Pending;
     bool sentOnline_ = false;
     bool modeSent_ = false;

@@ -154,6 +154,15 @@ class TrackingEndpoint : public test::AnalyticsFixture {
         q.load(dataDir);
         return q;
     }
+    // Read straight from the file, so the live queue's file stays as it is.
+    size_t eventsOnDisk() {
+        AnalyticsLogWriter::instance().flush();
+        std::ifstream in(TrackingQueue::path(dataDir));
+        size_t n = 0;
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty()) n += json::parse(line.substr(line.find(' ') + 1))["metrics"].size();
+        return n;
+    }
     void clearServer() {
         std::lock_guard<std::mutex> lock(mutex);
         received.clear();
@@ -191,7 +200,7 @@ TEST_F(TrackingEndpoint, HeldEventsGoOutAsOneSignedBatchWithItsOwnId) {
     LMAnalytics::NewAdEvent(AdAction::Show, analytics::AdType::Interstitial, "house", "ParkingJam");
     ASSERT_TRUE(settle());
     EXPECT_EQ(client->requestsSent(), 0);  // consent not known: nothing leaves
-    EXPECT_EQ(api->queued(), 4u);          // and nothing is dropped
+    EXPECT_EQ(eventsOnDisk(), 4u);         // and nothing is dropped
 
     settleConsent(true);
     ASSERT_TRUE(settle());
