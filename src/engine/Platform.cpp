@@ -1,4 +1,5 @@
 #include "engine/Platform.h"
+#include "engine/Urls.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -86,14 +87,14 @@ std::string Platform::deviceUniqueIdentifier() {
 bool Platform::openURL(const std::string& url) {
     auto& s = st();
     s.urls.push_back(url);
-    Debug::Log("Opening URL: " + url);
+    Debug::Log("Opening URL: " + loggableUrl(url));
     if (!s.launch) return true;
     // argv, not a shell: a link can never become a command.
     std::string prog = "xdg-open";
     char* argv[] = {prog.data(), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid;
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-        Debug::LogWarning("Could not start xdg-open for " + url);
+        Debug::LogWarning("Could not start xdg-open for " + loggableUrl(url));
         return false;
     }
     // The opener may run for a while (it hands over to a browser); wait for it off the main thread

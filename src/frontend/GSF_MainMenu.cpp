@@ -20,6 +20,7 @@
 #include "frontend/ScreenFader.h"
 #include "services/GSF_AdsManager.h"
 #include "services/LMAnalytics.h"
+#include "services/LMTrackingAutorization.h"
 #include "services/RemoteConfig.h"
 
 namespace cs {
@@ -115,6 +116,7 @@ void GSF_MainMenu::MenuSetup() {
         selectQualitylevel(q);
     }
     if (vibration) ui::setToggleSilently(vibration.get(), save.usevibration);
+    if (tracking) ui::setToggleSilently(tracking.get(), LMTrackingAutorization::trackingSwitchOn());
 
     for (int k = 0; k < 3; ++k) {
         if (Toggle* t = qualityButtons[k].get()) t->AddListener([this, k](bool) { selectQualitylevel(k); });
@@ -126,6 +128,8 @@ void GSF_MainMenu::MenuSetup() {
             GSF_SaveLoad::SaveProgress();
         });
     }
+    if (Toggle* t = tracking.get())
+        t->AddListener([](bool on) { LMTrackingAutorization::SetTrackingOptOut(!on); });
     if (Slider* s = sfxSlider.get()) s->AddListener([this](float) { SetSoundVolume(); });
 
     if (PlayerPrefs::GetInt("PowerUpsGift", 0) == 0) {

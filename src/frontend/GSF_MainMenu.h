@@ -71,6 +71,8 @@ class GSF_MainMenu : public Component {
     std::string moreGamesLink;
     std::array<Ref<Toggle>, 3> qualityButtons;
     Ref<Toggle> vibration;
+    // Tracking and personalised ads, honoured at once.
+    Ref<Toggle> tracking;
     Ref<Slider> sfxSlider;
     std::vector<ChallangeLevelButton> challangeLevelsArr;
     // Store tabs and their panels.

@@ -11,6 +11,7 @@
 #include "services/AnalyticsDevice.h"
 #include "services/LMAnalytics.h"
 #include "services/LMMMP.h"
+#include "services/LMTrackingAutorization.h"
 #include "services/RevenueEvents.h"
 
 namespace cs {
@@ -131,6 +132,13 @@ void LMAttribution::Initialize() {
         return;
     }
     initialized = true;
+    if (!allowed()) {
+        Log("No tracking consent: attribution stays off" +
+            (held_.empty() ? std::string()
+                           : "; " + std::to_string(held_.size()) + " held impression(s) deleted"));
+        held_.clear();
+        return;
+    }
     Log("Initialization started");
     service_ = std::make_unique<LocalAttribution>(Settings::getString("attributionService", "attribution"));
     LocalAttribution::Config config;
@@ -145,6 +153,13 @@ void LMAttribution::Initialize() {
     };
     service_->Start(std::move(config));
     updateCounters();
+    auto held = std::move(held_);
+    held_.clear();
+    for (auto& [format, info] : held) track(format, info);
+}
+
+bool LMAttribution::allowed() const {
+    return LMTrackingAutorization::trackingConsent() == TrackingConsent::Granted;
 }
 
 void LMAttribution::updateCounters() {
@@ -196,9 +211,16 @@ void LMAttribution::AttributionChanged(const std::string& network) {
 }
 
 void LMAttribution::Revenue(const std::string& format, const LMadInfo& info) {
-    if (!service_)
-        service_ =
-            std::make_unique<LocalAttribution>(Settings::getString("attributionService", "attribution"));
+    if (!initialized) {
+        // Consent is not known yet: the impression waits for the answer.
+        if (held_.size() < 200) held_.emplace_back(format, info);
+        return;
+    }
+    if (!service_ || !allowed()) return;
+    track(format, info);
+}
+
+void LMAttribution::track(const std::string& format, const LMadInfo& info) {
     if (format == "INTER") {
         service_->TrackEvent(settings.InterEventToken, 0.0, "USD");
     } else if (format == "REWARDED") {

@@ -64,15 +64,11 @@ bool LMMaxSettings::isWellFormedKey(const std::string& key) {
 }
 
 std::string LMMaxSettings::masked(const std::string& key) {
+    // Only the length: even a few characters of a key narrow it down for whoever reads the log.
     if (key.empty()) return "(none)";
     std::string out = "(";
     out += std::to_string(key.size());
-    out += " characters";
-    if (key.size() > 8) {
-        out += ", ending ";
-        out.append(key, key.size() - 4, 4);
-    }
-    out += ")";
+    out += " characters)";
     return out;
 }
 
@@ -102,6 +98,10 @@ void LMMax::InitializeCallbacks() {
         unsubscribe_.push_back([&event, id] { event.Unsubscribe(id); });
     };
     on(LMMediation::Initialisation, [this] { Initialize(); });
+    // Switched off in the settings: personalised ads stop with the next request, not the next start.
+    on(LMTrackingAutorization::OnPrivacyChanged, [this] {
+        if (service_) service_->SetHasUserConsent(LMTrackingAutorization::personalisedAdsAllowed());
+    });
     LMMediation::SubscribeInitializeAds([this] { InitializeAds(); });
     unsubscribe_.push_back([] { LMMediation::UnsubscribeInitializeAds(); });
     on(LMMediation::ShowBan, [this] { ShowBannerAd(); });
@@ -128,14 +128,17 @@ void LMMax::Initialize() {
     bannerAdUnitId = st.androidBannerAdUnitId;
     service_ =
         serviceFactory ? serviceFactory() : std::make_unique<HouseAdService>(HouseAdSettings::fromSettings());
-    service_->SetHasUserConsent(LMTrackingAutorization::HasFullConsent());
+    service_->SetHasUserConsent(LMTrackingAutorization::personalisedAdsAllowed());
     service_->SetIsAgeRestrictedUser(false);
     service_->SetDoNotSell(false);
     if (!st.sdkKey.empty() && !LMMaxSettings::isWellFormedKey(st.sdkKey))
         LogWarning("SDK key " + LMMaxSettings::masked(st.sdkKey) + " is not 86 letters, digits, '-' or '_'");
     service_->SetSdkKey(st.sdkKey);
-    service_->OnSdkInitializedEvent.Subscribe(
-        [](bool consentDialogApplies) { LMTrackingAutorization::isGDPRCompliant = consentDialogApplies; });
+    service_->OnSdkInitializedEvent.Subscribe([](bool consentDialogApplies) {
+        // The settings' switch says nothing about the GDPR answer; it must not overwrite it.
+        if (!LMTrackingAutorization::isTrackingOptedOut())
+            LMTrackingAutorization::isGDPRCompliant = consentDialogApplies;
+    });
     service_->SetUserId(Platform::deviceUniqueIdentifier());
     service_->InitializeSdk();
     Log("Initializing LumaroAds");

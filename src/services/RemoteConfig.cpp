@@ -10,6 +10,7 @@
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/Urls.h"
 #include "services/HttpClient.h"
 #include "services/RemoteDefaults.h"
 
@@ -62,13 +63,13 @@ bool RemoteConfigResponse::parse(const std::string& text, std::string* why) {
     for (auto& [k, v] : j.items()) {
         if (v.is_boolean()) {
             bools_[k] = v.get<bool>();
-            ints_[k] = v.get<bool>() ? 1 : 0;
         } else if (v.is_number_integer() || v.is_number_unsigned()) {
             const long long n = v.is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(
                                                              v.get<unsigned long long>(), 1ull << 40))
                                                        : v.get<long long>();
             ints_[k] = n;
-            bools_[k] = n != 0;
+            // Switches are stored as 1/0, and some consoles send them that way.
+            if (n == 0 || n == 1) bools_[k] = n == 1;
         }
         // Anything else (text, fractions, tables) reads as missing.
     }
@@ -91,7 +92,7 @@ void RemoteSettingsService::FetchConfigs(const Attributes&, const Attributes&) {
     if (url.empty() || !Platform::isNetworkReachable()) return;
     HttpClient::shared().send(HttpRequest::get(url, kTimeoutMs), [url](const HttpResponse& r) {
         if (!r.ok()) {
-            Debug::LogWarning("Remote settings: fetch from " + url + " failed (" +
+            Debug::LogWarning("Remote settings: fetch from " + loggableUrl(url) + " failed (" +
                               (r.transferred() ? "HTTP " + std::to_string(r.status) : r.error) +
                               "); keeping the stored values");
             return;
@@ -99,7 +100,7 @@ void RemoteSettingsService::FetchConfigs(const Attributes&, const Attributes&) {
         RemoteConfigResponse response;
         std::string why;
         if (!response.parse(r.body, &why)) {
-            Debug::LogWarning("Remote settings: the answer from " + url + " is " + why +
+            Debug::LogWarning("Remote settings: the answer from " + loggableUrl(url) + " is " + why +
                               "; keeping the stored values");
             return;
         }
@@ -157,7 +158,21 @@ void AdsRemoteConfigManager::LoadStored() {
     }
 }
 
+bool AdsRemoteConfigManager::holdsKnownValue(const RemoteConfigResponse& r) {
+    for (const Entry& e : kEntries)
+        if (e.flag ? r.hasBool(e.key) : r.hasInt(e.key)) return true;
+    return false;
+}
+
 void AdsRemoteConfigManager::ApplyConfig(const RemoteConfigResponse& r) {
+    // An answer that is not a configuration at all (an error page in JSON, another service's
+    // object) would switch every ad off for good below; it is not one to act on.
+    if (!holdsKnownValue(r)) {
+        Debug::LogWarning(
+            "Remote settings: the answer holds none of the known keys with a value of its type; keeping the "
+            "stored values");
+        return;
+    }
     // A key the answer lacks switches its feature off or sets its count to 0.
     for (const Entry& e : kEntries) {
         if (e.flag) {

@@ -4,17 +4,18 @@
 
 #include <filesystem>
 
+#include "core/ModeRegistry.h"
 #include "core/PlayerPrefHandler.h"
+#include "core/Settings.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
 #include "frontend/LevelInformation.h"
-#include "core/ModeRegistry.h"
 #include "frontend/MenuFixture.h"
 #include "services/GSF_AdsManager.h"
+#include "services/LMTrackingAutorization.h"
 #include "services/RemoteConfig.h"
 #include "support/LoopbackServer.h"
-#include "core/Settings.h"
 
 namespace cs {
 namespace {
@@ -346,6 +347,25 @@ TEST_F(MainMenu, VibrationToggleIsSavedInTheRecord) {
     SaveData::Instance->usevibration = true;
     GSF_SaveLoad::LoadProgress();
     EXPECT_FALSE(SaveData::Instance->usevibration);
+}
+
+TEST_F(MainMenu, TrackingSwitchActsAtOnceAndIsRemembered) {
+    seed([](SaveData&) {});
+    GSF_MainMenu* m = openMenu();
+    ASSERT_TRUE(m->tracking);
+    EXPECT_TRUE(m->tracking->isOn());
+    int changes = 0;
+    LMTrackingAutorization::OnPrivacyChanged.Subscribe([&changes] { ++changes; });
+    m->tracking->setIsOn(false);  // no SAVE needed
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(LMTrackingAutorization::isTrackingOptedOut());
+    EXPECT_EQ(LMTrackingAutorization::trackingConsent(), TrackingConsent::Refused);
+    EXPECT_FALSE(LMTrackingAutorization::personalisedAdsAllowed());
+    openMenu();
+    EXPECT_FALSE(menu()->tracking->isOn());  // the next visit shows what was chosen
+    menu()->tracking->setIsOn(true);
+    EXPECT_FALSE(LMTrackingAutorization::isTrackingOptedOut());
+    LMTrackingAutorization::OnPrivacyChanged.Clear();
 }
 
 TEST_F(MainMenu, ModeButtonLoadsItsSceneBehindTheLoadingBar) {

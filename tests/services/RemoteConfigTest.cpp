@@ -184,6 +184,39 @@ TEST_F(RemoteConfig, AdJumpBelowTwoGivesTheDensestSpacing) {
     }
 }
 
+TEST_F(RemoteConfig, OnlyAnAnswerWithAKnownKeyOfItsTypeIsTaken) {
+    struct Case {
+        const char* answer;
+        bool taken;
+    };
+    const Case cases[] = {
+        {R"({"error":"maintenance"})", false},
+        {R"({})", false},
+        {R"({"AdJump":"3","BannerShow":"yes","Gameplay":2})", false},  // known keys, wrong types
+        {R"({"adjump":3})", false},                                    // names are exact
+        {R"({"AdJump":3})", true},
+        {R"({"Gameplay":true,"error":"x"})", true},
+        {R"({"BannerShow":1})", true},  // switches may come as 1/0, as they are stored
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        PlayerPrefs::DeleteAll();
+        SceneManager::LoadSceneNow("First");
+        frames(1);
+        RemoteConfigResponse r;
+        ASSERT_TRUE(r.parse(c.answer));
+        LogCapture logs;
+        manager()->ApplyConfig(r);
+        EXPECT_EQ(logs.contains("holds none of the known keys"), !c.taken);
+        EXPECT_EQ(PlayerPrefs::HasKey("BannerShow"), c.taken);
+        // Untaken, the first-run defaults stay: banners and gameplay interstitials on.
+        if (!c.taken) {
+            EXPECT_TRUE(manager()->CanShowBannerAd());
+            EXPECT_TRUE(manager()->CanShowInterstitialAd(PlaceholderName::Gameplay));
+        }
+    }
+}
+
 TEST_F(RemoteConfig, BadAnswersAndSilentServersLeaveTheStoredValues) {
     test::SilentServer silent;
     std::ofstream(dataDir + "/remote.json") << "{\"AdJump\": 9";  // cut short
