@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -41,6 +42,9 @@ bool parseSize(const std::string& s, int& w, int& h) {
 
 int main(int argc, char** argv) {
     using namespace cs;
+    // Under a file-size limit a write past it fails with EFBIG, which every writer handles like a
+    // full disk, instead of the signal ending the game.
+    std::signal(SIGXFSZ, SIG_IGN);
     CLI::App cli{"Curbside - a car-parking puzzle game"};
     AppOptions& opt = AppOptions::get();
     std::string size, settingsPath, logPath, dataDir;

@@ -1,4 +1,5 @@
 #include "engine/UiAutomation.h"
+#include "engine/JsonBounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -446,7 +447,7 @@ std::optional<Key> keyFromName(const std::string& name) {
 }
 
 std::optional<Script> parseScript(const std::string& text, std::string* error) {
-    const json j = json::parse(text, nullptr, false);
+    const json j = parseJsonOrDiscarded<json>(text);
     auto fail = [&](const std::string& why) -> std::optional<Script> {
         if (error) *error = why;
         return std::nullopt;

@@ -98,6 +98,9 @@ void GSF_MainMenu::MenuSetup() {
     AudioListener::pause = false;
     GameManager::Instance().isChallangeLevel = false;
     if (ExitDialogue) ExitDialogue->SetActive(false);
+    // Once, on the first menu after a load had to repair or replace a file.
+    if (TakeDamagedFileNotice() && linkToast)
+        ShowToast(linkToast.get(), kDamagedFileNotice, ui::palette::ink, 4.0f);
 
     if (PlayerPrefs::HasKey("MASTER_VOLUME")) {
         AudioListener::volume = PlayerPrefs::GetFloat("MASTER_VOLUME");

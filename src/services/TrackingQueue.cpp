@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/Files.h"
+#include "engine/JsonBounds.h"
 #include "engine/Log.h"
 #include "services/AnalyticsLogWriter.h"
 
@@ -62,7 +63,7 @@ void TrackingQueue::load(const std::string& dataDir) {
     while (std::getline(in, line)) {
         if (index++ < delivered) continue;
         if (line.empty()) continue;
-        auto j = nlohmann::json::parse(line, nullptr, false);
+        auto j = parseJsonOrDiscarded<nlohmann::json>(line);
         if (!j.is_object() || !j.contains("metrics") || !j["metrics"].is_array()) {
             ++skipped;
             continue;
