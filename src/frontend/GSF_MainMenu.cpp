@@ -99,8 +99,8 @@ void GSF_MainMenu::MenuSetup() {
     GameManager::Instance().isChallangeLevel = false;
     if (ExitDialogue) ExitDialogue->SetActive(false);
     // Once, on the first menu after a load had to repair or replace a file.
-    if (TakeDamagedFileNotice() && linkToast)
-        ShowToast(linkToast.get(), kDamagedFileNotice, ui::palette::ink, 4.0f);
+    if (TakeDamagedFileNotice() && fileNotice)
+        ShowToast(fileNotice.get(), kDamagedFileNotice, ui::palette::ink, 5.0f);
 
     if (PlayerPrefs::HasKey("MASTER_VOLUME")) {
         AudioListener::volume = PlayerPrefs::GetFloat("MASTER_VOLUME");

@@ -209,6 +209,7 @@ void buildMainMenuScene(Scene&) {
 
     // A hint line for closed modes, just under the cards.
     Text* hint = toast(c, "Hint", {0.5f, cy(1030)}, {980, 76}, 40);
+    menu->fileNotice = toast(c, "FileNotice", {0.5f, cy(1300)}, {960, 72}, 34);
 
     // Two layouts; the choice between them is made once per installation.
     const ModeCardInfo jam{"ParkingJamCard", "PARKING JAM", "Swipe every car out", palette::accent, 0, 0};
