@@ -386,7 +386,8 @@ ScriptStep parseStep(const json& s, size_t i) {
     if (!s.is_object())
         throw ParseError{"step " + std::to_string(i) +
                          ": must be an object such as {\"at\": 1, \"tap\": \"Canvas/PlayButton\"}"};
-    static const std::set<std::string> known = {"at", "tap", "drag", "duration", "key", "waitFor", "timeout"};
+    static const std::set<std::string> known = {"at",      "tap",     "drag",   "duration",
+                                                "key",     "waitFor", "timeout", "dismiss"};
     for (auto it = s.begin(); it != s.end(); ++it)
         if (!known.count(it.key()))
             bad(i, it.key(), "is not a step field (at, tap, drag, duration, key, waitFor, timeout)");
@@ -399,6 +400,7 @@ ScriptStep parseStep(const json& s, size_t i) {
     st.at = number(s, i, "at", 0.0, false);
     if (s.contains("duration") && !s.contains("drag")) bad(i, "duration", "belongs to a drag");
     if (s.contains("timeout") && !s.contains("waitFor")) bad(i, "timeout", "belongs to a waitFor");
+    if (s.contains("dismiss") && !s.contains("waitFor")) bad(i, "dismiss", "belongs to a waitFor");
     if (s.contains("tap")) {
         const json& v = s["tap"];
         if (v.is_string()) {
@@ -430,6 +432,12 @@ ScriptStep parseStep(const json& s, size_t i) {
             bad(i, "waitFor", "must be an element path");
         st.path = s["waitFor"].get<std::string>();
         st.timeout = number(s, i, "timeout", 10.0, true);
+        if (s.contains("dismiss")) {
+            if (!s["dismiss"].is_string() || s["dismiss"].get<std::string>().empty())
+                bad(i, "dismiss", "must be an element path");
+            else
+                st.dismiss = s["dismiss"].get<std::string>();
+        }
     }
     return st;
 }
@@ -564,6 +572,27 @@ void ScriptRunner::start(const ScriptStep& s, double now) {
     }
 }
 
+void ScriptRunner::injectDue() {
+    while (!pending_.empty() && pending_.front().frameOffset <= frame_) {
+        const RawEvent e = pending_.front();
+        pending_.erase(pending_.begin());
+        switch (e.kind) {
+            case RawEvent::Down:
+                Input::pointerDown(0, toInput(e.pos));
+                break;
+            case RawEvent::Move:
+                Input::pointerMove(0, toInput(e.pos));
+                break;
+            case RawEvent::Up:
+                Input::pointerUp(0, toInput(e.pos));
+                break;
+            case RawEvent::KeyPress:
+                Input::keyDown(e.key);
+                break;
+        }
+    }
+}
+
 void ScriptRunner::beforeFrame(double now, double frameDt) {
     fixedFrame_ = frameDt > 0 ? frameDt : fixedFrame_;
     // Half a frame of slack: step times are sums of frame times, exact up to rounding.
@@ -571,12 +600,28 @@ void ScriptRunner::beforeFrame(double now, double frameDt) {
     for (;;) {
         if (waiting_) {
             const ScriptStep& s = script_.steps[next_ - 1];
+            if (!pending_.empty()) {  // a dismissing tap still in flight
+                injectDue();
+                ++frame_;
+                return;
+            }
             std::string err;
             GameObject* go = findByPath(s.path, &err);
             if (go && isReady(go)) {
                 waiting_ = false;
                 prevEnd_ = now;
                 continue;
+            }
+            if (!s.dismiss.empty()) {
+                std::string ignored;
+                GameObject* cover = findByPath(s.dismiss, &ignored);
+                if (auto p = cover && isReady(cover) ? tapPointOf(cover) : std::nullopt) {
+                    frame_ = 0;
+                    pending_ = {{0, RawEvent::Down, *p, Key::Escape}, {1, RawEvent::Up, *p, Key::Escape}};
+                    injectDue();
+                    ++frame_;
+                    return;
+                }
             }
             if (now - waitStarted_ > s.timeout + 1e-9) {
                 fail("step " + std::to_string(next_) + ": waitFor \"" + s.path + "\" timed out after " +
@@ -586,24 +631,7 @@ void ScriptRunner::beforeFrame(double now, double frameDt) {
             return;
         }
         if (!pending_.empty()) {
-            while (!pending_.empty() && pending_.front().frameOffset <= frame_) {
-                const RawEvent e = pending_.front();
-                pending_.erase(pending_.begin());
-                switch (e.kind) {
-                    case RawEvent::Down:
-                        Input::pointerDown(0, toInput(e.pos));
-                        break;
-                    case RawEvent::Move:
-                        Input::pointerMove(0, toInput(e.pos));
-                        break;
-                    case RawEvent::Up:
-                        Input::pointerUp(0, toInput(e.pos));
-                        break;
-                    case RawEvent::KeyPress:
-                        Input::keyDown(e.key);
-                        break;
-                }
-            }
+            injectDue();
             if (pending_.empty()) {
                 prevEnd_ = now;
                 continue;
