@@ -25,7 +25,8 @@ for n in "${names[@]}"; do
   mkdir -p "$work"
   seeds="$PWD/fuzz/corpus/$n"
   [ -d "$seeds" ] || seeds=""
-  (cd "$out" && exec "$bin/fuzz_$n" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # Inputs up to 256 KB: the deep-nesting seeds (100 000 levels) must fit.
+  (cd "$out" && exec "$bin/fuzz_$n" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
       -print_final_stats=1 "corpus-$n" ${seeds:+"$seeds"}) >"$out/$n.log" 2>&1 &
   pids+=("$!")
 done

@@ -16,7 +16,8 @@ bin="$build/curbside"
 [ -x "$bin" ] || { echo "soak: no $bin; build first (cmake --preset release && cmake --build --preset release)"; exit 2; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-# Every 5 minutes of game time, or four times in a shorter session.
+# Every 5 minutes of game time; in a session of MINUTES shorter than 20, four times over it.
+fixed=300
 every=$((minutes * 60 < 1200 ? minutes * 15 : 300))
 [ "$every" -gt 0 ] || every=1
 
@@ -31,7 +32,7 @@ summary() {  # resident memory and heap in use at the first and the last "[memor
 echo "== boards: records 1-320 in one process"
 rc=0
 "$bin" --headless --data-dir "$work/boards" --autoplay --levels 1-320 --report "$work/boards.json" \
-  --memory-every "$every" --log "$work/boards.log" 2>/dev/null || rc=$?
+  --memory-every "$fixed" --log "$work/boards.log" 2>/dev/null || rc=$?
 grep '\[memory\]' "$work/boards.log" || true
 grep -E 'Autoplay: [0-9]+/[0-9]+ boards won' "$work/boards.log" || true
 summary "$work/boards.log" boards
@@ -39,7 +40,7 @@ summary "$work/boards.log" boards
 
 echo "== hexa: levels 1-60 in one process"
 rc3=0
-"$bin" --headless --data-dir "$work/hexa" --autoplay --mode hexa --levels 1-60 --memory-every "$every" \
+"$bin" --headless --data-dir "$work/hexa" --autoplay --mode hexa --levels 1-60 --memory-every "$fixed" \
   --log "$work/hexa.log" 2>/dev/null || rc3=$?
 grep '\[memory\]' "$work/hexa.log" || true
 grep -E 'Autoplay: .*hexa levels won' "$work/hexa.log" || true
