@@ -233,11 +233,18 @@ std::string listOf(const std::vector<GameObject*>& objs, const std::string& pref
 
 }  // namespace
 
-const std::vector<std::string>& worldTags() {
-    static const std::vector<std::string> tags = {"Draggable",    "transparentCube", "StandPoint",
-                                                  "ParkingPoint", "PurchaseButton",  "HexaNode",
-                                                  "granny",       "train"};
+namespace {
+std::vector<std::string>& worldTagList() {
+    static std::vector<std::string> tags;
     return tags;
+}
+}  // namespace
+
+const std::vector<std::string>& worldTags() { return worldTagList(); }
+
+void addWorldTag(const std::string& tag) {
+    std::vector<std::string>& tags = worldTagList();
+    if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
 }
 
 std::string pathOf(const GameObject* go) {

@@ -31,6 +31,8 @@ GameObject* findByPath(const std::string& path, std::string* error);
 
 // The objects a player touches in the 3D scene, by tag.
 const std::vector<std::string>& worldTags();
+// The modes add the tags of their touchable objects (the mode registry does it for them).
+void addWorldTag(const std::string& tag);
 
 // The dump as JSON text: {"t", "scene", "size", "elements", "world", "camera"}.
 std::string dumpJson(double t);

@@ -16,7 +16,7 @@
 #include "lot/GameController.h"
 #include "lot/LotInput.h"
 #include "lot/LotPoints.h"
-#include "scenes/AppOptions.h"
+#include "core/AppOptions.h"
 #include "services/AdDismissal.h"
 #include "services/HouseAdService.h"
 

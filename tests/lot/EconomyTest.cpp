@@ -8,6 +8,8 @@
 #include "LotFixture.h"
 #include "core/GameManager.h"
 #include "engine/Time.h"
+#include "lot/LotMode.h"
+#include "parkingjam/ParkingJamMode.h"
 
 namespace cs {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "core/Settings.h"
 #include "engine/UI.h"
+#include "parkingjam/ParkingJamMode.h"
 #include "services/GSF_AdsManager.h"
 #include "services/HouseAdService.h"
 #include "services/LMMax.h"
