@@ -13,7 +13,7 @@
 
 #include "core/GameManager.h"
 #include "engine/Files.h"
-#include "engine/JsonBounds.h"
+#include "engine/json/JsonBounds.h"
 #include "engine/JsonNumbers.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Files.h"
-#include "engine/JsonBounds.h"
+#include "engine/json/JsonBounds.h"
 #include "engine/JsonNumbers.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"

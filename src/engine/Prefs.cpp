@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/Files.h"
-#include "engine/JsonBounds.h"
+#include "engine/json/JsonBounds.h"
 #include "engine/JsonNumbers.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"

@@ -1,5 +1,4 @@
 #include "engine/UiAutomation.h"
-#include "engine/JsonBounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 
 #include "engine/Files.h"
 #include "engine/Object.h"
+#include "engine/json/JsonBounds.h"
 #include "engine/Physics.h"
 #include "engine/Render.h"
 #include "engine/Scene.h"

@@ -6,7 +6,7 @@
 
 #include "core/Settings.h"
 #include "engine/Files.h"
-#include "engine/JsonBounds.h"
+#include "engine/json/JsonBounds.h"
 #include "engine/Prefs.h"
 #include "engine/Resources.h"
 #include "engine/Saturating.h"

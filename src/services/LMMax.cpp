@@ -5,7 +5,7 @@
 
 #include "core/Settings.h"
 #include "engine/Files.h"
-#include "engine/JsonBounds.h"
+#include "engine/json/JsonBounds.h"
 #include "engine/Platform.h"
 #include "engine/Resources.h"
 #include "engine/Time.h"

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Settings.h"
-#include "engine/JsonBounds.h"
+#include "engine/json/JsonBounds.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/UI.h"

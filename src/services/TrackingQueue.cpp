@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "engine/Files.h"
-#include "engine/JsonBounds.h"
+#include "engine/json/JsonBounds.h"
 #include "engine/Log.h"
 #include "services/AnalyticsLogWriter.h"
 

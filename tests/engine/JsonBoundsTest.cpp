@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/JsonBounds.h"
+#include "engine/json/JsonBounds.h"
 
 namespace cs {
 namespace {

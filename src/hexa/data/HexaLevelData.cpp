@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "engine/JsonBounds.h"
+#include "engine/json/JsonBounds.h"
 
 namespace cs::hexa {
 

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/JsonBounds.h"
+#include "engine/json/JsonBounds.h"
 
 namespace cs {
 namespace {
