@@ -3,17 +3,18 @@
 # seed corpora in fuzz/corpus/<name>. Builds the fuzz preset first (clang). A crash, a sanitizer
 # report, a hang (one input over 10 s) or running out of memory fails the run.
 #   scripts/fuzz.sh [SECONDS] [NAME...]     e.g. scripts/fuzz.sh 300 save levels
+#   FUZZ_JOBS=8 scripts/fuzz.sh 20 save     builds with at most 8 jobs
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-20}"
 shift || true
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
-
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
   for f in fuzz/fuzz_*.cpp; do n="$(basename "$f" .cpp)"; names+=("${n#fuzz_}"); done
 fi
+# Only the targets asked for; FUZZ_JOBS caps the build's parallelism on a shared machine.
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "${FUZZ_JOBS:-$(nproc)}" --target "${names[@]/#/fuzz_}"
 
 bin="$PWD/build/fuzz/fuzz"
 out=build/fuzz/runs
