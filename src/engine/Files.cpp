@@ -104,6 +104,28 @@ bool writeFileAtomic(const std::string& path, const std::string& contents, std::
     return true;
 }
 
+std::FILE* openForAppend(const std::string& path, std::string* error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (error) *error = std::string("cannot open: ") + std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (error) *error = "not a regular file";
+        return nullptr;
+    }
+    // Writes to a regular file never wait anyway; the flag only kept the open from blocking.
+    ::fcntl(fd, F_SETFL, O_WRONLY | O_APPEND);
+    std::FILE* f = ::fdopen(fd, "ab");
+    if (!f) {
+        if (error) *error = std::string("cannot open: ") + std::strerror(errno);
+        ::close(fd);
+    }
+    return f;
+}
+
 std::optional<std::string> keepFileAside(const std::string& path, bool move, std::string* error) {
     namespace fs = std::filesystem;
     const auto seconds =

@@ -1,6 +1,7 @@
 // File helpers shared by everything that persists: whole-file reads and crash-safe replacement.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,10 @@ std::optional<std::string> readTextFile(const std::string& path, std::string* er
 // never leaves a half-written file. On failure the old file is untouched, the temporary removed,
 // and the reason is returned in *error.
 bool writeFileAtomic(const std::string& path, const std::string& contents, std::string* error = nullptr);
+
+// Opens a file for appending ("ab"), creating it; nullptr with the reason when it cannot be opened or
+// is not a regular file. A FIFO in its place is refused instead of waited on.
+std::FILE* openForAppend(const std::string& path, std::string* error = nullptr);
 
 // Keeps a damaged file for recovery by hand under "<path>.corrupt-<unix seconds>" (with "-2", "-3"
 // ... when that name is taken): moved there, or with move false copied there byte for byte. A move

@@ -88,7 +88,7 @@ int TrackingQueue::push(std::string body) {
         AnalyticsLogWriter::instance().post([file = path(dataDir_), line = std::move(body)] {
             std::error_code ec;
             fs::create_directories(fs::path(file).parent_path(), ec);
-            std::FILE* f = std::fopen(file.c_str(), "ab");
+            std::FILE* f = openForAppend(file);
             bool ok =
                 f && std::fwrite(line.data(), 1, line.size(), f) == line.size() && std::fputc('\n', f) != EOF;
             if (f) ok = std::fclose(f) == 0 && ok;

@@ -54,6 +54,20 @@ TEST_F(HostileFilesRun, FifoInPlaceOfPrefsIsRefusedNotWaitedOn) {
     EXPECT_TRUE(fs::is_regular_file(data() + "/prefs.json")) << "the next save put a real file there";
 }
 
+// The analytics writer appends to its logs from its own thread, which the game waits on at times.
+TEST_F(HostileFilesRun, FifoInPlaceOfAnAnalyticsLogIsRefusedNotWaitedOn) {
+    fs::create_directories(data() + "/analytics");
+    ASSERT_EQ(::mkfifo((data() + "/analytics/gamestats.jsonl").c_str(), 0600), 0);
+    const std::string bin = std::string(CURBSIDE_BINARY_DIR) + "/curbside";
+    const std::string log = dir + "/stderr.txt";
+    const int rc = std::system(("timeout 60 '" + bin + "' --headless --data-dir '" + data() +
+                                "' --scene MainMenu --seconds 3 2>'" + log + "' >/dev/null")
+                                   .c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 0) << "124 is the timeout: the game waited on the FIFO";
+    EXPECT_NE(readAll(log).find("gamestats.jsonl cannot be written"), std::string::npos);
+}
+
 // Under a file-size limit of one block the log alone passes it at once: each write past it fails
 // like one to a full disk instead of the signal ending the game.
 TEST_F(HostileFilesRun, FileSizeLimitEndsNoWriteButTheWrite) {
