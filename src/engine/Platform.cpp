@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/Files.h"
 #include "engine/KeepScreenAwake.h"
 #include "engine/Log.h"
 
@@ -73,14 +74,17 @@ std::string Platform::deviceUniqueIdentifier() {
     std::ifstream mid("/etc/machine-id");
     std::string id;
     if (mid >> id && id.size() >= 16) return cached = id;
-    fs::path stored = fs::path(dataPath()) / "device-id";
-    std::ifstream in(stored);
-    if (in >> id && !id.empty()) return cached = id;
+    const std::string stored = (fs::path(dataPath()) / "device-id").string();
+    // Through the regular-file read and the atomic write: a FIFO left under the name is never waited on.
+    if (auto text = readTextFile(stored, nullptr, 4096)) {
+        std::istringstream is(*text);
+        if (is >> id && !id.empty()) return cached = id;
+    }
     std::random_device rd;
     std::ostringstream os;
     for (int i = 0; i < 4; ++i) os << std::hex << rd();
     id = os.str();
-    std::ofstream(stored) << id;
+    writeFileAtomic(stored, id);
     return cached = id;
 }
 

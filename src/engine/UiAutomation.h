@@ -55,6 +55,9 @@ struct ScriptStep {
     std::vector<glm::dvec2> points;  // y-down pixels; one for a tap, two or more for a drag
     double duration = 0.0;           // drag
     double timeout = 10.0;           // waitFor
+    // waitFor: while waiting, tap this element whenever it is ready, as a player closes an ad card
+    // that comes up over the screen at a moment no script can know.
+    std::string dismiss;
     Key key = Key::Escape;
 };
 
@@ -95,6 +98,8 @@ class ScriptRunner {
     };
     void start(const ScriptStep& s, double now);
     void fail(const std::string& why);
+    // Injects the pending events due in this frame.
+    void injectDue();
 
     Script script_;
     size_t next_ = 0;

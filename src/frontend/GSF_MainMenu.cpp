@@ -103,6 +103,9 @@ void GSF_MainMenu::MenuSetup() {
     AudioListener::pause = false;
     GameManager::Instance().isChallangeLevel = false;
     if (ExitDialogue) ExitDialogue->SetActive(false);
+    // Once, on the first menu after a load had to repair or replace a file.
+    if (TakeDamagedFileNotice() && fileNotice)
+        ShowToast(fileNotice.get(), kDamagedFileNotice, ui::palette::ink, 5.0f);
 
     if (PlayerPrefs::HasKey("MASTER_VOLUME")) {
         AudioListener::volume = PlayerPrefs::GetFloat("MASTER_VOLUME");

@@ -52,6 +52,7 @@ class GSF_MainMenu : public Component {
     Ref<Text> challangeModeToast;
     // Says why a link did not open (no address on this device, no program to open it).
     Ref<Text> linkToast;
+    Ref<Text> fileNotice;  // "Your progress file was damaged ...", once after a repair
     // Each layout has its own lot-management card; both unlock together. The hexa card exists in
     // the three-mode layout only.
     // The PLAY pill of every mode card, in both layouts.

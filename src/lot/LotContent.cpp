@@ -1,10 +1,13 @@
 #include "lot/LotContent.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
+
+#include "engine/json/JsonBounds.h"
 
 namespace cs {
 namespace {
@@ -176,6 +179,8 @@ LotLevelRecord parseLevel(const json& j, int index) {
 }  // namespace
 
 std::vector<LotLevelRecord> parseLotLevels(const std::string& jsonText) {
+    if (std::string why = checkJsonText(jsonText, JsonBounds{}); !why.empty())
+        throw std::runtime_error("lot levels are not valid JSON: " + why);
     json j;
     try {
         j = json::parse(jsonText);
@@ -195,6 +200,9 @@ std::vector<LotLevelRecord> parseLotLevels(const std::string& jsonText) {
 }
 
 std::vector<LotLevelRecord> loadLotLevels(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        throw std::runtime_error("cannot read " + path + ": not a regular file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path);
     std::ostringstream ss;

@@ -5,6 +5,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 namespace cs {
@@ -157,7 +158,7 @@ void AnalyticsLogWriter::writeBatch(std::vector<Job>& batch) {
                 fs::rename(logPath(lf.dataDir, lf.service, g), logPath(lf.dataDir, lf.service, g + 1), ec);
             o.size = 0;
         }
-        if (!o.f) o.f = std::fopen(current.c_str(), "ab");
+        if (!o.f) o.f = openForAppend(current);
         bool ok = o.f && std::fwrite(job.line.data(), 1, job.line.size(), o.f) == job.line.size() &&
                   std::fputc('\n', o.f) != EOF;
         if (ok) {

@@ -6,8 +6,10 @@
 
 #include "core/Settings.h"
 #include "engine/Files.h"
+#include "engine/json/JsonBounds.h"
 #include "engine/Prefs.h"
 #include "engine/Resources.h"
+#include "engine/Saturating.h"
 #include "services/AnalyticsDevice.h"
 #include "services/LMAnalytics.h"
 #include "services/LMMMP.h"
@@ -54,7 +56,7 @@ LMAttributionSettings LMAttributionSettings::load() {
     const std::string path = Resources::path("Lumaro/MMP/LMAttributionSettings.json");
     auto text = readTextFile(path);
     if (!text) return s;
-    auto j = nlohmann::json::parse(*text, nullptr, false);
+    auto j = parseJsonOrDiscarded<nlohmann::json>(*text);
     if (!j.is_object()) {
         Debug::LogWarning("LMAttributionSettings at " + path + " is not valid JSON; using defaults");
         return s;
@@ -192,7 +194,7 @@ void LMAttribution::updateCounters() {
     PlayerPrefs::SetString("dateLastCo", formatDate(now));
 
     if (PlayerPrefs::HasKey("nbSession") && last && sameDay(*last, now)) {
-        nbSessionToday = PlayerPrefs::GetInt("nbSession") + 1;
+        nbSessionToday = addSaturating(PlayerPrefs::GetInt("nbSession"), 1);
         PlayerPrefs::SetInt("nbSession", nbSessionToday);
     } else {
         PlayerPrefs::SetInt("nbSession", 0);
@@ -224,7 +226,7 @@ void LMAttribution::track(const std::string& format, const LMadInfo& info) {
     if (format == "INTER") {
         service_->TrackEvent(settings.InterEventToken, 0.0, "USD");
     } else if (format == "REWARDED") {
-        nbRV = PlayerPrefs::GetInt("nbRV") + 1;
+        nbRV = addSaturating(PlayerPrefs::GetInt("nbRV"), 1);
         PlayerPrefs::SetInt("nbRV", nbRV);
         PlayerPrefs::Save();
         service_->TrackEvent(settings.RewardedEventToken, 0.0, "USD");

@@ -5,6 +5,7 @@
 
 #include "core/Settings.h"
 #include "engine/Files.h"
+#include "engine/json/JsonBounds.h"
 #include "engine/Platform.h"
 #include "engine/Resources.h"
 #include "engine/Time.h"
@@ -24,7 +25,7 @@ LMMaxSettings loadSettings() {
     LMMaxSettings s;
     const std::string path = Resources::path("Lumaro/LMMaxSettings.json");
     auto text = readTextFile(path);
-    auto j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    auto j = text ? parseJsonOrDiscarded<nlohmann::json>(*text) : nlohmann::json();
     if (!j.is_object()) {
         Debug::LogError("LMMaxSettings missing or not valid JSON at " + path + "; ads have no ad units");
     } else {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Settings.h"
+#include "engine/json/JsonBounds.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/UI.h"
@@ -33,7 +34,7 @@ bool LocalisationUtils::isGDPRApplied(const Location& location) {
 }
 
 bool LocalisationUtils::parseAnswer(const std::string& body, Location& out, std::string& why) {
-    auto j = nlohmann::json::parse(body, nullptr, false);
+    auto j = parseJsonOrDiscarded<nlohmann::json>(body);
     if (!j.is_object()) {
         why = "the answer is not a JSON object";
         return false;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Settings.h"
+#include "engine/json/JsonBounds.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
@@ -53,7 +54,7 @@ std::string utcNow(long plusSeconds = 0) {
 }  // namespace
 
 bool RemoteConfigResponse::parse(const std::string& text, std::string* why) {
-    auto j = nlohmann::json::parse(text, nullptr, false);
+    auto j = parseJsonOrDiscarded<nlohmann::json>(text);
     if (!j.is_object()) {
         if (why) *why = j.is_discarded() ? "not valid JSON" : "not a JSON object";
         return false;
@@ -284,7 +285,7 @@ void CloudRemote::FetchDataAsync() {
     req.completeOnWorker = true;
     HttpClient::shared().send(req, [shared = shared_, key = keyValue](const HttpResponse& r) {
         if (r.ok()) {
-            auto j = nlohmann::json::parse(r.body, nullptr, false);
+            auto j = parseJsonOrDiscarded<nlohmann::json>(r.body);
             if (j.is_object()) {
                 Debug::Log("Remote data loaded and ready (last fetch time " + utcNow() + ").");
                 auto it = j.find(key);

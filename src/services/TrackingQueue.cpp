@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/Files.h"
+#include "engine/json/JsonBounds.h"
 #include "engine/Log.h"
 #include "services/AnalyticsDevice.h"
 
@@ -92,7 +93,7 @@ void TrackingQueue::load(const std::string& dataDir) {
         } else {
             r.body = line;
         }
-        if (!isRecord(ordered_json::parse(r.body, nullptr, false))) {
+        if (!isRecord(parseJsonOrDiscarded<ordered_json>(r.body))) {
             ++skipped;
             continue;
         }
@@ -111,7 +112,8 @@ void TrackingQueue::append(const TrackingRecord& r) {
     std::error_code ec;
     fs::create_directories(fs::path(file).parent_path(), ec);
     const std::string line = (r.id.empty() ? std::string("-") : r.id) + " " + r.body + "\n";
-    std::FILE* f = std::fopen(file.c_str(), "ab");
+    // Only a regular file: a FIFO or device in its place is refused, never waited on.
+    std::FILE* f = openForAppend(file);
     bool ok = f && std::fwrite(line.data(), 1, line.size(), f) == line.size();
     if (f) ok = std::fclose(f) == 0 && ok;
     if (!ok) Debug::LogWarning("Tracking queue " + file + " cannot be written");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "services/AnalyticsFixture.h"
 #include "services/LMAttribution.h"
@@ -176,6 +177,20 @@ TEST_F(Attribution, RewardedCountSurvivesARestart) {
     LMMediation::OnRewardedAdRevenuePaidEvent.Raise("REWARDED", info);
     auto t = tokens();
     EXPECT_EQ(t.back(), "m-third");
+}
+
+// Stored counters a player can edit stay at the top of their range instead of overflowing.
+TEST_F(Attribution, CountersAtTheirLargestStayThere) {
+    startWithConsent();
+    restart();
+    PlayerPrefs::SetInt("nbSession", std::numeric_limits<int>::max());
+    PlayerPrefs::SetInt("nbRV", std::numeric_limits<int>::max());
+    auto* a = startWithConsent();
+    EXPECT_EQ(a->nbSessionToday, std::numeric_limits<int>::max());
+    LMadInfo info("u", "REWARDED", "N", "", "P", "", 0.0, "");
+    LMMediation::OnRewardedAdRevenuePaidEvent.Raise("REWARDED", info);
+    EXPECT_EQ(a->nbRV, std::numeric_limits<int>::max());
+    EXPECT_EQ(PlayerPrefs::GetInt("nbRV"), std::numeric_limits<int>::max());
 }
 
 TEST_F(Attribution, AStoredDateThatIsNotADateCountsFromNow) {

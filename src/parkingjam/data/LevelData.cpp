@@ -3,12 +3,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/json/JsonBounds.h"
 
 namespace cs {
 namespace {
@@ -277,6 +280,8 @@ std::string levelPackToText(const std::vector<LevelData>& levels) {
 }
 
 std::vector<LevelData> levelPackFromText(const std::string& text) {
+    if (std::string why = checkJsonText(text, JsonBounds{}); !why.empty())
+        throw std::runtime_error("not valid JSON: " + why);
     Json j;
     try {
         j = Json::parse(text);
@@ -297,6 +302,9 @@ std::vector<LevelData> levelPackFromText(const std::string& text) {
 }
 
 std::vector<LevelData> loadLevelPack(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        throw std::runtime_error(path.string() + ": not a regular file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error(path.string() + ": cannot be read");
     std::stringstream buf;
