@@ -1,5 +1,6 @@
 #include "lot/LotNavigation.h"
 
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
@@ -287,23 +288,104 @@ void LotNavigation::Update() {
 
 void LotNavigation::step(float dt) {
     if (!crowd_ || dt <= 0.0f) return;
-    for (NavAgent* a : agents_)
-        if (a && !a->mayMove_) {
-            // A held agent keeps its place but still counts for the others' avoidance.
-            dtCrowdAgent* ag = crowd_->getEditableAgent(a->index_);
-            if (ag) {
-                ag->vel[0] = ag->vel[2] = 0.0f;
-                ag->dvel[0] = ag->dvel[2] = 0.0f;
-            }
-        }
     crowd_->update(dt, nullptr);
     for (NavAgent* a : agents_)
         if (a) a->applyPose(dt);
 }
 
+void LotNavigation::LateUpdate() {
+    std::vector<OverlapProbe::Body> list;
+    for (NavAgent* a : bodies())
+        if (a->onLot()) list.push_back({a, carBox(a->transform()->position(), a->yaw())});
+    probe().sample(list, Time::time);
+}
+
+OverlapProbe& LotNavigation::probe() {
+    static OverlapProbe p;
+    return p;
+}
+
+const std::vector<NavAgent*>& LotNavigation::bodies() const {
+    if (bodiesFrame_ == Time::frameCount) return bodies_;
+    bodiesFrame_ = Time::frameCount;
+    bodies_.clear();
+    auto& all = NavAgent::all();
+    std::erase_if(all, [](const Ref<NavAgent>& r) { return !r; });
+    for (const Ref<NavAgent>& r : all)
+        if (NavAgent* a = r.get(); a->gameObject()->activeInHierarchy() && a->onLot()) bodies_.push_back(a);
+    return bodies_;
+}
+
+bool LotNavigation::poseFree(const NavAgent* self, const glm::vec3& pos, float yaw) const {
+    const float m = kGap / 2;
+    const GroundBox now = carBox(self->transform()->position(), self->yaw(), m);
+    const GroundBox next = carBox(pos, yaw, m);
+    auto worse = [&](const GroundBox& other) {
+        const float after = overlapDepth(next, other);
+        return after > 0.0f && after > overlapDepth(now, other) + 1e-4f;
+    };
+    for (NavAgent* b : bodies())
+        if (b != self && b->onLot() && worse(carBox(b->transform()->position(), b->yaw(), m))) return false;
+    for (const Claim& c : claims_)
+        if (c.owner != self && worse(c.region)) return false;
+    return true;
+}
+
+bool LotNavigation::moveBody(NavAgent* self, const glm::vec3& pos, float yaw) {
+    const bool wasOff = !self->onLot();
+    if (poseFree(self, pos, yaw)) {
+        if (wasOff) bodiesFrame_ = -1;
+        self->transform()->setPosition(pos);
+        self->transform()->setEulerAngles({0.0f, yaw, 0.0f});
+        if (crowd_ && self->index_ >= 0)
+            if (dtCrowdAgent* ag = crowd_->getEditableAgent(self->index_)) dtVcopy(ag->npos, &pos.x);
+        return true;
+    }
+    return false;
+}
+
+bool LotNavigation::claimLane(const NavAgent* owner, const GroundBox& region) {
+    if (holdsLane(owner)) return true;
+    for (NavAgent* b : bodies())
+        if (b != owner && overlapDepth(carBox(b->transform()->position(), b->yaw(), kGap / 2), region) > 0.0f)
+            return false;
+    for (const Claim& c : claims_)
+        if (overlapDepth(c.region, region) > 0.0f) return false;
+    claims_.push_back({owner, region});
+    return true;
+}
+
+void LotNavigation::releaseLane(const NavAgent* owner) {
+    std::erase_if(claims_, [owner](const Claim& c) { return c.owner == owner; });
+}
+
+bool LotNavigation::holdsLane(const NavAgent* owner) const {
+    return std::any_of(claims_.begin(), claims_.end(), [owner](const Claim& c) { return c.owner == owner; });
+}
+
+// A held agent keeps the place of its car: neither its own steering nor the crowd's push moves it.
+void LotNavigation::holdAgent(NavAgent* a) {
+    dtCrowdAgent* ag = crowd_->getEditableAgent(a->index_);
+    if (!ag) return;
+    const glm::vec3 p = a->transform()->position();
+    const float pos[3] = {p.x, ag->npos[1], p.z};
+    dtVcopy(ag->npos, pos);
+    ag->vel[0] = ag->vel[2] = 0.0f;
+    ag->dvel[0] = ag->dvel[2] = 0.0f;
+    ag->corridor.movePosition(pos, navMesh_->query(), crowd_->getFilter(ag->params.queryFilterType));
+}
+
 // ---- NavAgent ----
 
-void NavAgent::Awake() {}
+std::vector<Ref<NavAgent>>& NavAgent::all() {
+    static std::vector<Ref<NavAgent>> list;
+    return list;
+}
+
+void NavAgent::Awake() {
+    all().emplace_back(this);
+    if (LotNavigation* nav = LotNavigation::instance.get()) nav->bodiesFrame_ = -1;
+}
 
 void NavAgent::OnEnable() {
     join();
@@ -415,21 +497,38 @@ glm::vec3 NavAgent::velocity() const {
     return {ag->vel[0], ag->vel[1], ag->vel[2]};
 }
 
+bool NavAgent::onLot() const {
+    return transform()->position().y > -5.0f;
+}
+
+float NavAgent::yaw() const {
+    const glm::vec3 f = transform()->forward();
+    return yawTowards(f);
+}
+
 void NavAgent::applyPose(float dt) {
     LotNavigation* nav = LotNavigation::instance.get();
+    if (!mayMove_) {
+        nav->holdAgent(this);
+        return;
+    }
     const dtCrowdAgent* ag = nav->crowd_->getAgent(index_);
     Transform* t = transform();
     const glm::vec3 old = t->position();
-    t->setPosition({ag->npos[0], old.y, ag->npos[2]});
+    const glm::vec3 want{ag->npos[0], old.y, ag->npos[2]};
+    const float yaw0 = yaw();
+    float turned = yaw0;
     const glm::vec3 v{ag->vel[0], 0.0f, ag->vel[2]};
     if (glm::length(v) > 0.4f) {
-        const float yaw = t->eulerAngles().y;
-        const float want = yawTowards(v);
-        const float diff = wrapDegrees(want - yaw);
+        const float target = yawTowards(v);
+        const float diff = wrapDegrees(target - yaw0);
         const float stepDeg = turnDegreesPerSecond * dt;
-        const float turned = std::abs(diff) <= stepDeg ? want : yaw + (diff > 0 ? stepDeg : -stepDeg);
-        t->setEulerAngles({0.0f, turned, 0.0f});
+        turned = std::abs(diff) <= stepDeg ? target : yaw0 + (diff > 0 ? stepDeg : -stepDeg);
     }
+    // The whole move, else the drive without the turn, else the turn on the spot, else hold.
+    if (nav->moveBody(this, want, turned) || nav->moveBody(this, want, yaw0) || nav->moveBody(this, old, turned))
+        return;
+    nav->holdAgent(this);
 }
 
 }  // namespace cs

@@ -9,6 +9,7 @@
 
 #include "engine/Object.h"
 #include "lot/LotContent.h"
+#include "lot/LotTraffic.h"
 
 class dtNavMesh;
 class dtNavMeshQuery;
@@ -66,7 +67,9 @@ class LotNavMesh {
 class NavAgent;
 
 // One per lot scene: the current level's navmesh and the crowd of car agents, stepped in scaled
-// time (so the ad pause holds every car), each agent's pose written to its car afterwards.
+// time (so the ad pause holds every car), each agent's pose written to its car afterwards. It is
+// also the lot's traffic rule: every car body is an oriented box, and a move that would take a body
+// into another (or into a lane another car has claimed) is held, whether the crowd or a script makes it.
 class LotNavigation : public Component {
   public:
     static inline Ref<LotNavigation> instance;
@@ -84,12 +87,39 @@ class LotNavigation : public Component {
     int activeAgents() const;
     // Steps the crowd by dt now (benches; Update does it every frame).
     void step(float dt);
+    void LateUpdate() override;
+
+    // Room kept between two bodies (each box grows by half of it).
+    static constexpr float kGap = 0.1f;
+    // True when self's body may take this pose: against every other body on the lot and every lane
+    // claim not its own, the pose reaches in no further than the current one does.
+    bool poseFree(const NavAgent* self, const glm::vec3& pos, float yaw) const;
+    // Puts the car at the pose when poseFree (a crowd agent's position follows); false: held.
+    bool moveBody(NavAgent* self, const glm::vec3& pos, float yaw);
+    // A lane claim: no other car may drive into the region while it is held. Taken only when no
+    // other body and no other claim is in the region.
+    bool claimLane(const NavAgent* owner, const GroundBox& region);
+    void releaseLane(const NavAgent* owner);
+    bool holdsLane(const NavAgent* owner) const;
+    // Every body on the lot (cars out of play wait below it and do not count).
+    const std::vector<NavAgent*>& bodies() const;
+    // Overlaps of the car bodies over the whole process (all lot scenes).
+    static OverlapProbe& probe();
 
   private:
     friend class NavAgent;
+    void holdAgent(NavAgent* a);
     std::unique_ptr<LotNavMesh> navMesh_;
     dtCrowd* crowd_ = nullptr;
     std::vector<NavAgent*> agents_;  // slot index -> agent, null when free
+    struct Claim {
+        const NavAgent* owner;
+        GroundBox region;
+    };
+    std::vector<Claim> claims_;
+    // bodies() for the current frame; a car coming onto the lot renews it.
+    mutable std::vector<NavAgent*> bodies_;
+    mutable long bodiesFrame_ = -1;
 };
 
 // A car's path agent. Disabled: not in the crowd, neither planning nor moving the car. Enabled:
@@ -98,9 +128,9 @@ class NavAgent : public Component {
   public:
     float speed = 7.0f;
     float acceleration = 18.0f;
-    // Wider than the navmesh erosion (0.85): cars are long, so the crowd keeps them further apart
-    // than the walls need.
-    float radius = 1.05f;
+    // The crowd sees a car as a circle; this one reaches most of the way to its nose, so cars queue
+    // behind each other instead of steering into a bumper. The traffic rule above catches the rest.
+    float radius = 1.6f;
     float turnDegreesPerSecond = 420.0f;
     float arriveDistance = 0.35f;
     // 0: the whole mesh; 1..kMaxZones: the lanes plus that zone only, so a car never noses into
@@ -111,6 +141,8 @@ class NavAgent : public Component {
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+
+    static std::vector<Ref<NavAgent>>& all();
 
     bool isStopped() const { return !mayMove_; }
     void setMayMove(bool mayMove);
@@ -125,6 +157,9 @@ class NavAgent : public Component {
     float remainingDistance() const;
     glm::vec3 velocity() const;
     bool inCrowd() const { return index_ >= 0; }
+    // The car is on the lot (out of play it waits below the ground).
+    bool onLot() const;
+    float yaw() const;
 
   private:
     friend class LotNavigation;

@@ -45,6 +45,8 @@ class StartPoint : public Component {
     bool isUnlocked = false;
     Ref<CarHandler> CurrentCar;
     Ref<BoxCollider> tapTarget;
+    // A car that gave up and is backing down this stand's approach: the next car waits for it to go.
+    Ref<CarHandler> leavingCar;
 
     void OnEnable() override;
     void setPurchaseStatusText();

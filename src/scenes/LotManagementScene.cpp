@@ -17,6 +17,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
+#include "engine/UiAutomation.h"
 #include "frontend/MenuWidgets.h"
 #include "frontend/ScreenFader.h"
 #include "lot/CarHandler.h"
@@ -107,9 +108,11 @@ Ref<CarHandler> makeCar(Transform* carsRoot, WorldLabels& labels, GameController
                         InputTouchManager* input, Cartype type, int variant, glm::vec3 outOfPlay) {
     GameObject* go = GameObject::Create(
         "Car " + std::to_string(static_cast<int>(type)) + "-" + std::to_string(variant), carsRoot);
+    go->tag = "LotCar";
     go->transform()->setPosition(outOfPlay);
     lotviz::buildCarBody(go->transform(), type, variant);
     auto* car = go->AddComponent<CarHandler>();
+    car->outOfPlayPos = outOfPlay;
     car->CarType = type;
     car->GCRef = gc;
     car->InputRef = input;
@@ -355,8 +358,30 @@ const std::vector<LotLevelRecord>& lotContent() {
     return s.levels;
 }
 
+const char* carStateName(CarSituationStates s) {
+    switch (s) {
+        case CarSituationStates::CanMove:
+            return "CanMove";
+        case CarSituationStates::Movning:
+            return "Movning";
+        case CarSituationStates::IsParked:
+            return "IsParked";
+        case CarSituationStates::IsFreenNow:
+            return "IsFreenNow";
+    }
+    return "?";
+}
+
 void registerLotManagementScene() {
     SceneManager::Register("LotManagementAStar", buildLotManagementScene);
+    // Scripts check where the cars are: each car's body and state next to its pose.
+    automation::addWorldTag("LotCar", [](const GameObject* go) {
+        const CarHandler* car = go->GetComponent<CarHandler>();
+        if (!car) return std::string("{}");
+        return "{\"length\": " + std::to_string(kCarLength) + ", \"width\": " + std::to_string(kCarWidth) +
+               ", \"state\": \"" + carStateName(car->CarSituationState) +
+               "\", \"type\": " + std::to_string(static_cast<int>(car->CarType)) + "}";
+    });
 }
 
 void buildLotManagementScene(Scene&) {

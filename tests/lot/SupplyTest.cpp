@@ -48,12 +48,13 @@ std::vector<Cartype> typesSent(LotFixture& f, StartStandHandler& supply, double 
                 seen.push_back(c);
                 sent.push_back(c->CarType);
             }
-        // Free the stands again so the loop keeps offering; the cars go back out of play.
+        // Free the stands again so the loop keeps offering; the cars go back out of play, below the lot.
         for (auto& s : supply.AllAvailableStands)
             if (CarHandler* c = s->CurrentCar.get();
                 c && c->CarSituationState == CarSituationStates::CanMove) {
                 c->stopTimerCorotine();
                 c->CarSituationState = CarSituationStates::IsFreenNow;
+                c->transform()->setPosition(c->outOfPlayPos);
                 s->CurrentCar.reset();
                 s->CurrentStandSituation = CurrentParkState::IsFree;
                 seen.erase(std::find(seen.begin(), seen.end(), c));
