@@ -274,13 +274,14 @@ Sequence CarHandler::exitToPos(glm::vec3 pos, float time) {
         if (stepTo(p0 + (p1 - p0) * t, r)) e += Time::smoothDeltaTime;
         co_await NextFrame();
     }
+    // Out in the lane the crowd's own avoidance takes over: the claim only covered the way back.
+    if (LotNavigation* nav = LotNavigation::instance.get(); nav && agent()) nav->releaseLane(agent());
     Sequence off = driveOff(4.0f);
     co_await off;
 }
 
 Sequence CarHandler::driveOff(float seconds) {
     DestinationHandler* d = CurrentDesScript.get();
-    const GroundBox lane = d ? backOutLane(*d) : GroundBox{};
     if (NavAgent* a = agent()) {
         if (d && d->AfterParkSituationComPos) a->SetDestination(d->AfterParkSituationComPos->position());
         a->setEnabled(true);
@@ -291,9 +292,6 @@ Sequence CarHandler::driveOff(float seconds) {
     for (float e = 0.0f; e < seconds + 8.0f; e += Time::deltaTime) {
         NavAgent* a = agent();
         if (e >= seconds && (!a || !a->inCrowd() || a->remainingDistance() < 1.5f)) break;
-        if (LotNavigation* nav = LotNavigation::instance.get(); nav && a && nav->holdsLane(a) &&
-                                                                  overlapDepth(carBox(transform()->position(), a->yaw()), lane) <= 0.0f)
-            nav->releaseLane(a);
         co_await NextFrame();
     }
     putOutOfPlay();

@@ -316,16 +316,21 @@ const std::vector<NavAgent*>& LotNavigation::bodies() const {
     return bodies_;
 }
 
-bool LotNavigation::poseFree(const NavAgent* self, const glm::vec3& pos, float yaw) const {
+bool LotNavigation::poseFree(const NavAgent* self, const glm::vec3& pos, float yaw, NavAgent** blocker) const {
+    if (blocker) *blocker = nullptr;
     const float m = kGap / 2;
     const GroundBox now = carBox(self->transform()->position(), self->yaw(), m);
     const GroundBox next = carBox(pos, yaw, m);
+    // Strict: any slack here would let a body creep in a little further every frame.
     auto worse = [&](const GroundBox& other) {
         const float after = overlapDepth(next, other);
-        return after > 0.0f && after > overlapDepth(now, other) + 1e-4f;
+        return after > 0.0f && after > overlapDepth(now, other);
     };
     for (NavAgent* b : bodies())
-        if (b != self && b->onLot() && worse(carBox(b->transform()->position(), b->yaw(), m))) return false;
+        if (b != self && b->onLot() && worse(carBox(b->transform()->position(), b->yaw(), m))) {
+            if (blocker) *blocker = b;
+            return false;
+        }
     for (const Claim& c : claims_)
         if (c.owner != self && worse(c.region)) return false;
     return true;
@@ -464,6 +469,29 @@ void NavAgent::setZone(int z) {
 void NavAgent::SetDestination(const glm::vec3& p) {
     destination_ = p;
     hasDestination_ = true;
+    hasVia_ = false;
+    setDocking(false);
+    requestTarget();
+}
+
+// Into its own bay nobody else may enter, so the last leg needs no avoidance: steering round the
+// cars in the lane behind would only swing the nose into a neighbour's bay.
+void NavAgent::setDocking(bool on) {
+    docking_ = on;
+    LotNavigation* nav = LotNavigation::instance.get();
+    if (index_ < 0 || !nav || !nav->crowd_) return;
+    dtCrowdAgentParams ap = nav->crowd_->getAgent(index_)->params;
+    const unsigned char steer = DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    ap.updateFlags = static_cast<unsigned char>(on ? ap.updateFlags & ~steer : ap.updateFlags | steer);
+    nav->crowd_->updateAgentParameters(index_, &ap);
+}
+
+void NavAgent::SetDestination(const glm::vec3& p, const glm::vec3& via) {
+    destination_ = p;
+    via_ = via;
+    hasDestination_ = true;
+    hasVia_ = true;
+    setDocking(false);
     requestTarget();
 }
 
@@ -473,21 +501,22 @@ void NavAgent::requestTarget() {
     if (index_ < 0 || !nav || !nav->crowd_) return;
     glm::vec3 onMesh;
     dtPolyRef ref = 0;
-    if (!nav->navMesh_->nearest(destination_, &onMesh, &ref)) return;
+    if (!nav->navMesh_->nearest(hasVia_ ? via_ : destination_, &onMesh, &ref)) return;
     const float pos[3] = {onMesh.x, onMesh.y, onMesh.z};
     targetValid_ = nav->crowd_->requestMoveTarget(index_, ref, pos);
     target_ = onMesh;
 }
 
 bool NavAgent::reachedEnd() const {
-    return inCrowd() && targetValid_ && remainingDistance() <= arriveDistance;
+    return inCrowd() && targetValid_ && !hasVia_ && remainingDistance() <= arriveDistance;
 }
 
 float NavAgent::remainingDistance() const {
     LotNavigation* nav = LotNavigation::instance.get();
     if (index_ < 0 || !targetValid_ || !nav || !nav->crowd_) return std::numeric_limits<float>::infinity();
     const dtCrowdAgent* ag = nav->crowd_->getAgent(index_);
-    return glm::length(glm::vec2(ag->npos[0] - target_.x, ag->npos[2] - target_.z));
+    const float d = glm::length(glm::vec2(ag->npos[0] - target_.x, ag->npos[2] - target_.z));
+    return hasVia_ ? d + glm::length(glm::vec2(destination_.x - via_.x, destination_.z - via_.z)) : d;
 }
 
 glm::vec3 NavAgent::velocity() const {
@@ -508,6 +537,14 @@ float NavAgent::yaw() const {
 
 void NavAgent::applyPose(float dt) {
     LotNavigation* nav = LotNavigation::instance.get();
+    if (hasVia_ && targetValid_) {
+        const glm::vec3 p = transform()->position();
+        if (glm::length(glm::vec2(p.x - target_.x, p.z - target_.z)) < 0.6f) {
+            hasVia_ = false;
+            setDocking(true);
+            requestTarget();
+        }
+    }
     if (!mayMove_) {
         nav->holdAgent(this);
         return;
@@ -515,20 +552,60 @@ void NavAgent::applyPose(float dt) {
     const dtCrowdAgent* ag = nav->crowd_->getAgent(index_);
     Transform* t = transform();
     const glm::vec3 old = t->position();
+    if (yieldLeft_ > 0.0f) {
+        yieldLeft_ -= dt;
+        const glm::vec3 back = old - t->forward() * (0.35f * speed * dt);
+        nav->moveBody(this, {back.x, old.y, back.z}, yaw());
+        nav->holdAgent(this);
+        return;
+    }
     const glm::vec3 want{ag->npos[0], old.y, ag->npos[2]};
     const float yaw0 = yaw();
     float turned = yaw0;
     const glm::vec3 v{ag->vel[0], 0.0f, ag->vel[2]};
-    if (glm::length(v) > 0.4f) {
-        const float target = yawTowards(v);
+    const glm::vec3 toBay = destination_ - old;
+    const bool lineUp = docking_ && glm::length(glm::vec2(toBay.x, toBay.z)) > 0.5f;
+    if (glm::length(v) > 0.4f || lineUp) {
+        const float target = lineUp ? yawTowards(toBay) : yawTowards(v);
         const float diff = wrapDegrees(target - yaw0);
         const float stepDeg = turnDegreesPerSecond * dt;
         turned = std::abs(diff) <= stepDeg ? target : yaw0 + (diff > 0 ? stepDeg : -stepDeg);
+        // Square to the bay first, then straight in.
+        if (lineUp && std::abs(wrapDegrees(target - turned)) > 8.0f) {
+            nav->moveBody(this, old, turned);
+            nav->holdAgent(this);
+            return;
+        }
     }
     // The whole move, else the drive without the turn, else the turn on the spot, else hold.
-    if (nav->moveBody(this, want, turned) || nav->moveBody(this, want, yaw0) || nav->moveBody(this, old, turned))
+    if (!(nav->moveBody(this, want, turned) || nav->moveBody(this, want, yaw0) ||
+          nav->moveBody(this, old, turned)))
+        nav->holdAgent(this);
+    // Two cars nose to nose can wait for each other for ever: the crowd sees circles and steers
+    // them to a standstill, or the traffic rule holds them both. After a moment one gives way: it
+    // backs off and lets the crowd try again. Of two that stand before each other the later agent
+    // yields; a car stuck on its own tries the same after longer.
+    const glm::vec3 now = t->position();
+    const bool wantsToGo = hasDestination_ && targetValid_ && remainingDistance() > arriveDistance;
+    if (!wantsToGo || glm::length(glm::vec2(now.x - old.x, now.z - old.z)) > 0.25f * speed * dt) {
+        heldFor_ = 0.0f;
         return;
-    nav->holdAgent(this);
+    }
+    heldFor_ += dt;
+    NavAgent* ahead = nullptr;
+    float best = 4.5f;
+    for (NavAgent* b : nav->bodies()) {
+        if (b == this || !b->onLot()) continue;
+        const glm::vec3 d = b->transform()->position() - now;
+        const float dist = glm::length(glm::vec2(d.x, d.z));
+        if (dist < best && glm::dot(glm::vec2(d.x, d.z), glm::vec2(t->forward().x, t->forward().z)) > 0.0f)
+            best = dist, ahead = b;
+    }
+    const bool mutual = ahead && ahead->heldFor_ > 0.5f && ahead->index_ >= 0;
+    if ((mutual && heldFor_ > 1.0f && index_ > ahead->index_) || heldFor_ > 3.0f) {
+        yieldLeft_ = 0.8f;
+        heldFor_ = 0.0f;
+    }
 }
 
 }  // namespace cs

@@ -93,7 +93,8 @@ class LotNavigation : public Component {
     static constexpr float kGap = 0.1f;
     // True when self's body may take this pose: against every other body on the lot and every lane
     // claim not its own, the pose reaches in no further than the current one does.
-    bool poseFree(const NavAgent* self, const glm::vec3& pos, float yaw) const;
+    // *blocker, when given, is set to the body in the way (null for a claim or no one).
+    bool poseFree(const NavAgent* self, const glm::vec3& pos, float yaw, NavAgent** blocker = nullptr) const;
     // Puts the car at the pose when poseFree (a crowd agent's position follows); false: held.
     bool moveBody(NavAgent* self, const glm::vec3& pos, float yaw);
     // A lane claim: no other car may drive into the region while it is held. Taken only when no
@@ -128,9 +129,9 @@ class NavAgent : public Component {
   public:
     float speed = 7.0f;
     float acceleration = 18.0f;
-    // The crowd sees a car as a circle; this one reaches most of the way to its nose, so cars queue
-    // behind each other instead of steering into a bumper. The traffic rule above catches the rest.
-    float radius = 1.6f;
+    // The crowd sees a car as a circle; this one reaches most of the way to its nose, so cars keep
+    // their distance in the lanes and can still pass each other. The traffic rule above does the rest.
+    float radius = 1.3f;
     float turnDegreesPerSecond = 420.0f;
     float arriveDistance = 0.35f;
     // 0: the whole mesh; 1..kMaxZones: the lanes plus that zone only, so a car never noses into
@@ -148,6 +149,9 @@ class NavAgent : public Component {
     void setMayMove(bool mayMove);
     // A scene point; kept while disabled and taken up when the agent is enabled.
     void SetDestination(const glm::vec3& p);
+    // The same, by way of a point first: a car lines up in the lane in front of its bay and then
+    // drives straight in, instead of cutting the corner past the cars parked beside it.
+    void SetDestination(const glm::vec3& p, const glm::vec3& via);
     void setZone(int z);
     glm::vec3 destination() const { return destination_; }
     bool hasDestination() const { return hasDestination_; }
@@ -170,6 +174,13 @@ class NavAgent : public Component {
     int index_ = -1;
     bool mayMove_ = false;
     bool hasDestination_ = false;
+    bool hasVia_ = false;
+    bool docking_ = false;  // on the last, straight leg into a bay
+    // Giving way: how long the car has stood while it wants to drive, and the back-off left.
+    float heldFor_ = 0.0f;
+    float yieldLeft_ = 0.0f;
+    void setDocking(bool on);
+    glm::vec3 via_{0.0f};
     glm::vec3 destination_{0.0f};
     glm::vec3 target_{0.0f};
     bool targetValid_ = false;
