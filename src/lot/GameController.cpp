@@ -96,6 +96,16 @@ void GameController::Awake() {
     GSF_AdsManager::SetRewardHandler(kRewardLotDoubleCash, this, [this] { GiveReward(); });
 
     const int n = static_cast<int>(allLevels.size());
+    if (n == 0) {
+        // No lot could be loaded (the log says why; the scene shows its card). The player's lot
+        // progress stays exactly as saved, so mended content gives every lot back.
+        currentLevel = -1;
+        Physics::autoSimulation = true;
+        if (CashText) cashAni = CashText->GetComponent<Animator>();
+        if (!g_AudioSource) g_AudioSource = GetComponent<AudioSource>();
+        updateCashText();
+        return;
+    }
     auto& saved = _saveData->ParkingLotLevelData;
     if (saved && static_cast<int>(saved->size()) >= n && n > 0) {
         fetchFormSavedData();
@@ -265,7 +275,7 @@ void GameController::Start() {
         offerTimerId_ = StartCoroutine(offerTimer());
     }
     if (twoXRewardBar) twoXRewardBar->SetActive(false);
-    if (runStartSteps)
+    if (runStartSteps && level())
         LMAnalytics::NewProgressionEvent(LevelStatus::Start,
                                          "lm_startedlvl_" + std::to_string(currentLevel + 1), "", -1);
 }

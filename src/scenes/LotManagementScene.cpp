@@ -12,6 +12,7 @@
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
+#include "engine/Platform.h"
 #include "engine/Render.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
@@ -515,8 +516,16 @@ void buildLotManagementScene(Scene&) {
 
     buildLotManagementUI(*gc, *labels, c, rec, hints);
 
-    if (AppOptions::get().autoplay && AppOptions::get().mode == "lot")
-        GameObject::Create("LotAutoplayer")->AddComponent<LotAutoplayer>();
+    if (AppOptions::get().autoplay && AppOptions::get().mode == "lot") {
+        if (n == 0) {
+            // Nothing to play is a failed run, not an empty report.
+            Debug::LogError("Lot autoplay: no lot could be loaded, nothing was played");
+            AppOptions::get().exitCode = 1;
+            Platform::quit();
+        } else {
+            GameObject::Create("LotAutoplayer")->AddComponent<LotAutoplayer>();
+        }
+    }
 }
 
 }  // namespace cs

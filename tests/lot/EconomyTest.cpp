@@ -2,10 +2,14 @@
 // tutorial hand, the interstitial pacing and double cash.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <nlohmann/json.hpp>
 
 #include "LotFixture.h"
+#include "engine/Log.h"
+#include "engine/Resources.h"
 #include "core/GameManager.h"
 #include "engine/Time.h"
 
@@ -366,6 +370,61 @@ TEST_F(LotNoContent, EmptyLevelTableShowsAMessageAndAWayHome) {
     ASSERT_NE(card, nullptr);
     card->transform()->Find("HomeButton")->gameObject()->GetComponent<Button>()->Click();
     ASSERT_GT(framesUntil([] { return SceneManager::activeSceneName() == "MainMenu"; }, 120), 0);
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST_F(LotNoContent, BrokenOrEmptyLotFileLeavesTheSaveByteIdenticalAndNamesTheFault) {
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* named;  // the log line must say this
+    };
+    std::string negative = test::miniLotJson(1);
+    negative.replace(negative.find("\"nextLevelPrice\": 100"), 21, "\"nextLevelPrice\": -9");
+    const Case cases[] = {
+        {"not JSON", "{\"levels\": [ {", "not valid JSON"},
+        {"an empty list", "{\"levels\": []}", "empty"},
+        {"a negative price", negative, "nextLevelPrice"},
+    };
+    const std::string root = Resources::contentRoot();
+    std::filesystem::create_directories(dataDir + "/content/lot");
+    Resources::setContentRoot(dataDir + "/content");
+    std::vector<std::string> errors;
+    const int listener = Debug::addListener([&errors](const LogEntry& e) {
+        if (e.type == LogType::Error) errors.push_back(e.message);
+    });
+    SaveData::Instance = std::make_shared<SaveData>();
+    GameManager::Instance().Initialized = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dataDir + "/content/lot/levels.json", std::ios::binary | std::ios::trunc) << c.file;
+        resetLotContent();
+        // A player on lot 5 with purchases on every lot.
+        save().LotManagementLevel = 5;
+        save().Cash = 4321;
+        save().ParkingLotLevelData =
+            std::make_shared<std::vector<ParkingLotLevelsSaveableData>>(8, ParkingLotLevelsSaveableData{3, 9});
+        GSF_SaveLoad::SaveProgress();
+        const std::string before = fileBytes(GSF_SaveLoad::GetSavePath());
+        errors.clear();
+        load(false);
+        frames(90);
+        EXPECT_NE(GameObject::Find("NoLotCard"), nullptr);
+        EXPECT_EQ(fileBytes(GSF_SaveLoad::GetSavePath()), before);
+        EXPECT_EQ(save().LotManagementLevel, 5);
+        ASSERT_FALSE(errors.empty());
+        EXPECT_NE(errors.front().find("levels.json"), std::string::npos) << errors.front();
+        EXPECT_NE(errors.front().find(c.named), std::string::npos) << errors.front();
+    }
+    Debug::removeListener(listener);
+    Resources::setContentRoot(root);
+    resetLotContent();
 }
 
 }  // namespace
