@@ -21,7 +21,7 @@
 #include "engine/Render.h"
 #include "engine/Scene.h"
 #include "parkingjam/Autoplayer.h"
-#include "scenes/AppOptions.h"
+#include "core/AppOptions.h"
 #include "scenes/ParkingJamScene.h"
 
 namespace cs {

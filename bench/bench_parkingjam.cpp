@@ -23,7 +23,7 @@
 #include "parkingjam/ParkingJamLevel.h"
 #include "parkingjam/SwipeManager.h"
 #include "parkingjam/data/LevelData.h"
-#include "scenes/AppOptions.h"
+#include "core/AppOptions.h"
 #include "scenes/ParkingJamScene.h"
 
 namespace cs {

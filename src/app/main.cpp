@@ -8,6 +8,8 @@
 #include <optional>
 #include <thread>
 
+#include "core/AppOptions.h"
+#include "core/ModeRegistry.h"
 #include "core/Settings.h"
 #include "engine/Engine.h"
 #include "engine/FramePacer.h"
@@ -20,9 +22,6 @@
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/UiAutomation.h"
-#include "hexa/HexaAutoplayer.h"
-#include "parkingjam/Autoplayer.h"
-#include "scenes/AppOptions.h"
 #include "scenes/GameScenes.h"
 #include "services/AnalyticsModules.h"
 #include "services/LMDebugConsole.h"
@@ -64,8 +63,7 @@ int main(int argc, char** argv) {
     cli.add_option("--skip", opt.skip, "With --autoplay: skip every N-th board through SKIP")
         ->check(CLI::PositiveNumber);
     cli.add_option("--frame-stats", opt.frameStats, "Write frame-time statistics (JSON) at exit");
-    cli.add_option("--mode", opt.mode, "Mode for --autoplay (parkingjam, lot or hexa)")
-        ->check(CLI::IsMember({"parkingjam", "lot", "hexa"}));
+    cli.add_option("--mode", opt.mode, "Mode for --autoplay (parkingjam, lot or hexa)");
     cli.add_option("--tap-seconds", opt.tapSeconds, "Lot autoplay: game seconds between taps")->check(CLI::Range(0.05, 10.0));
     std::string uiDump, inputScript, recordInput;
     double uiDumpEvery = 0.0;
@@ -108,10 +106,16 @@ int main(int argc, char** argv) {
     }
 
     registerGameScenes();
-    // The autoplayer lives in the parking-jam scene, which initialises the session itself.
-    if (opt.autoplay && opt.scene.empty() && opt.mode == "hexa") opt.scene = "HPGamePlay";
-    if (opt.autoplay && opt.scene.empty() && opt.mode == "lot") opt.scene = "LotManagementAStar";
-    if (opt.autoplay && opt.scene.empty()) opt.scene = "ParkingJam";
+    const ModeEntry* autoplayMode = nullptr;
+    if (opt.autoplay) {
+        // Each mode's autoplayer lives in its scene, which initialises the session itself.
+        autoplayMode = ModeRegistry::byId(opt.mode.empty() ? ModeRegistry::all().front().id : opt.mode);
+        if (!autoplayMode) {
+            std::fprintf(stderr, "--mode: unknown mode '%s'\n", opt.mode.c_str());
+            return 2;
+        }
+        if (opt.scene.empty()) opt.scene = autoplayMode->autoplayScene.empty() ? autoplayMode->scene : autoplayMode->autoplayScene;
+    }
     std::string first = opt.scene.empty() ? std::string(kFirstScene) : opt.scene;
     if (!SceneManager::IsRegistered(first)) {
         std::fprintf(stderr, "unknown scene '%s'\n", first.c_str());
@@ -126,7 +130,9 @@ int main(int argc, char** argv) {
         wo.height = opt.height;
         wo.fontPath = Settings::getString("fontPath", wo.fontPath);
         wo.chooseQuality = true;
-        wo.frameRateGuard = true;
+        // The guard also needs the "frameRateGuard" setting left on.
+        wo.frameRateGuard = Settings::getBool("frameRateGuard", true);
+        wo.debugFrameCostMs = Settings::getFloat("debugFrameCostMs", 0.0f);
         std::string err;
         window = createWindowBackend(wo, &err);
         if (!window) {
@@ -211,14 +217,11 @@ int main(int argc, char** argv) {
             frameStats.record(std::chrono::duration<double, std::milli>(frameEnd - frameClock).count(),
                               std::chrono::duration<double>(frameEnd - runStart).count());
         frameClock = frameEnd;
-        if (opt.autoplay && AutoplayRun::get().finished) {
-            if (opt.exitCode == 0) opt.exitCode = AutoplayRun::get().exitCode;
-            break;
-        }
-        if (opt.autoplay && HexaAutoplayRun::get().finished) {
-            if (opt.exitCode == 0) opt.exitCode = HexaAutoplayRun::get().exitCode;
-            break;
-        }
+        if (autoplayMode && autoplayMode->autoplayResult)
+            if (std::optional<int> code = autoplayMode->autoplayResult()) {
+                if (opt.exitCode == 0) opt.exitCode = *code;
+                break;
+            }
     }
 
 #ifdef CURBSIDE_HAS_BACKENDS

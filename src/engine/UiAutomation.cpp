@@ -20,9 +20,7 @@ namespace cs::automation {
 
 namespace {
 std::vector<std::string>& worldTagList() {
-    static std::vector<std::string> tags = {"Draggable",    "transparentCube", "StandPoint",
-                                            "ParkingPoint", "PurchaseButton",  "HexaNode",
-                                            "granny",       "train"};
+    static std::vector<std::string> tags;
     return tags;
 }
 std::map<std::string, std::function<std::string(const GameObject*)>>& worldFields() {
@@ -251,12 +249,10 @@ std::string listOf(const std::vector<GameObject*>& objs, const std::string& pref
 
 }  // namespace
 
-const std::vector<std::string>& worldTags() {
-    return worldTagList();
-}
+const std::vector<std::string>& worldTags() { return worldTagList(); }
 
 void addWorldTag(const std::string& tag, std::function<std::string(const GameObject*)> fields) {
-    auto& tags = worldTagList();
+    std::vector<std::string>& tags = worldTagList();
     if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
     if (fields) worldFields()[tag] = std::move(fields);
 }

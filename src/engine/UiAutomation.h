@@ -32,8 +32,9 @@ GameObject* findByPath(const std::string& path, std::string* error);
 
 // The objects a player touches in the 3D scene, by tag.
 const std::vector<std::string>& worldTags();
-// A further tag for the dump's "world" list; fields, when given, returns a JSON object whose
-// members are added to each such object's entry (a mode's own state: a car's size and state).
+// The modes add the tags of their touchable objects (the mode registry does it for them); fields,
+// when given, returns a JSON object whose members join each such object's entry in the dump (a
+// mode's own state: a car's size and state).
 void addWorldTag(const std::string& tag, std::function<std::string(const GameObject*)> fields = {});
 
 // The dump as JSON text: {"t", "scene", "size", "elements", "world", "camera"}.

@@ -3,7 +3,7 @@
 #pragma once
 #include <vector>
 
-#include "frontend/AdSafeArea.h"
+#include "services/AdSafeArea.h"
 
 namespace cs {
 

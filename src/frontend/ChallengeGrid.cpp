@@ -3,7 +3,7 @@
 #include <string>
 
 #include "frontend/MenuPanels.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 
 namespace cs::ui {
 namespace {

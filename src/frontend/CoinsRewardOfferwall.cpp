@@ -3,6 +3,8 @@
 #include "core/GSF_SaveLoad.h"
 #include "core/SaveData.h"
 #include "engine/Tween.h"
+#include "frontend/Payouts.h"
+#include "frontend/StoreManager.h"
 #include "services/GSF_AdsManager.h"
 
 namespace cs {
@@ -35,12 +37,7 @@ void CoinsRewardOfferwall::WatchVideo() {
 void CoinsRewardOfferwall::RewardedVideoCompleted() {
     if (OfferWallDialog) OfferWallDialog->SetActive(false);
     setButtonLive(false);
-    SaveData* save = SaveData::Instance.get();
-    if (save) {
-        save->Cash += coinsToGive;
-        GSF_SaveLoad::SaveProgress();
-        if (cashText) cashText->text = std::to_string(save->Cash);
-    }
+    Payouts::pay({Currency::Cash, coinsToGive, "offerwall", cashText.get()});
     if (rewardText)
         rewardText->text = isTwoXreward ? "Congrats! You have got 2X Reward"
                                         : "Congrats! You have got " + std::to_string(coinsToGive) + " Coins.";

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/GSF_SaveLoad.h"
+#include "core/ModeRegistry.h"
 #include "core/GameManager.h"
 #include "core/PlayerPrefHandler.h"
 #include "engine/Audio.h"
@@ -14,7 +15,7 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "frontend/LevelInformation.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 #include "frontend/ScreenFader.h"
 #include "services/GSF_AdsManager.h"
 #include "services/LMAnalytics.h"
@@ -190,18 +191,21 @@ void GSF_MainMenu::unlockButton(Button* b) {
 
 void GSF_MainMenu::UnlockModes() {
     SaveData& save = *_saveData;
-    if (save.ParkingLevel > 30 || save.isLotManagementUnlocked) {
-        save.isLotManagementUnlocked = true;
-        unlockButton(lotMngmntModeBtn.get());
-        unlockButton(lotMngmntModeBtnTriple.get());
-    }
-    if (save.ParkingLevel > 50 || save.isHexaParkingUnlocked) {
-        save.isHexaParkingUnlocked = true;
-        if (Button* b = hexaParkingModeBtn.get()) {
-            unlockButton(b);
-            Tweens::Scale(b->transform(), glm::vec3(0.73f), 0.4f)->SetLoops(-1, LoopType::Yoyo);
+    for (const ModeEntry& mode : ModeRegistry::all()) {
+        if (!ModeRegistry::isUnlocked(mode, save)) continue;
+        for (const ModeButton& b : modeButtons) {
+            if (b.modeId != mode.id || !b.play) continue;
+            unlockButton(b.play.get());
+            if (mode.pulseWhenOpen)
+                Tweens::Scale(b.play->transform(), glm::vec3(0.73f), 0.4f)->SetLoops(-1, LoopType::Yoyo);
         }
     }
+}
+
+Button* GSF_MainMenu::modeButton(const std::string& modeId, bool fullMenu) const {
+    for (const ModeButton& b : modeButtons)
+        if (b.modeId == modeId && b.fullMenu == fullMenu) return b.play.get();
+    return nullptr;
 }
 
 void GSF_MainMenu::SettingModePrefAfterCloudInitialization() {
@@ -224,9 +228,15 @@ void GSF_MainMenu::SettingModePrefAfterCloudInitialization() {
 }
 
 void GSF_MainMenu::onMenuPlayClick(int modeNum) {
-    static const char* const kModes[] = {"ParkingJam", "LotManagementAStar", "HPGamePlay"};
-    if (modeNum >= 0 && modeNum < 3) loadScene(kModes[modeNum]);
+    const auto& modes = ModeRegistry::all();
+    if (modeNum >= 0 && modeNum < static_cast<int>(modes.size())) loadScene(modes[static_cast<size_t>(modeNum)].scene);
     LMAnalytics::NewDesignEvent("menu_ended", 0.0f);
+}
+
+void GSF_MainMenu::playMode(const std::string& modeId) {
+    const auto& modes = ModeRegistry::all();
+    for (size_t i = 0; i < modes.size(); ++i)
+        if (modes[i].id == modeId) onMenuPlayClick(static_cast<int>(i));
 }
 
 void GSF_MainMenu::PlayChallangeLevel(int num) {

@@ -54,9 +54,13 @@ class GSF_MainMenu : public Component {
     Ref<Text> linkToast;
     // Each layout has its own lot-management card; both unlock together. The hexa card exists in
     // the three-mode layout only.
-    Ref<Button> lotMngmntModeBtn;
-    Ref<Button> lotMngmntModeBtnTriple;
-    Ref<Button> hexaParkingModeBtn;
+    // The PLAY pill of every mode card, in both layouts.
+    struct ModeButton {
+        std::string modeId;
+        bool fullMenu = false;  // in the three-mode layout
+        Ref<Button> play;
+    };
+    std::vector<ModeButton> modeButtons;
     Ref<GameObject> loadingscreen;
     Ref<Image> fillbar;
     Ref<GameObject> ExitDialogue;
@@ -96,7 +100,11 @@ class GSF_MainMenu : public Component {
     void Update() override;
     void OnDestroy() override;
 
+    // modeNum: the mode's place in the registry (the menu's order).
     void onMenuPlayClick(int modeNum);
+    void playMode(const std::string& modeId);
+    // The PLAY pill of a mode's card in one layout, or null.
+    Button* modeButton(const std::string& modeId, bool fullMenu) const;
     void PlayChallangeLevel(int num);
     void selectQualitylevel(int index);
     void SetSoundVolume();

@@ -4,6 +4,7 @@
 #include "core/GSF_SaveLoad.h"
 #include "engine/Log.h"
 #include "frontend/GSF_MainMenu.h"
+#include "frontend/Payouts.h"
 #include "frontend/StorePacks.h"
 
 namespace cs {
@@ -225,9 +226,8 @@ void GSF_MainMenu::PurchaseCashByCoins(int Offid) {
     }
     SaveData& save = *_saveData;
     if (save.Coins >= coinsToDeduct) {
-        save.Cash += amountToaddCash;
         save.Coins -= coinsToDeduct;
-        GSF_SaveLoad::SaveProgress();
+        Payouts::pay({Currency::Cash, amountToaddCash, "store_trade"});
         UpdateCoins();
     } else if (Text* t = toastMsg.get()) {
         ShowToast(t, "NOT ENOUGH COINS", Color::black(), kStoreToastSeconds);

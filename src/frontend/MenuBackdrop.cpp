@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/Time.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 
 namespace cs {
 namespace {

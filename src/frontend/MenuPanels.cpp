@@ -5,22 +5,14 @@
 #include "frontend/GSF_MainMenu.h"
 #include "frontend/LevelInformation.h"
 #include "frontend/MenuBackdrop.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
+#include "frontend/ScreenKit.h"
 #include "frontend/TogglesCheck.h"
 
 namespace cs {
 namespace {
 
 using namespace ui;
-
-// A click on the controller, if it is still alive.
-template <class Fn>
-std::function<void()> onMenu(GSF_MainMenu* menu, Fn fn) {
-    Ref<GSF_MainMenu> ref = menu;
-    return [ref, fn] {
-        if (ref) fn(*ref.get());
-    };
-}
 
 std::function<void()> hide(GameObject* go) {
     Ref<GameObject> ref = go;
@@ -117,7 +109,7 @@ GameObject* buildSettingsPanel(Transform* canvas, GSF_MainMenu* menu) {
     Transform* c = m.card;
     // Closing with the cross is a cancel: the unsaved volume goes back.
     m.root->transform()->Find("Card")->Find("Close")->gameObject()->GetComponent<Button>()->AddListener(
-        onMenu(menu, [](GSF_MainMenu& mm) { mm.cancelSettings(); }));
+        kit::call(menu, [](GSF_MainMenu& mm) { mm.cancelSettings(); }));
 
     sectionLabel(c, "GraphicsLabel", "Graphics", 0.82f);
     RectTransform* chips = node(c, "Quality", {0, 0.72f}, {1, 0.78f});
@@ -137,11 +129,11 @@ GameObject* buildSettingsPanel(Transform* canvas, GSF_MainMenu* menu) {
     menu->sfxSlider = slider(c, "Volume", {0.5f, 0.47f}, {740, 70}, 1.0f);
 
     button(c, "RateUs", "Rate us", {0.2f, 0.34f}, {250, 96}, kLink,
-           onMenu(menu, [](GSF_MainMenu& mm) { mm.ShowRateUs(); }));
+           kit::call(menu, [](GSF_MainMenu& mm) { mm.ShowRateUs(); }));
     button(c, "MoreGames", "More games", {0.5f, 0.34f}, {250, 96}, kLink,
-           onMenu(menu, [](GSF_MainMenu& mm) { mm.MoreFunBtn(); }));
+           kit::call(menu, [](GSF_MainMenu& mm) { mm.MoreFunBtn(); }));
     button(c, "Privacy", "Privacy", {0.8f, 0.34f}, {250, 96}, kLink,
-           onMenu(menu, [](GSF_MainMenu& mm) { mm.privacyBtn(); }));
+           kit::call(menu, [](GSF_MainMenu& mm) { mm.privacyBtn(); }));
     menu->linkToast = toast(c, "LinkToast", {0.5f, 0.275f}, {840, 64}, 34);
 
     // Starting over needs three ticks, so it never happens by accident.
@@ -164,7 +156,7 @@ GameObject* buildSettingsPanel(Transform* canvas, GSF_MainMenu* menu) {
             if (ref) ref->OnSwitch(on);
         });
     }
-    wipe->AddListener(onMenu(menu, [](GSF_MainMenu& mm) {
+    wipe->AddListener(kit::call(menu, [](GSF_MainMenu& mm) {
         mm.ResetSaveData();
         SceneManager::LoadScene("MainMenu");
     }));
@@ -174,10 +166,10 @@ GameObject* buildSettingsPanel(Transform* canvas, GSF_MainMenu* menu) {
     resetLink->targetGraphic->color = Color::clear();
 
     button(c, "Cancel", "CANCEL", {0.28f, 0.09f}, {360, 124}, kPlain,
-           onMenu(menu, [](GSF_MainMenu& mm) { mm.cancelSettings(); }))
+           kit::call(menu, [](GSF_MainMenu& mm) { mm.cancelSettings(); }))
         ->AddListener(hide(m.root));
     button(c, "Save", "SAVE", {0.72f, 0.09f}, {360, 124}, kGo,
-           onMenu(menu, [](GSF_MainMenu& mm) { mm.saveSettings(); }))
+           kit::call(menu, [](GSF_MainMenu& mm) { mm.saveSettings(); }))
         ->AddListener(hide(m.root));
     return m.root;
 }
@@ -201,7 +193,7 @@ GameObject* buildExitDialog(Transform* canvas, GSF_MainMenu* menu) {
     label(m.card, "Body", "Your progress is saved.", {0.5f, 0.56f}, {760, 80}, 44, palette::inkSoft);
     button(m.card, "Stay", "STAY", {0.28f, 0.18f}, {330, 124}, kGo, hide(m.root));
     button(m.card, "Quit", "EXIT", {0.72f, 0.18f}, {330, 124}, kStop,
-           onMenu(menu, [](GSF_MainMenu& mm) { mm.Exit(); }));
+           kit::call(menu, [](GSF_MainMenu& mm) { mm.Exit(); }));
     return m.root;
 }
 

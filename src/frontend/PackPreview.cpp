@@ -6,7 +6,7 @@
 #include "engine/Particles.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
-#include "parkingjam/VehicleModels.h"
+#include "frontend/VehicleLooks.h"
 
 namespace cs {
 

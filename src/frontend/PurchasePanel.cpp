@@ -1,6 +1,7 @@
 #include "frontend/PurchasePanel.h"
 
 #include "core/GSF_SaveLoad.h"
+#include "core/ModeRegistry.h"
 #include "core/SaveData.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
@@ -12,15 +13,15 @@ namespace cs {
 
 void PurchasePanel::UnlockwithCoins() {
     SaveData* save = SaveData::Instance.get();
-    if (save && save->Cash > kUnlockPrice - 1) {
-        save->Cash -= kUnlockPrice;
+    const ModeEntry* mode = ModeRegistry::byId(modeId);
+    const int price = mode ? mode->earlyUnlockCash : 0;
+    if (save && mode && price > 0 && save->Cash > price - 1) {
+        save->Cash -= price;
         if (Button* b = CarEscapeMode.get()) {
             b->interactable = true;
             if (b->transform()->childCount() > 0) b->gameObject()->child(0)->gameObject()->SetActive(false);
         }
-        // The unlock is kept with the payment: without the flag the next start would lock the
-        // mode again while the cash stays spent.
-        save->isLotManagementUnlocked = true;
+        if (mode->openEarly) mode->openEarly(*save);
         GSF_SaveLoad::SaveProgress();
         if (GSF_MainMenu* menu = GSF_MainMenu::instance.get()) {
             menu->UnlockModes();

@@ -1,13 +1,15 @@
-// Opening a mode early with cash: 5000 cash unlock the mode button at once. Too little cash shows
-// the "not enough" note for 2 s.
+// Opening a mode early with cash: its price (5000 for the lot) unlocks the mode button at once. Too
+// little cash shows the "not enough" note for 2 s.
 #pragma once
+#include <string>
+
 #include "engine/UI.h"
 
 namespace cs {
 
 class PurchasePanel : public Component {
   public:
-    static constexpr int kUnlockPrice = 5000;
+    std::string modeId;  // the registry entry this panel opens
 
     Ref<GameObject> LoadingScreen;
     Ref<GameObject> NoVideoAvail;

@@ -4,7 +4,8 @@
 #include "core/GameManager.h"
 #include "engine/Platform.h"
 #include "engine/Tween.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
+#include "frontend/Payouts.h"
 #include "services/GSF_AdsManager.h"
 #include "services/RemoteConfig.h"
 
@@ -105,10 +106,7 @@ void StoreManager::RewardFunctionality() {
     // At or past the count: a count lowered remotely below the progress still pays.
     if (counts[k] >= rewardedProps[k].videoCount) {
         const int payout = kPayouts[k];
-        if (paysCash(rewardBtnIndex))
-            _saveData->Cash += payout;
-        else
-            _saveData->Coins += payout;
+        Payouts::pay({paysCash(rewardBtnIndex) ? Currency::Cash : Currency::Coins, payout, "store_offer"});
         counts[k] = 0;
         if (successText) {
             // Appended piece by piece: g++ 12 misreports a chain of string "+" here.

@@ -11,6 +11,10 @@
 
 namespace cs {
 
+// The store's rewarded videos: a watched video credits the offer the player picked.
+inline constexpr int kRewardStoreOffer = 8;
+inline constexpr int kRewardOfferwall = 9;
+
 struct StoreRewarded {
     int videoCount = 0;  // videos the offer asks for
     Ref<Button> rewardedBtn;

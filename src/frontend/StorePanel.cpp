@@ -4,8 +4,9 @@
 #include "frontend/GSF_MainMenu.h"
 #include "frontend/MenuBackdrop.h"
 #include "frontend/MenuPanels.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 #include "frontend/PackPreview.h"
+#include "frontend/ScreenKit.h"
 #include "frontend/Store.h"
 #include "frontend/StorePacks.h"
 #include "frontend/StoreScreens.h"
@@ -14,14 +15,6 @@ namespace cs {
 namespace {
 
 using namespace ui;
-
-template <class Fn>
-std::function<void()> onMenu(GSF_MainMenu* menu, Fn fn) {
-    Ref<GSF_MainMenu> ref = menu;
-    return [ref, fn] {
-        if (ref) fn(*ref.get());
-    };
-}
 
 const char* const kVehiclePackNames[] = {"STREET", "PASTEL", "NEON", "CANDY", "FOREST", "OCEAN"};
 const char* const kTrailPackNames[] = {"SMOKE", "CONFETTI", "HEARTS", "STARS", "FLAMES", "BUBBLES"};
@@ -74,8 +67,8 @@ StorePackRow packTile(Transform* panel, GSF_MainMenu* menu, bool vehicles, int p
     auto* b = tile->gameObject()->AddComponent<Button>();
     b->targetGraphic = tile;
     b->pressedColor = Color(0.9f, 0.93f, 0.96f, 1);
-    b->AddListener(vehicles ? onMenu(menu, [pack](GSF_MainMenu& m) { m.PurchaseVehicleWithCoins(pack); })
-                            : onMenu(menu, [pack](GSF_MainMenu& m) { m.PurchaseTrailWithCoins(pack); }));
+    b->AddListener(vehicles ? kit::call(menu, [pack](GSF_MainMenu& m) { m.PurchaseVehicleWithCoins(pack); })
+                            : kit::call(menu, [pack](GSF_MainMenu& m) { m.PurchaseTrailWithCoins(pack); }));
     row.button = b;
     Transform* t = tile->transform();
 
@@ -155,7 +148,7 @@ void powerUpTile(Transform* panel, GSF_MainMenu* menu, int id, glm::vec2 at) {
     auto* b = tile->gameObject()->AddComponent<Button>();
     b->targetGraphic = tile;
     b->pressedColor = Color(0.9f, 0.93f, 0.96f, 1);
-    b->AddListener(onMenu(menu, [id](GSF_MainMenu& m) { m.PowerUpWithCoinsReward(id); }));
+    b->AddListener(kit::call(menu, [id](GSF_MainMenu& m) { m.PowerUpWithCoinsReward(id); }));
     Transform* t = tile->transform();
     Image* bubble = box(t, "Bubble", {0.5f, 1}, {200, 200}, tints[k], 100, {0, -130});
     drawPowerUpIcon(bubble->transform(), id);
@@ -185,7 +178,7 @@ void cashTile(Transform* panel, GSF_MainMenu* menu, int offer, glm::vec2 at) {
     auto* b = tile->gameObject()->AddComponent<Button>();
     b->targetGraphic = tile;
     b->pressedColor = Color(0.9f, 0.93f, 0.96f, 1);
-    b->AddListener(onMenu(menu, [offer](GSF_MainMenu& m) { m.PurchaseCashByCoins(offer); }));
+    b->AddListener(kit::call(menu, [offer](GSF_MainMenu& m) { m.PurchaseCashByCoins(offer); }));
     Transform* t = tile->transform();
     Image* bubble = box(t, "Bubble", {0, 0.5f}, {210, 210}, Color::rgb255(0xE4, 0xF8, 0xEA), 105, {135, 0});
     for (int i = 0; i <= k; ++i)
@@ -257,7 +250,7 @@ GameObject* buildStorePanel(Transform* canvas, GSF_MainMenu* menu) {
         Button* tab = button(c, std::string("Tab") + tabs[t], tabs[t], {0.14f + 0.24f * t, 0.775f}, {214, 96},
                              ButtonStyle{Color::rgb255(0xE6, 0xF4, 0xFD), Color::rgb255(0xBF, 0xDC, 0xEF),
                                          palette::skyDeep, 40, 32, 8},
-                             onMenu(menu, [t](GSF_MainMenu& mm) { mm.OpenStorePanel(t); }));
+                             kit::call(menu, [t](GSF_MainMenu& mm) { mm.OpenStorePanel(t); }));
         Image* hl = fill(tab->transform(), "Highlight", {0, 0}, {1, 1}, palette::accent, 40);
         label(hl->transform(), "Label", tabs[t], {0.5f, 0.5f}, {214, 90}, 32, palette::ink);
         hl->gameObject()->SetActive(false);

@@ -1,9 +1,10 @@
 #include "frontend/StoreScreens.h"
 
+#include "core/ModeRegistry.h"
 #include "core/SaveData.h"
 #include "frontend/CoinsRewardOfferwall.h"
 #include "frontend/MenuPanels.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 #include "frontend/PurchasePanel.h"
 #include "frontend/StoreManager.h"
 
@@ -198,15 +199,16 @@ GameObject* buildOfferwall(Transform* canvas, GameObject* opener, Text* cashText
     return d.root;
 }
 
-GameObject* buildPurchasePanel(Transform* canvas, GSF_MainMenu* menu) {
-    Modal m = buildModal(canvas, "PurchasePanel", {880, 1000}, "OPEN THE LOT EARLY");
+GameObject* buildPurchasePanel(Transform* canvas, GSF_MainMenu* menu, const ModeEntry& mode, Button* play) {
+    Modal m = buildModal(canvas, "PurchasePanel", {880, 1000}, mode.earlyUnlockTitle);
     Transform* c = m.card;
     auto* pp = m.root->AddComponent<PurchasePanel>();
-    Image* tile = box(c, "Tile", {0.5f, 0.66f}, {240, 240}, palette::go, 60);
-    label(tile->transform(), "P", "P", {0.5f, 0.56f}, {180, 180}, 150, Color::white());
-    box(tile->transform(), "Line", {0.5f, 0.18f}, {130, 12}, Color::white(), 6);
-    label(c, "Body", "Beat level 30 to open LOT MANAGER,\nor open it right now for cash.", {0.5f, 0.43f},
-          {800, 130}, 38, palette::inkSoft);
+    pp->modeId = mode.id;
+    Image* tile = box(c, "Tile", {0.5f, 0.66f}, {240, 240}, mode.colour, 60);
+    if (mode.drawCard) mode.drawCard(tile->transform());
+    label(c, "Body",
+          "Beat level " + std::to_string(mode.unlockAfter) + " to open " + mode.title + ",\nor open it right now for cash.",
+          {0.5f, 0.43f}, {800, 130}, 38, palette::inkSoft);
     Ref<PurchasePanel> ref = pp;
     Button* unlock = button(c, "Unlock", "", {0.5f, 0.2f}, {440, 124}, pill(palette::go, 46), [ref] {
         if (ref) ref->UnlockwithCoins();
@@ -214,7 +216,7 @@ GameObject* buildPurchasePanel(Transform* canvas, GSF_MainMenu* menu) {
     Transform* face = unlock->transform()->Find("Face");
     label(face, "Label", "UNLOCK", {0.36f, 0.5f}, {220, 90}, 44, Color::white());
     buildCashIcon(face, {0.66f, 0.5f}, 56);
-    label(face, "Price", "5000", {0.84f, 0.5f}, {120, 80}, 40, Color::white());
+    label(face, "Price", std::to_string(mode.earlyUnlockCash), {0.84f, 0.5f}, {120, 80}, 40, Color::white());
 
     Text* noCash = label(c, "NoCoinsAvail", "Not enough cash yet: trade coins for cash in the store.",
                          {0.5f, 0.06f}, {820, 60}, 32, palette::stop);
@@ -228,11 +230,11 @@ GameObject* buildPurchasePanel(Transform* canvas, GSF_MainMenu* menu) {
     congrats->raycastTarget = true;
     congrats->blockTouches = true;
     icon(congrats->transform(), "Tick", "check", {0.5f, 0.66f}, {200, 200}, palette::go);
-    label(congrats->transform(), "Title", "LOT MANAGER IS OPEN!", {0.5f, 0.44f}, {800, 90}, 56, palette::ink);
+    label(congrats->transform(), "Title", mode.earlyUnlockDone, {0.5f, 0.44f}, {800, 90}, 56, palette::ink);
     Ref<GSF_MainMenu> menuRef = menu;
     button(congrats->transform(), "Play", "PLAY", {0.3f, 0.18f}, {320, 116}, pill(palette::go, 48),
-           [menuRef] {
-               if (menuRef) menuRef->onMenuPlayClick(1);
+           [menuRef, id = mode.id] {
+               if (menuRef) menuRef->playMode(id);
            });
     button(congrats->transform(), "Later", "LATER", {0.7f, 0.18f}, {320, 116}, pill(palette::skyDeep, 48),
            setActiveFn(m.root, false))
@@ -243,7 +245,7 @@ GameObject* buildPurchasePanel(Transform* canvas, GSF_MainMenu* menu) {
     pp->NoVideoAvail = noVideo->gameObject();
     pp->CongratsPanel = congrats->gameObject();
     pp->LoadingScreen = menu->loadingscreen;
-    pp->CarEscapeMode = menu->lotMngmntModeBtn;
+    pp->CarEscapeMode = play;
     return m.root;
 }
 

@@ -7,6 +7,8 @@
 
 namespace cs {
 
+struct ModeEntry;
+
 // On a pack tile: says "TAP TO USE" while the pack is owned but not worn (no price, no status).
 class OwnedHint : public Component {
   public:
@@ -28,6 +30,6 @@ GameObject* buildVideoStore(Transform* canvas, GSF_MainMenu* menu);
 // `cashText` is the counter that shows the new cash once paid.
 GameObject* buildOfferwall(Transform* canvas, GameObject* opener, Text* cashText);
 // Opened from a locked lot-management card.
-GameObject* buildPurchasePanel(Transform* canvas, GSF_MainMenu* menu);
+GameObject* buildPurchasePanel(Transform* canvas, GSF_MainMenu* menu, const ModeEntry& mode, Button* play);
 
 }  // namespace cs

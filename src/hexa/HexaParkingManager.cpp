@@ -17,12 +17,15 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/UISystem.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
+#include "frontend/Payouts.h"
+#include "frontend/ScreenKit.h"
 #include "hexa/HPTutorial.h"
+#include "hexa/HexaMode.h"
 #include "hexa/HexaParkingLevel.h"
 #include "hexa/LevelsLocking.h"
 #include "hexa/Node.h"
-#include "parkingjam/DelayedCounter.h"
+#include "frontend/DelayedCounter.h"
 #include "services/GSF_AdsManager.h"
 #include "services/LMAnalytics.h"
 
@@ -35,15 +38,6 @@ void show(const Ref<GameObject>& o, bool on) {
     if (o) o->SetActive(on);
 }
 
-void countUp(const Ref<Text>& label, int from, int to) {
-    Text* t = label.get();
-    if (!t) return;
-    // The counter ends on the new total itself; setting it first would flash the end value.
-    if (auto* c = t->gameObject()->GetComponent<DelayedCounter>())
-        c->StartCounting(from, to);
-    else
-        t->text = std::to_string(to);
-}
 }  // namespace
 
 void HexaParkingManager::Awake() {
@@ -143,15 +137,7 @@ void HexaParkingManager::Update() {
 }
 
 void HexaParkingManager::keyboardShortcuts() {
-    // Open panels have had their Escape already (they close or swallow it); P also resumes.
-    const bool esc = Input::GetKeyDown(Key::Escape), p = Input::GetKeyDown(Key::P);
-    if (!esc && !p) return;
-    if (p && pausePanel && pausePanel->activeInHierarchy()) {
-        ResumeLevel();
-        return;
-    }
-    if (!started_ || completing_ || UISystem::panelOpen()) return;
-    PauseLevel();
+    kit::pauseKeys(pausePanel, started_ && !completing_, [this] { PauseLevel(); }, [this] { ResumeLevel(); });
 }
 
 void HexaParkingManager::handleTouches() {
@@ -248,13 +234,7 @@ Sequence HexaParkingManager::completion() {
         scoreText->text = std::to_string(kReward);
         if (auto* c = scoreText->gameObject()->GetComponent<DelayedCounter>()) c->StartCounting(0, kReward);
     }
-    if (_saveData) {
-        const int old = _saveData->Coins;
-        _saveData->Coins += kReward;
-        countUp(totalCoins, old, _saveData->Coins);
-        // Saved now, not at the next double reward: coins earned must survive a closed game.
-        GSF_SaveLoad::SaveProgress();
-    }
+    if (_saveData) Payouts::pay({Currency::Coins, kReward, "hexa_level", totalCoins.get()});
 
     const int optimal = optimalTaps();
     const int won = starsForTaps(noOfMoves, optimal);
@@ -348,10 +328,7 @@ void HexaParkingManager::onDoubleRewardComplete() {
 
 void HexaParkingManager::RewardMethodForDoubleCoins() {
     if (!_saveData) return;
-    const int old = _saveData->Coins;
-    _saveData->Coins += kReward;
-    countUp(totalCoins, old, _saveData->Coins);
-    GSF_SaveLoad::SaveProgress();
+    Payouts::pay({Currency::Coins, kReward, "hexa_double", totalCoins.get()});
     // One doubling per win: the button has done its job.
     doubled_ = true;
     if (doubleRewardButton) doubleRewardButton->interactable = false;

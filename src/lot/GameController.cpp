@@ -4,15 +4,19 @@
 
 #include "core/GSF_SaveLoad.h"
 #include "core/GameManager.h"
+#include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/Platform.h"
 #include "engine/Render.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
+#include "frontend/Payouts.h"
 #include "frontend/ScreenFader.h"
+#include "frontend/ScreenKit.h"
 #include "lot/CarHandler.h"
 #include "lot/LotContent.h"
+#include "lot/LotMode.h"
 #include "lot/LotNavigation.h"
 #include "lot/LotPoints.h"
 #include "lot/StartStandHandler.h"
@@ -296,11 +300,9 @@ void GameController::playOneShot(const std::shared_ptr<const AudioClip>& clip) {
 }
 
 void GameController::increaseCash(int cash) {
-    _saveData->Cash += cash * isTwoX;
-    save();
+    Payouts::pay({Currency::Cash, cash * isTwoX, "lot_car", CashText.get()});
     if (cashAni) cashAni->Play("CashTextAni");
     playOneShot(CashCollect);
-    updateCashText();
     onUpdateCashEventForPurchase.notify();
     const int step = _saveData->LotManagementTutorial;
     if (step >= 2 && step <= 4) moveShowHandToPos();
@@ -436,7 +438,28 @@ Sequence GameController::loadScene(std::string name) {
 
 void GameController::home() {
     onUpdateCashEventForPurchase.clear();
+    // Leaving from the pause panel: the menu runs at full speed, with sound.
+    Time::timeScale = 1.0f;
+    AudioListener::pause = false;
     startLoading("MainMenu");
+}
+
+void GameController::Update() {
+    const bool loading = loadingScreen && loadingScreen->activeInHierarchy();
+    kit::pauseKeys(pausePanel, !loading, [this] { PauseLevel(); }, [this] { ResumeLevel(); });
+}
+
+void GameController::PauseLevel() {
+    if (!pausePanel) return;
+    AudioListener::pause = true;
+    pausePanel->SetActive(true);
+    Time::timeScale = 0.0f;
+}
+
+void GameController::ResumeLevel() {
+    Time::timeScale = 1.0f;
+    AudioListener::pause = false;
+    if (pausePanel) pausePanel->SetActive(false);
 }
 
 // ---- tutorial hand ----

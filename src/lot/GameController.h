@@ -90,6 +90,7 @@ class GameController : public Component {
     float timeToEnableTwoXObj = 20.0f;
     float twoXRewardedTime = 30.0f;
     Ref<GameObject> loadingScreen;
+    Ref<GameObject> pausePanel;
     Ref<Image> loadingfiller;
     Ref<GameObject> adLoadPanel;
     Ref<Image> adfiller;
@@ -115,6 +116,7 @@ class GameController : public Component {
 
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
     void enableLevelProgression();
@@ -130,6 +132,9 @@ class GameController : public Component {
     void onNextLevelPurchase(NextLevelPurchase* currentpurchase);
     void startLoading(const std::string& scenename);
     void home();
+    // The lot stands still under the pause panel, sound and all.
+    void PauseLevel();
+    void ResumeLevel();
 
     void moveShowHandToPos();
     void disabelHandObj();

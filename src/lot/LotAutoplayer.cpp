@@ -17,7 +17,7 @@
 #include "lot/LotInput.h"
 #include "lot/LotNavigation.h"
 #include "lot/LotPoints.h"
-#include "scenes/AppOptions.h"
+#include "core/AppOptions.h"
 #include "services/AdDismissal.h"
 #include "services/HouseAdService.h"
 

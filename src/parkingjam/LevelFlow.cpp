@@ -10,7 +10,8 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
-#include "parkingjam/DelayedCounter.h"
+#include "frontend/DelayedCounter.h"
+#include "frontend/Payouts.h"
 #include "parkingjam/MovingObstacles.h"
 #include "parkingjam/ParkingJamLevel.h"
 #include "parkingjam/SwipeManager.h"
@@ -222,12 +223,7 @@ void SwipeManager::grant(int reward, int vehicles) {
         scoreText->text = std::to_string(reward);
         if (auto* c = scoreText->GetComponent<DelayedCounter>()) c->StartCounting(0, reward);
     }
-    const int before = _saveData->Coins;
-    _saveData->Coins += reward;
-    if (totalCoins) {
-        if (auto* c = totalCoins->GetComponent<DelayedCounter>()) c->StartCounting(before, _saveData->Coins);
-        else totalCoins->text = std::to_string(_saveData->Coins);
-    }
+    Payouts::pay({Currency::Coins, reward, "pj_level", totalCoins.get()});
 }
 
 void SwipeManager::showEmoji(std::vector<Ref<GameObject>>& list) {

@@ -5,7 +5,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 
 namespace cs {
 

@@ -11,8 +11,10 @@
 #include "engine/Platform.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
-#include "parkingjam/DelayedCounter.h"
+#include "frontend/DelayedCounter.h"
+#include "frontend/Payouts.h"
 #include "parkingjam/ParkingJamLevel.h"
+#include "parkingjam/ParkingJamMode.h"
 #include "parkingjam/RewardedButton.h"
 #include "parkingjam/SwipeManager.h"
 #include "services/GSF_AdsManager.h"
@@ -117,15 +119,7 @@ void SwipeManager::RewardMethodForSkipLevel() {
 
 void SwipeManager::RewardMethodForDoubleCoins() {
     if (!_saveData) return;
-    const int before = _saveData->Coins;
-    _saveData->Coins += 50 * completedVehicles;
-    if (totalCoins) {
-        if (auto* c = totalCoins->GetComponent<DelayedCounter>())
-            c->StartCounting(before, _saveData->Coins);
-        else
-            totalCoins->text = std::to_string(_saveData->Coins);
-    }
-    GSF_SaveLoad::SaveProgress();
+    Payouts::pay({Currency::Coins, 50 * completedVehicles, "pj_double", totalCoins.get()});
     // Once per win: a second video would pay the board a third time.
     for (const Ref<Button>* c : {&complete2xBtn1, &complete2xBtn2})
         if (*c) (*c)->interactable = false;

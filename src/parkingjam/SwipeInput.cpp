@@ -6,6 +6,7 @@
 #include "engine/Physics.h"
 #include "engine/Render.h"
 #include "engine/UISystem.h"
+#include "frontend/ScreenKit.h"
 #include "parkingjam/MovementScript.h"
 #include "parkingjam/ParkingJamLevel.h"
 #include "parkingjam/SwipeManager.h"
@@ -42,16 +43,9 @@ void SwipeManager::Update() {
 }
 
 void SwipeManager::KeyboardShortcuts() {
-    // Open panels have had their Escape already (they close or swallow it); P also resumes.
-    const bool esc = Input::GetKeyDown(Key::Escape), p = Input::GetKeyDown(Key::P);
-    if (!esc && !p) return;
-    if (p && pausePanel && pausePanel->activeInHierarchy()) {
-        ResumeLevel();
-        return;
-    }
     ParkingJamLevel* level = _parkingJamLevel.get() ? _parkingJamLevel.get() : ParkingJamLevel::instance.get();
-    if (!level || level->flag || levelFailed || UISystem::panelOpen()) return;
-    PauseLevel();
+    kit::pauseKeys(pausePanel, level && !level->flag && !levelFailed, [this] { PauseLevel(); },
+                   [this] { ResumeLevel(); });
 }
 
 void SwipeManager::Reset() {

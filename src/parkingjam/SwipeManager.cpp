@@ -6,13 +6,14 @@
 
 #include "core/GameManager.h"
 #include "core/GSF_SaveLoad.h"
+#include "core/ModeRegistry.h"
 #include "core/SaveData.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 #include "frontend/ScreenFader.h"
 #include "parkingjam/ParkingJamLevel.h"
 #include "services/GSF_AdsManager.h"
@@ -193,7 +194,7 @@ void SwipeManager::CheckOnPopUpClosed(GameObject* popUp) {
 
 void SwipeManager::GoToNewMode() {
     if (LoadingScreen) LoadingScreen->SetActive(true);
-    SceneManager::LoadScene("LotManagementAStar");
+    if (const ModeEntry* lot = ModeRegistry::byId("lot")) SceneManager::LoadScene(lot->scene);
 }
 
 void SwipeManager::UpdateCoins() {

@@ -6,7 +6,7 @@
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "frontend/MenuBackdrop.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 #include "scenes/SceneBuilders.h"
 #include "services/ConsentScript.h"
 

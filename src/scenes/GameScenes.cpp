@@ -2,10 +2,8 @@
 
 #include "engine/Scene.h"
 #include "scenes/FrontendScenes.h"
+#include "scenes/GameModes.h"
 #include "scenes/SceneBuilders.h"
-#include "scenes/ParkingJamScene.h"
-#include "scenes/HexaParkingScene.h"
-#include "scenes/LotManagementScene.h"
 
 namespace cs {
 
@@ -13,9 +11,7 @@ void registerGameScenes() {
     SceneManager::Register("Consent", buildConsentScene);
     SceneManager::Register("SplashScreen", buildSplashScene);
     SceneManager::Register("MainMenu", buildMainMenuScene);
-    registerParkingJamScene();
-    registerHexaParkingScene();
-    registerLotManagementScene();
+    registerModes();
     // Last: stand-ins only for mode scenes nobody has registered.
     registerFrontendScenes();
 }

@@ -14,20 +14,26 @@
 #include "engine/Render.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
-#include "frontend/AdSafeArea.h"
-#include "frontend/MenuWidgets.h"
+#include "frontend/ScreenKit.h"
+#include "services/AdSafeArea.h"
+#include "engine/Widgets.h"
 #include "hexa/HexaAutoplayer.h"
 #include "hexa/HexaParkingLevel.h"
 #include "hexa/HexaParkingManager.h"
 #include "hexa/LevelsLocking.h"
-#include "parkingjam/DelayedCounter.h"
+#include "frontend/DelayedCounter.h"
 #include "parkingjam/Tutorial.h"
-#include "scenes/AppOptions.h"
+#include "core/AppOptions.h"
 
 namespace cs {
 
 namespace {
 namespace pal = ui::palette;
+using kit::call;
+using kit::coinChip;
+using kit::escapePresses;
+using kit::modal;
+using kit::style;
 
 struct Content {
     bool loaded = false;
@@ -56,36 +62,6 @@ const std::vector<hexa::LevelRecord>& levels() {
     return c.levels;
 }
 
-ui::ButtonStyle style(Color face, Color shade, Color text = Color::white(), float font = 56.0f) {
-    ui::ButtonStyle s;
-    s.face = face;
-    s.shade = shade;
-    s.textColor = text;
-    s.fontSize = font;
-    return s;
-}
-
-std::function<void()> call(HexaParkingManager& m, void (HexaParkingManager::*fn)()) {
-    Ref<HexaParkingManager> ref = &m;
-    return [ref, fn] {
-        if (ref) (ref.get()->*fn)();
-    };
-}
-
-GameObject* modal(Transform* canvas, const std::string& name, Color backdrop = pal::dim) {
-    Image* dim = ui::fill(canvas, name, {0, 0}, {1, 1}, backdrop);
-    dim->blockTouches = true;
-    dim->raycastTarget = true;
-    // Escape stops here; panels with a way back name the button it presses.
-    dim->gameObject()->AddComponent<EscapeAction>();
-    dim->gameObject()->SetActive(false);
-    return dim->gameObject();
-}
-
-void escapePresses(GameObject* panel, Button* b) {
-    if (auto* e = panel->GetComponent<EscapeAction>()) e->presses = b;
-}
-
 AudioSource* audioSource(Transform* parent, const std::string& name, const std::string& clip, bool loop,
                          float volume) {
     GameObject* g = GameObject::Create(name, parent);
@@ -94,12 +70,6 @@ AudioSource* audioSource(Transform* parent, const std::string& name, const std::
     a->loop = loop;
     a->volume = volume;
     return a;
-}
-
-Text* coinChip(Transform* parent, const std::string& name, glm::vec2 at) {
-    Image* chip = ui::card(parent, name, at, {330, 96}, Color::rgb255(0xFF, 0xF4, 0xD6), 48, 6);
-    ui::icon(chip->transform(), "Coin", "coin", {0.18f, 0.5f}, {74, 74}, Color::white());
-    return ui::label(chip->transform(), "Amount", "0", {0.6f, 0.5f}, {220, 80}, 50, pal::ink);
 }
 
 const ui::ButtonStyle kGo = style(pal::go, pal::goDark);
@@ -206,17 +176,8 @@ void buildCompletePanel(Transform* canvas, HexaParkingManager& m) {
 }
 
 void buildPausePanel(Transform* canvas, HexaParkingManager& m) {
-    GameObject* pause = modal(canvas, "PausePanel");
-    Image* c = ui::card(pause->transform(), "Card", {0.5f, 0.52f}, {820, 820});
-    Transform* ct = c->transform();
-    ui::label(ct, "Title", "PAUSED", {0.5f, 0.85f}, {760, 120}, 86, pal::ink);
-    ui::button(ct, "ResumeButton", "RESUME", {0.5f, 0.6f}, {600, 150}, kGo,
-               call(m, &HexaParkingManager::ResumeLevel));
-    ui::button(ct, "RestartButton", "RESTART", {0.5f, 0.38f}, {600, 130}, kAccent,
-               call(m, &HexaParkingManager::RestartLevel));
-    ui::button(ct, "HomeButton", "HOME", {0.5f, 0.16f}, {600, 130}, kPlain,
-               call(m, &HexaParkingManager::HomeBtn));
-    m.pausePanel = pause;
+    m.pausePanel = kit::pausePanel(canvas, {call(m, &HexaParkingManager::ResumeLevel), call(m, &HexaParkingManager::RestartLevel),
+                                            call(m, &HexaParkingManager::HomeBtn)});
 }
 
 void buildLevelSelect(Transform* canvas, HexaParkingManager& m, int count) {
@@ -269,30 +230,11 @@ void buildHexaParkingScene(Scene&) {
     const std::vector<hexa::LevelRecord>& records = levels();
     AwakeBatch batch;
 
-    GameObject* sun = GameObject::Create("Directional Light");
-    sun->transform()->setEulerAngles({58.0f, -35.0f, 0.0f});
-    auto* light = sun->AddComponent<Light>();
-    light->shadowStrength = 0.4f;
-    GameObject* camGo = GameObject::Create("Main Camera");
-    camGo->tag = "MainCamera";
-    auto* cam = camGo->AddComponent<Camera>();
-    cam->fieldOfView = 30.0f;
-    cam->backgroundColor = Color::rgb255(0x7C, 0xCF, 0x6E);
-    camGo->transform()->setPosition({0.0f, 30.0f, -15.0f});
-    camGo->transform()->setEulerAngles({64.0f, 0.0f, 0.0f});
-    GameObject* confetti = GameObject::Create("Celebration", camGo->transform());
-    confetti->transform()->localPosition = {0.0f, 4.0f, 22.0f};
-    auto* ps = confetti->AddComponent<ParticleSystem>();
-    ps->configure(ParticlePreset::Confetti);
-    ps->playOnAwake = true;
-    confetti->SetActive(false);
-
-    GameObject* ground = GameObject::Create("Ground");
-    auto* gmr = ground->AddComponent<MeshRenderer>();
-    gmr->mesh = Mesh::plane({400.0f, 400.0f});
-    gmr->material.color = Color::rgb255(0x7C, 0xCF, 0x6E);
-    gmr->castShadows = false;
-    ground->transform()->localPosition = {0.0f, -0.06f, 0.0f};
+    kit::sun({58.0f, -35.0f, 0.0f}, 0.4f);
+    Camera* cam = kit::mainCamera("Main Camera", {0.0f, 30.0f, -15.0f}, {64.0f, 0.0f, 0.0f}, 30.0f,
+                                  Color::rgb255(0x7C, 0xCF, 0x6E));
+    GameObject* confetti = kit::confetti(cam, {0.0f, 4.0f, 22.0f});
+    kit::ground({400.0f, 400.0f}, Color::rgb255(0x7C, 0xCF, 0x6E), -0.06f);
 
     GameObject* ctrl = GameObject::Create("HexaParkingManager");
     auto* m = ctrl->AddComponent<HexaParkingManager>();

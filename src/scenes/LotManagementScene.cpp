@@ -19,8 +19,9 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/UiAutomation.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 #include "frontend/ScreenFader.h"
+#include "frontend/ScreenKit.h"
 #include "lot/CarHandler.h"
 #include "lot/GameController.h"
 #include "lot/LotAutoplayer.h"
@@ -29,7 +30,7 @@
 #include "lot/LotPoints.h"
 #include "lot/LotVisuals.h"
 #include "lot/StartStandHandler.h"
-#include "scenes/AppOptions.h"
+#include "core/AppOptions.h"
 
 namespace cs {
 
@@ -394,9 +395,7 @@ void buildLotManagementScene(Scene&) {
     if (current < 1 || current > n) current = 1;
     AwakeBatch batch;
 
-    GameObject* sun = GameObject::Create("Directional Light");
-    sun->transform()->setEulerAngles({50.0f, -35.0f, 0.0f});
-    sun->AddComponent<Light>()->shadowStrength = 0.4f;
+    kit::sun({50.0f, -35.0f, 0.0f}, 0.4f);
 
     // UI first, so the world labels exist before the level builds its tags.
     GameObject* canvas = ui::canvasRoot("LotCanvas");
@@ -442,11 +441,9 @@ void buildLotManagementScene(Scene&) {
             LevelBuild b = buildLevel(rec, i, *labels, counts);
             info = b.info;
             hints = b.hintPoints;
-            GameObject* camGo = GameObject::Create("Level Camera " + std::to_string(i + 1));
-            camGo->tag = "MainCamera";
-            auto* cam = camGo->AddComponent<Camera>();
-            cam->fieldOfView = rec.camera.fieldOfView;
-            cam->backgroundColor = Color::rgb255(0x8E, 0xD1, 0xF5);
+            Camera* cam = kit::mainCamera("Level Camera " + std::to_string(i + 1), {}, {}, rec.camera.fieldOfView,
+                                          Color::rgb255(0x8E, 0xD1, 0xF5));
+            GameObject* camGo = cam->gameObject();
             cameraPose(camGo->transform(), rec.camera);
             auto* ani = camGo->AddComponent<Animator>();
             Ref<Camera> camRef = cam;

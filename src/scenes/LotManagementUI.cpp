@@ -8,8 +8,9 @@
 #include "engine/Render.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 #include "frontend/ScreenFader.h"
+#include "frontend/ScreenKit.h"
 #include "lot/GameController.h"
 #include "lot/LotPoints.h"
 #include "scenes/LotManagementScene.h"
@@ -19,19 +20,12 @@ namespace cs {
 namespace {
 
 namespace pal = ui::palette;
+using kit::modal;
 
 Transform* marker(Transform* parent, const std::string& name, glm::vec3 worldPos) {
     GameObject* g = GameObject::Create(name, parent);
     g->transform()->setPosition(worldPos);
     return g->transform();
-}
-
-GameObject* modal(Transform* canvas, const std::string& name, Color backdrop = pal::dim) {
-    Image* dim = ui::fill(canvas, name, {0, 0}, {1, 1}, backdrop);
-    dim->blockTouches = true;
-    dim->raycastTarget = true;
-    dim->gameObject()->SetActive(false);
-    return dim->gameObject();
 }
 
 Image* progressBar(Transform* parent, const std::string& name, glm::vec2 at, glm::vec2 size,
@@ -145,6 +139,7 @@ void buildLotManagementUI(GameController& controller, WorldLabels& labelsRef, Tr
     ui::label(loading->transform(), "Caption", "Loading...", {0.5f, 0.55f}, {800, 90}, 70, Color::white());
     gc->loadingfiller = progressBar(loading->transform(), "LoadingBar", {0.5f, 0.47f}, {700, 48}, pal::go);
     gc->loadingScreen = loading;
+    gc->pausePanel = kit::pausePanel(c, {kit::call(*gc, &GameController::ResumeLevel), {}, kit::call(*gc, &GameController::home)});
 
     if (!rec) {
         // Broken or missing content (the log names it): say so instead of an empty lot.

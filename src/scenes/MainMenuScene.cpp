@@ -1,17 +1,18 @@
-// The main menu scene: the animated lot behind everything, counters and title, the two mode
-// layouts, the toolbar, the pop-up panels and the loading screen, all wired to GSF_MainMenu.
+// The main menu scene: the animated lot behind everything, counters and title, the two layouts of
+// the registry's mode cards, the toolbar, the pop-up panels and the loading screen, all wired to GSF_MainMenu.
+#include "core/ModeRegistry.h"
 #include "core/Settings.h"
 #include "engine/Audio.h"
 #include "engine/Quality.h"
 #include "engine/Scene.h"
 #include "engine/Tween.h"
-#include "frontend/AdSafeArea.h"
+#include "services/AdSafeArea.h"
 #include "frontend/AdSafeAreaManager.h"
 #include "frontend/EnableComponentsInOrder.h"
 #include "frontend/GSF_MainMenu.h"
 #include "frontend/MenuBackdrop.h"
 #include "frontend/MenuPanels.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 #include "frontend/SafeArea.h"
 #include "frontend/ScreenFader.h"
 #include "frontend/StoreScreens.h"
@@ -48,48 +49,28 @@ void drawScoreIcon(Transform* parent, glm::vec2 at, float size) {
     icon(parent, "ScoreIcon", "star", at, {size, size}, palette::accent);
 }
 
-struct ModeCardInfo {
-    const char* name;
-    const char* title;
-    const char* blurb;
-    Color tile;
-    int mode;
-    int unlockAfter;  // parking-jam level that opens it; 0 = always open
-};
-
-// A mode card. The PLAY pill is the mode button: its first child is the lock overlay, which covers
-// it while the mode is closed. A tap anywhere on the card plays too.
-Button* modeCard(Transform* parent, const ModeCardInfo& info, float y, glm::vec2 size, GSF_MainMenu* menu,
+// A mode card of `height` reference pixels. The PLAY pill is the mode button: its first child is
+// the lock overlay, which covers it while the mode is closed. A tap anywhere on the card plays too.
+Button* modeCard(Transform* parent, const ModeEntry& mode, int modeNum, float height, GSF_MainMenu* menu,
                  Text* hintToast) {
-    Image* c = card(parent, info.name, {0.5f, cy(y)}, size, palette::card, 52, 12);
+    const glm::vec2 size{940, height};
+    Image* c = card(parent, mode.cardName, {0.5f, 0.5f}, size, palette::card, 52, 12);
     Transform* t = c->transform();
     Image* tile =
-        box(t, "Tile", {0, 0.5f}, {size.y - 50, size.y - 50}, info.tile, 40, {25 + (size.y - 50) / 2, 0});
-    if (info.mode == 0) {
-        buildCar(tile->transform(), "CarA", {0.36f, 0.5f}, false, palette::stop, 0.95f);
-        buildCar(tile->transform(), "CarB", {0.7f, 0.3f}, true, Color::rgb255(0x4D, 0x9D, 0xF5), 0.7f);
-    } else if (info.mode == 1) {
-        label(tile->transform(), "P", "P", {0.5f, 0.56f}, {140, 140}, 120, Color::white());
-        box(tile->transform(), "Line", {0.5f, 0.18f}, {110, 10}, Color::white(), 5);
-    } else {
-        for (int i = 0; i < 6; ++i) {
-            const glm::vec2 at{0.25f + 0.25f * (i % 3), i < 3 ? 0.68f : 0.32f};
-            box(tile->transform(), "Node" + std::to_string(i), at, {34, 34}, Color(1, 1, 1, 0.9f), 17);
-        }
-        box(tile->transform(), "Link", {0.5f, 0.68f}, {100, 8}, Color(1, 1, 1, 0.7f), 4);
-        box(tile->transform(), "Link2", {0.5f, 0.5f}, {8, 60}, Color(1, 1, 1, 0.7f), 4);
-    }
+        box(t, "Tile", {0, 0.5f}, {size.y - 50, size.y - 50}, mode.colour, 40, {25 + (size.y - 50) / 2, 0});
+    if (mode.drawCard) mode.drawCard(tile->transform());
+    // Texts shrink with the card when many modes share the column.
+    const float titleSize = std::min(56.0f, height * 0.25f), blurbSize = std::min(34.0f, height * 0.155f);
     const float textX = (size.y + 10) / size.x;
-    Text* title =
-        label(t, "Title", info.title, {textX, 0.62f}, {470, 80}, 56, palette::ink, TextAnchor::Left);
+    Text* title = label(t, "Title", mode.title, {textX, 0.62f}, {470, 80}, titleSize, palette::ink, TextAnchor::Left);
     title->gameObject()->GetComponent<RectTransform>()->place({textX, 0.62f}, {470, 80}, {235, 0});
     Text* blurb =
-        label(t, "Blurb", info.blurb, {textX, 0.34f}, {470, 60}, 34, palette::inkSoft, TextAnchor::Left);
+        label(t, "Blurb", mode.blurb, {textX, 0.34f}, {470, 60}, blurbSize, palette::inkSoft, TextAnchor::Left);
     blurb->gameObject()->GetComponent<RectTransform>()->place({textX, 0.34f}, {470, 60}, {235, 0});
 
     // PLAY pill: face and caption on the button itself so the lock overlay (child 0) covers both.
     GameObject* play = GameObject::Create("PlayButton", t);
-    play->AddComponent<RectTransform>()->place({1, 0.5f}, {200, 110}, {-130, 0});
+    play->AddComponent<RectTransform>()->place({1, 0.5f}, {200, std::min(110.0f, height - 40)}, {-130, 0});
     auto* face = play->AddComponent<Image>();
     face->color = palette::go;
     face->cornerRadius = 55;
@@ -103,17 +84,18 @@ Button* modeCard(Transform* parent, const ModeCardInfo& info, float y, glm::vec2
     auto* btn = play->AddComponent<Button>();
     btn->targetGraphic = face;
     Ref<GSF_MainMenu> ref = menu;
-    const int mode = info.mode;
-    btn->AddListener([ref, mode] {
-        if (ref) ref->onMenuPlayClick(mode);
+    btn->AddListener([ref, modeNum] {
+        if (ref) ref->onMenuPlayClick(modeNum);
     });
-    if (info.unlockAfter > 0) {
+    if (mode.unlockAfter > 0) {
         btn->interactable = false;
         Image* lock = fill(play->transform(), "Lock", {0, 0}, {1, 1}, Color::rgb255(0xD5, 0xDC, 0xE4), 55);
         icon(lock->transform(), "LockIcon", "lock", {0.25f, 0.5f}, {56, 56}, palette::inkSoft);
-        label(lock->transform(), "Need", "LV " + std::to_string(info.unlockAfter + 1), {0.64f, 0.5f},
+        label(lock->transform(), "Need", "LV " + std::to_string(mode.unlockAfter + 1), {0.64f, 0.5f},
               {120, 60}, 38, palette::inkSoft);
     }
+    // The pulse of a freshly opened mode is a transform scale; its rectangle follows it on screen.
+    if (mode.pulseWhenOpen) play->AddComponent<ScaleFollower>();
 
     // The whole card is a big target; a closed mode says how to open it.
     auto* cardBtn = c->gameObject()->AddComponent<Button>();
@@ -122,7 +104,7 @@ Button* modeCard(Transform* parent, const ModeCardInfo& info, float y, glm::vec2
     cardBtn->pressedColor = Color(0.93f, 0.95f, 0.97f, 1);
     Ref<Button> playRef = btn;
     Ref<Text> hint = hintToast;
-    const std::string need = "Beat level " + std::to_string(info.unlockAfter) + " to open " + info.title;
+    const std::string need = "Beat level " + std::to_string(mode.unlockAfter) + " to open " + mode.title;
     cardBtn->AddListener([ref, playRef, hint, need] {
         if (!playRef) return;
         if (playRef->interactable) {
@@ -132,6 +114,38 @@ Button* modeCard(Transform* parent, const ModeCardInfo& info, float y, glm::vec2
         }
     });
     return btn;
+}
+
+// One menu layout: the cards of every mode it shows, stacked from the top by a layout container.
+// Two cards get the roomy spacing, three the compact one; more share the same column.
+GameObject* modeColumn(Transform* parent, const std::string& name, bool fullMenu, GSF_MainMenu* menu, Text* hint) {
+    const bool showExamples = Settings::getBool("showExampleModes", false);
+    std::vector<int> shown;
+    const auto& modes = ModeRegistry::all();
+    for (size_t i = 0; i < modes.size(); ++i) {
+        const ModeEntry& m = modes[i];
+        if ((m.fullMenuOnly && !fullMenu) || (m.example && !showExamples)) continue;
+        shown.push_back(static_cast<int>(i));
+    }
+    const int n = std::max<int>(1, static_cast<int>(shown.size()));
+    const float spacing = n <= 2 ? 30.0f : 20.0f;
+    // The column's room: under the closed-mode hint, above the toolbar.
+    const float room = n <= 2 ? 530.0f : 700.0f, centre = n <= 2 ? 650.0f : 630.0f;
+    const float height = std::clamp((room - spacing * static_cast<float>(n - 1)) / static_cast<float>(n), 120.0f,
+                                    n <= 2 ? 250.0f : 220.0f);
+    const float total = height * static_cast<float>(n) + spacing * static_cast<float>(n - 1);
+    RectTransform* column = node(parent, name, {0.5f, cy(centre)}, {0.5f, cy(centre)}, {-470, -total / 2}, {470, total / 2});
+    auto* stack = column->gameObject()->AddComponent<StackLayout>();
+    stack->padding = 0.0f;
+    stack->spacing = spacing;
+    for (int i : shown) {
+        const ModeEntry& m = modes[static_cast<size_t>(i)];
+        Button* play = modeCard(column->transform(), m, i, height, menu, hint);
+        menu->modeButtons.push_back({m.id, fullMenu, play});
+    }
+    // Laid out now, so the very first frame (and a screenshot of it) shows the cards in place.
+    stack->LateUpdate();
+    return column->gameObject();
 }
 
 Image* toolbarButton(Transform* parent, const std::string& name, const std::string& iconName,
@@ -210,23 +224,11 @@ void buildMainMenuScene(Scene&) {
     // A hint line for closed modes, just under the cards.
     Text* hint = toast(c, "Hint", {0.5f, cy(1030)}, {980, 76}, 40);
 
-    // Two layouts; the choice between them is made once per installation.
-    const ModeCardInfo jam{"ParkingJamCard", "PARKING JAM", "Swipe every car out", palette::accent, 0, 0};
-    const ModeCardInfo lot{"LotCard", "LOT MANAGER", "Run a busy car park", palette::go, 1, 30};
-    const ModeCardInfo hexa{"HexaCard", "HEXA PARKING", "Slide cars to their spots", palette::violet, 2, 50};
-    RectTransform* dual = node(c, "DualModeScheme");
-    modeCard(dual->transform(), jam, 790, {940, 250}, menu, hint);
-    menu->lotMngmntModeBtn = modeCard(dual->transform(), lot, 510, {940, 250}, menu, hint);
-    RectTransform* triple = node(c, "TripleModeScheme");
-    modeCard(triple->transform(), jam, 870, {940, 220}, menu, hint);
-    menu->lotMngmntModeBtnTriple = modeCard(triple->transform(), lot, 630, {940, 220}, menu, hint);
-    menu->hexaParkingModeBtn = modeCard(triple->transform(), hexa, 390, {940, 220}, menu, hint);
-    // The hexa button's pulse is a transform scale; its rectangle follows it on screen.
-    menu->hexaParkingModeBtn->gameObject()->AddComponent<ScaleFollower>();
-    menu->DualModeScheme = dual->gameObject();
-    menu->TripleModeScheme = triple->gameObject();
-    dual->gameObject()->SetActive(false);
-    triple->gameObject()->SetActive(false);
+    // Two layouts of the registry's modes; the choice between them is made once per installation.
+    menu->DualModeScheme = modeColumn(c, "DualModeScheme", false, menu, hint);
+    menu->TripleModeScheme = modeColumn(c, "TripleModeScheme", true, menu, hint);
+    menu->DualModeScheme->SetActive(false);
+    menu->TripleModeScheme->SetActive(false);
 
     // Panels (built before the toolbar so its buttons can open them; drawn above everything).
     GameObject* settings = buildSettingsPanel(canvas, menu);
@@ -245,14 +247,20 @@ void buildMainMenuScene(Scene&) {
         gift->gameObject()->AddComponent<ScaleFollower>();
         Tweens::Scale(gift->transform(), glm::vec3(1.08f), 0.6f)->SetLoops(-1, LoopType::Yoyo);
         buildOfferwall(canvas, gift->gameObject(), menu->availableCash.get());
-        GameObject* unlockPanel = buildPurchasePanel(canvas, menu);
-        Ref<GameObject> panelRef = unlockPanel;
-        for (Button* lotPlay : {menu->lotMngmntModeBtn.get(), menu->lotMngmntModeBtnTriple.get()}) {
-            Ref<Button> playRef = lotPlay;
-            lotPlay->transform()->parent()->gameObject()->GetComponent<Button>()->AddListener(
-                [panelRef, playRef] {
+        // A closed mode that can be opened early for cash offers it from its locked card.
+        for (const ModeEntry& mode : ModeRegistry::all()) {
+            if (mode.earlyUnlockCash <= 0) continue;
+            Button* dualPlay = menu->modeButton(mode.id, false);
+            Button* anyPlay = dualPlay ? dualPlay : menu->modeButton(mode.id, true);
+            if (!anyPlay) continue;
+            Ref<GameObject> panelRef = buildPurchasePanel(canvas, menu, mode, anyPlay);
+            for (const GSF_MainMenu::ModeButton& b : menu->modeButtons) {
+                if (b.modeId != mode.id || !b.play) continue;
+                Ref<Button> playRef = b.play;
+                b.play->transform()->parent()->gameObject()->GetComponent<Button>()->AddListener([panelRef, playRef] {
                     if (panelRef && playRef && !playRef->interactable) panelRef->SetActive(true);
                 });
+            }
         }
     }
 

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "core/GameManager.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
+#include "frontend/ScreenKit.h"
+#include "parkingjam/ParkingJamMode.h"
 #include "parkingjam/ReviveController.h"
 #include "parkingjam/RewardedButton.h"
 #include "parkingjam/SwipeManager.h"
@@ -51,29 +53,10 @@ Transform* ParkingJamCanvas(SwipeManager& sm) {
     return sm.revivePenal ? sm.revivePenal->transform()->parent() : nullptr;
 }
 
-// A full-screen modal like the board's other panels: a dimmed backdrop that takes every touch.
-GameObject* modal(Transform* canvas, const std::string& name) {
-    Image* dim = ui::fill(canvas, name, {0, 0}, {1, 1}, pal::dim);
-    dim->blockTouches = true;
-    dim->raycastTarget = true;
-    dim->gameObject()->AddComponent<EscapeAction>();
-    dim->gameObject()->SetActive(false);
-    return dim->gameObject();
-}
-
-ui::ButtonStyle buttonStyle(Color face, Color shade, Color text, float font) {
-    ui::ButtonStyle s;
-    s.face = face;
-    s.shade = shade;
-    s.textColor = text;
-    s.fontSize = font;
-    return s;
-}
-
 void buildCountdownPanels(SwipeManager& sm) {
     Transform* canvas = ParkingJamCanvas(sm);
     Ref<SwipeManager> ref = &sm;
-    GameObject* count = modal(canvas, "CountdownPanel");
+    GameObject* count = kit::modal(canvas, "CountdownPanel");
     {
         Image* c = ui::card(count->transform(), "Card", {0.5f, 0.54f}, {860, 820});
         Transform* ct = c->transform();
@@ -86,21 +69,21 @@ void buildCountdownPanels(SwipeManager& sm) {
             ui::label(ring->transform(), "CountdownText", "03", {0.5f, 0.5f}, {200, 150}, 96, pal::ink);
         Button* no =
             ui::button(ct, "NoThanksButton", "NO THANKS", {0.5f, 0.13f}, {460, 110},
-                       buttonStyle(Color::rgb255(0xEE, 0xF2, 0xF6), pal::cardShade, pal::ink, 48), [ref] {
+                       kit::style(Color::rgb255(0xEE, 0xF2, 0xF6), pal::cardShade, pal::ink, 48), [ref] {
                            if (ref) ref->SkipDoubleReward();
                        });
         if (auto* e = count->GetComponent<EscapeAction>()) e->presses = no;
     }
     sm.CountdownForRewardedInterAd = count;
 
-    GameObject* done = modal(canvas, "RewardedInterSuccessPopUp");
+    GameObject* done = kit::modal(canvas, "RewardedInterSuccessPopUp");
     {
         Image* c = ui::card(done->transform(), "Card", {0.5f, 0.54f}, {860, 700});
         Transform* ct = c->transform();
         ui::icon(ct, "Coin", "coin", {0.5f, 0.76f}, {170, 170});
         ui::label(ct, "Title", "COINS DOUBLED!", {0.5f, 0.5f}, {800, 110}, 76, pal::goDark);
         Button* go = ui::button(ct, "ContinueButton", "CONTINUE", {0.5f, 0.2f}, {560, 140},
-                                buttonStyle(pal::go, pal::goDark, Color::white(), 56), [ref] {
+                                kit::style(pal::go, pal::goDark, Color::white(), 56), [ref] {
                                     if (ref) ref->ContinueRegular();
                                 });
         if (auto* e = done->GetComponent<EscapeAction>()) e->presses = go;

@@ -12,6 +12,7 @@
 #include "engine/Render.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
+#include "frontend/ScreenKit.h"
 #include "parkingjam/Autoplayer.h"
 #include "parkingjam/EnvironmentPatch.h"
 #include "parkingjam/GenerateLevel.h"
@@ -25,7 +26,7 @@
 #include "parkingjam/data/ContentCheck.h"
 #include "parkingjam/data/LevelData.h"
 #include "parkingjam/data/Templates.h"
-#include "scenes/AppOptions.h"
+#include "core/AppOptions.h"
 
 namespace cs {
 
@@ -121,24 +122,13 @@ void buildParkingJamScene(Scene&) {
     AwakeBatch batch;
 
     // Light and camera. Child 0 of the camera is the celebration effect.
-    GameObject* sun = GameObject::Create("Directional Light");
-    sun->transform()->setEulerAngles({55.0f, -30.0f, 0.0f});
-    sun->AddComponent<Light>();
-    GameObject* camGo = GameObject::Create("Main Camera");
-    camGo->tag = "MainCamera";
-    auto* cam = camGo->AddComponent<Camera>();
-    cam->fieldOfView = 16.0f;
-    cam->backgroundColor = Color::rgb255(0x8E, 0xD1, 0xF5);
+    kit::sun({55.0f, -30.0f, 0.0f});
+    Camera* cam = kit::mainCamera("Main Camera", {0.0f, 98.5f, -57.0f}, {60.0f, 0.0f, 0.0f}, 16.0f,
+                                  Color::rgb255(0x8E, 0xD1, 0xF5));
+    GameObject* camGo = cam->gameObject();
     camGo->AddComponent<CameraSetting>();
     camGo->AddComponent<CameraShake>()->setEnabled(false);
-    camGo->transform()->setPosition({0.0f, 98.5f, -57.0f});
-    camGo->transform()->setEulerAngles({60.0f, 0.0f, 0.0f});
-    GameObject* confetti = GameObject::Create("Celebration", camGo->transform());
-    confetti->transform()->localPosition = {0.0f, 6.0f, 40.0f};
-    auto* ps = confetti->AddComponent<ParticleSystem>();
-    ps->configure(ParticlePreset::Confetti);
-    ps->playOnAwake = true;
-    confetti->SetActive(false);
+    GameObject* confetti = kit::confetti(cam, {0.0f, 6.0f, 40.0f});
 
     // The controller.
     GameObject* ctrl = GameObject::Create("SwipeManager");

@@ -5,14 +5,16 @@
 
 #include "core/GSF_SaveLoad.h"
 #include "core/GameManager.h"
+#include "core/ModeRegistry.h"
 #include "core/SaveData.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
-#include "frontend/AdSafeArea.h"
+#include "frontend/ScreenKit.h"
+#include "services/AdSafeArea.h"
 #include "frontend/ChallengeGrid.h"
-#include "frontend/MenuWidgets.h"
-#include "parkingjam/DelayedCounter.h"
+#include "engine/Widgets.h"
+#include "frontend/DelayedCounter.h"
 #include "parkingjam/Hint.h"
 #include "parkingjam/ParkingJamLevel.h"
 #include "parkingjam/PowerUps.h"
@@ -24,15 +26,13 @@ namespace cs {
 
 namespace {
 namespace pal = ui::palette;
+using kit::call;
+using kit::coinChip;
+using kit::escapePresses;
+using kit::modal;
+using kit::style;
 
-ui::ButtonStyle style(Color face, Color shade, Color text = Color::white(), float font = 56.0f) {
-    ui::ButtonStyle s;
-    s.face = face;
-    s.shade = shade;
-    s.textColor = text;
-    s.fontSize = font;
-    return s;
-}
+
 const ui::ButtonStyle kGo = style(pal::go, pal::goDark);
 Color shade(Color c) {
     return Color(c.r * 0.78f, c.g * 0.78f, c.b * 0.78f, c.a);
@@ -40,29 +40,6 @@ Color shade(Color c) {
 const ui::ButtonStyle kAccent = style(pal::accent, pal::accentDark, pal::ink);
 const ui::ButtonStyle kPlain = style(Color::rgb255(0xEE, 0xF2, 0xF6), pal::cardShade, pal::ink, 48.0f);
 const ui::ButtonStyle kStop = style(pal::stop, Color::rgb255(0xC0, 0x3C, 0x3C));
-
-// A full-screen modal: dimmed backdrop that swallows touches, inactive until shown.
-GameObject* modal(Transform* canvas, const std::string& name, Color backdrop = pal::dim) {
-    Image* dim = ui::fill(canvas, name, {0, 0}, {1, 1}, backdrop);
-    dim->blockTouches = true;
-    dim->raycastTarget = true;
-    // Escape stops here; panels with a way back name the button it presses.
-    dim->gameObject()->AddComponent<EscapeAction>();
-    dim->gameObject()->SetActive(false);
-    return dim->gameObject();
-}
-
-void escapePresses(GameObject* panel, Button* b) {
-    if (auto* e = panel->GetComponent<EscapeAction>()) e->presses = b;
-}
-
-// Wraps a controller call so a click after the controller is gone does nothing.
-std::function<void()> call(SwipeManager& sm, void (SwipeManager::*fn)()) {
-    Ref<SwipeManager> ref = &sm;
-    return [ref, fn] {
-        if (ref) (ref.get()->*fn)();
-    };
-}
 
 GameObject* group(Transform* parent, const std::string& name) {
     GameObject* g = ui::node(parent, name)->gameObject();
@@ -78,12 +55,6 @@ std::vector<Ref<GameObject>> emojis(Transform* parent, std::initializer_list<con
         out.emplace_back(img->gameObject());
     }
     return out;
-}
-
-Text* coinChip(Transform* parent, const std::string& name, glm::vec2 at) {
-    Image* chip = ui::card(parent, name, at, {330, 96}, Color::rgb255(0xFF, 0xF4, 0xD6), 48, 6);
-    ui::icon(chip->transform(), "Coin", "coin", {0.18f, 0.5f}, {74, 74}, Color::white());
-    return ui::label(chip->transform(), "Amount", "0", {0.6f, 0.5f}, {220, 80}, 50, pal::ink);
 }
 
 }  // namespace
@@ -315,15 +286,8 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
     sm.revivePenal = revive;
 
     // ---- pause ----
-    GameObject* pause = modal(canvas, "PausePanel");
-    {
-        Image* c = ui::card(pause->transform(), "Card", {0.5f, 0.52f}, {820, 820});
-        Transform* ct = c->transform();
-        ui::label(ct, "Title", "PAUSED", {0.5f, 0.85f}, {760, 120}, 86, pal::ink);
-        escapePresses(pause, ui::button(ct, "ResumeButton", "RESUME", {0.5f, 0.6f}, {600, 150}, kGo, call(sm, &SwipeManager::ResumeLevel)));
-        ui::button(ct, "RestartButton", "RESTART", {0.5f, 0.38f}, {600, 130}, kAccent, call(sm, &SwipeManager::RestartLevel));
-        ui::button(ct, "HomeButton", "HOME", {0.5f, 0.16f}, {600, 130}, kPlain, call(sm, &SwipeManager::Home));
-    }
+    GameObject* pause = kit::pausePanel(canvas, {call(sm, &SwipeManager::ResumeLevel), call(sm, &SwipeManager::RestartLevel),
+                                                  call(sm, &SwipeManager::Home)});
     sm.pausePanel = pause;
 
     // ---- new-mode popups ----
@@ -352,7 +316,7 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
         Ref<SwipeManager> ref = &sm;
         b->AddListener([ref] {
             if (ref && ref->LoadingScreen) ref->LoadingScreen->SetActive(true);
-            SceneManager::LoadScene("HPGamePlay");
+            if (const ModeEntry* hexa = ModeRegistry::byId("hexa")) SceneManager::LoadScene(hexa->scene);
         });
     }
 

@@ -1,9 +1,10 @@
 // Stand-in scenes for modes still under construction: a friendly "coming soon" card with a home
 // button, returning to the menu by itself after a few seconds.
+#include "core/ModeRegistry.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "frontend/MenuBackdrop.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 #include "frontend/ScreenFader.h"
 #include "scenes/FrontendScenes.h"
 
@@ -42,18 +43,15 @@ void buildComingSoon(const std::string& title, Color tile) {
     GameObject::Create("ComingSoon", c)->AddComponent<ComingSoonScreen>();
 }
 
-void registerIfMissing(const char* name, const char* title, Color tile) {
+void registerIfMissing(const std::string& name, const std::string& title, Color tile) {
     if (SceneManager::IsRegistered(name)) return;
-    const std::string t = title;
-    SceneManager::Register(name, [t, tile](Scene&) { buildComingSoon(t, tile); });
+    SceneManager::Register(name, [title, tile](Scene&) { buildComingSoon(title, tile); });
 }
 
 }  // namespace
 
 void registerFrontendScenes() {
-    registerIfMissing("ParkingJam", "PARKING JAM", palette::accent);
-    registerIfMissing("LotManagementAStar", "LOT MANAGER", palette::go);
-    registerIfMissing("HPGamePlay", "HEXA PARKING", palette::violet);
+    for (const ModeEntry& m : ModeRegistry::all()) registerIfMissing(m.scene, m.title, m.colour);
 }
 
 }  // namespace cs

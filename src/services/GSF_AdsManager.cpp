@@ -1,6 +1,6 @@
 #include "services/GSF_AdsManager.h"
 
-#include <array>
+#include <map>
 #include <memory>
 
 #include "core/GameManager.h"
@@ -18,42 +18,41 @@ struct RewardHandler {
     std::weak_ptr<char> owner;
     std::function<void()> fn;
 };
-std::array<RewardHandler, kRewardIndexCount> handlers;
+std::map<int, RewardHandler> handlers;
 struct OutcomeHandler {
     std::weak_ptr<char> owner;
     std::function<void(const std::string&)> fn;
 };
-std::array<OutcomeHandler, kRewardIndexCount> outcomeHandlers;
+std::map<int, OutcomeHandler> outcomeHandlers;
 }  // namespace
 
 void GSF_AdsManager::SetRewardHandler(int rewardIndex, const Trackable* owner,
                                       std::function<void()> handler) {
-    if (rewardIndex < 0 || rewardIndex >= static_cast<int>(handlers.size()) || !owner) return;
-    handlers[static_cast<size_t>(rewardIndex)] = {owner->lifeToken(), std::move(handler)};
+    if (rewardIndex < 0 || !owner) return;
+    handlers[rewardIndex] = {owner->lifeToken(), std::move(handler)};
 }
 
 void GSF_AdsManager::ClearRewardHandlers() {
-    handlers = {};
-    outcomeHandlers = {};
+    handlers.clear();
+    outcomeHandlers.clear();
 }
 
 void GSF_AdsManager::SetRewardOutcomeHandler(int rewardIndex, const Trackable* owner,
                                              std::function<void(const std::string&)> handler) {
-    if (rewardIndex < 0 || rewardIndex >= static_cast<int>(outcomeHandlers.size()) || !owner) return;
-    outcomeHandlers[static_cast<size_t>(rewardIndex)] = {owner->lifeToken(), std::move(handler)};
+    if (rewardIndex < 0 || !owner) return;
+    outcomeHandlers[rewardIndex] = {owner->lifeToken(), std::move(handler)};
 }
 
 void GSF_AdsManager::EarnExtraCoins(const std::string& status, const std::string&, int earnedReward) {
-    if (earnedReward < 0 || earnedReward >= static_cast<int>(handlers.size())) return;
-    if (OutcomeHandler& o = outcomeHandlers[static_cast<size_t>(earnedReward)]; !o.owner.expired() && o.fn) {
-        std::function<void(const std::string&)> fn = o.fn;
+    // Copies first: a handler may register a new one (a reloaded scene) while it runs.
+    if (auto o = outcomeHandlers.find(earnedReward); o != outcomeHandlers.end() && !o->second.owner.expired() && o->second.fn) {
+        std::function<void(const std::string&)> fn = o->second.fn;
         fn(status);
     }
     if (status != "success") return;
-    RewardHandler& h = handlers[static_cast<size_t>(earnedReward)];
-    if (h.owner.expired() || !h.fn) return;
-    // Copy first: a handler may register a new one (a reloaded scene) while it runs.
-    std::function<void()> fn = h.fn;
+    auto h = handlers.find(earnedReward);
+    if (h == handlers.end() || h->second.owner.expired() || !h->second.fn) return;
+    std::function<void()> fn = h->second.fn;
     fn();
 }
 

@@ -1,27 +1,12 @@
 // The one door gameplay uses for ads: interstitials, rewarded videos by reward index, the banner.
-// Scene controllers register the handler of their reward index while they live; a video watched to
+// Reward indices belong to the modes (their registry entries claim them) and to the store; scene
+// controllers register the handler of their reward index while they live; a video watched to
 // the end comes back through EarnExtraCoins, which calls the handler only if its owner still exists.
 #pragma once
 #include <functional>
 #include <string>
 
 namespace cs {
-
-// Reward indices: which controller call a completed video makes.
-enum RewardIndex : int {
-    kRewardSkipLevel = 0,
-    kRewardDoubleCoins = 1,
-    kRewardExtraMoves = 2,
-    kRewardPowerUps = 3,
-    kRewardHexaDouble = 4,
-    kRewardHexaSkip = 5,
-    kRewardRevive = 6,
-    kRewardLotDoubleCash = 7,
-    // The menu's store screens: a watched video credits the offer the player picked.
-    kRewardStoreOffer = 8,
-    kRewardOfferwall = 9,
-    kRewardIndexCount = 10,
-};
 
 class Trackable;
 

@@ -2,7 +2,7 @@
 // that wakes up only when all three are on. It sits above every scene until it is confirmed.
 #include "engine/Scene.h"
 #include "engine/UI.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 #include "services/LMTrackingModules.h"
 
 namespace cs {

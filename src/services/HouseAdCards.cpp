@@ -3,10 +3,14 @@
 // bottom that the ad-safe-area panels leave room for.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
+#include "core/ModeRegistry.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 #include "services/HouseAdService.h"
 
 namespace cs {
@@ -15,67 +19,16 @@ namespace {
 namespace pal = ui::palette;
 
 struct Promo {
-    const char* title;
-    const char* tagline;
+    std::string title;
+    std::string tagline;
     Color tint;
-};
-const Promo kPromos[] = {
-    {"Lot Manager", "Run a busy car park:\nbuy stands, park cars, earn cash", pal::go},
-    {"Hexa Parking", "Slide every car to its own spot\nalong the roads between the nodes", pal::violet},
-    {"Challenge Levels", "Twenty hand-picked boards\nfor real parking pros", pal::stop},
+    std::function<void(Transform*)> draw;
 };
 
 // The banner's share of the screen height, the same strip the ad-safe-area panels keep free.
 constexpr float kBannerTop = 5.0f / 64.0f;
 
-void artLot(Transform* art) {
-    ui::fill(art, "Asphalt", {0, 0}, {1, 1}, pal::asphalt, 36);
-    for (int i = 0; i < 5; ++i) {
-        const float x = 0.14f + 0.18f * static_cast<float>(i);
-        ui::box(art, "StallTop" + std::to_string(i), {x, 0.78f}, {8, 170}, pal::line);
-        ui::box(art, "StallBottom" + std::to_string(i), {x, 0.22f}, {8, 170}, pal::line);
-    }
-    const Color cars[] = {pal::accent, pal::stop, pal::skyDeep, pal::go};
-    for (int i = 0; i < 4; ++i) {
-        const float x = 0.23f + 0.18f * static_cast<float>(i);
-        // Parked nose to the lane: the windscreen faces the middle.
-        const Color glass(0.12f, 0.17f, 0.24f, 0.6f);
-        if (i != 2) {
-            ui::box(art, "CarTop" + std::to_string(i), {x, 0.76f}, {92, 150}, cars[i], 22);
-            ui::box(art, "GlassTop" + std::to_string(i), {x, 0.69f}, {70, 30}, glass, 10);
-        }
-        if (i != 1) {
-            ui::box(art, "CarBottom" + std::to_string(i), {x, 0.24f}, {92, 150}, cars[3 - i], 22);
-            ui::box(art, "GlassBottom" + std::to_string(i), {x, 0.31f}, {70, 30}, glass, 10);
-        }
-    }
-    ui::box(art, "Lane", {0.5f, 0.5f}, {620, 10}, pal::accent);
-    ui::icon(art, "Cash", "cash", {0.86f, 0.5f}, {96, 96}, pal::go);
-}
 
-void artHexa(Transform* art) {
-    ui::fill(art, "Grass", {0, 0}, {1, 1}, pal::grass, 36);
-    // Roads between the nodes, axis-aligned; the art area is about 790 x 590 reference pixels.
-    const float w = 790.0f, h = 590.0f, road = 40.0f;
-    auto lane = [&](const std::string& name, glm::vec2 a, glm::vec2 b) {
-        const glm::vec2 mid = (a + b) * 0.5f;
-        const glm::vec2 size{std::max(road, std::abs(b.x - a.x) * w),
-                             std::max(road, std::abs(b.y - a.y) * h)};
-        ui::box(art, name, mid, size, pal::asphaltLight, road * 0.5f);
-    };
-    const glm::vec2 nodes[] = {{0.2f, 0.28f}, {0.5f, 0.28f}, {0.8f, 0.28f},
-                               {0.2f, 0.72f}, {0.5f, 0.72f}, {0.8f, 0.72f}};
-    lane("RoadBottom", nodes[0], nodes[2]);
-    lane("RoadTop", nodes[3], nodes[5]);
-    lane("RoadLeft", nodes[0], nodes[3]);
-    lane("RoadMiddle", nodes[1], nodes[4]);
-    const Color cars[] = {pal::accent, pal::stop, pal::skyDeep, pal::violet, Color::white()};
-    for (int i = 0; i < 6; ++i) {
-        ui::box(art, "Node" + std::to_string(i), nodes[i], {120, 120}, pal::asphalt, 60);
-        // One node stays free: the move the player has to find.
-        if (i != 5) ui::box(art, "Car" + std::to_string(i), nodes[i], {64, 64}, cars[i], 18);
-    }
-}
 
 void artChallenge(Transform* art) {
     ui::fill(art, "Sky", {0, 0}, {1, 1}, pal::skyDeep, 36);
@@ -85,7 +38,18 @@ void artChallenge(Transform* art) {
                  {90, 90}, Color::white());
 }
 
+// Every mode with a house ad of its own, in menu order, then the challenge levels.
+std::vector<Promo> promos() {
+    std::vector<Promo> out;
+    for (const ModeEntry& m : ModeRegistry::all())
+        if (m.drawPromo && !m.example) out.push_back({m.promoTitle, m.promoTagline, m.colour, m.drawPromo});
+    out.push_back({"Challenge Levels", "Twenty hand-picked boards\nfor real parking pros", pal::stop, artChallenge});
+    return out;
+}
+
 }  // namespace
+
+int HouseAdService::promoCount() { return static_cast<int>(promos().size()); }
 
 void HouseAdService::ensureCanvas() {
     if (canvas_) return;
@@ -131,7 +95,8 @@ void HouseAdService::buildCard() {
     cardRoot_ = dim->gameObject();
 
     const bool rewarded = card_.format == Format::Rewarded;
-    const Promo& promo = kPromos[std::clamp(card_.promo, 0, 2)];
+    const std::vector<Promo> all = promos();
+    const Promo& promo = all[static_cast<std::size_t>(std::clamp(card_.promo, 0, static_cast<int>(all.size()) - 1))];
     Image* card = ui::card(d, "Card", {0.5f, 0.5f}, {920, 1340}, Color::white(), 56, 16);
     Transform* c = card->transform();
     ui::box(c, "Tag", {0.12f, 0.945f}, {110, 60}, pal::accent, 16);
@@ -139,12 +104,7 @@ void HouseAdService::buildCard() {
 
     if (!rewarded) {
         RectTransform* art = ui::node(c, "Art", {0.07f, 0.44f}, {0.93f, 0.88f});
-        if (card_.promo == 0)
-            artLot(art->transform());
-        else if (card_.promo == 1)
-            artHexa(art->transform());
-        else
-            artChallenge(art->transform());
+        promo.draw(art->transform());
         ui::label(c, "Title", promo.title, {0.5f, 0.36f}, {820, 110}, 84, pal::ink);
         ui::label(c, "Tagline", promo.tagline, {0.5f, 0.25f}, {820, 140}, 44, pal::inkSoft);
         ui::box(c, "Cta", {0.5f, 0.1f}, {620, 120}, promo.tint, 60);

@@ -8,7 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
-#include "frontend/AdSafeArea.h"
+#include "services/AdSafeArea.h"
 
 namespace cs {
 namespace {
@@ -149,7 +149,7 @@ void HouseAdService::show(Format f, const std::string& unit) {
     card_.format = f;
     card_.unit = unit;
     card_.info = info;
-    card_.promo = rng_.range(0, 3);
+    card_.promo = rng_.range(0, promoCount());
     buildCard();
     if (f == Format::Interstitial) {
         OnInterstitialDisplayedEvent.Raise(unit, info);

@@ -100,7 +100,8 @@ class HouseAdService : public AdService {
     void close();
     LMadInfo infoFor(Format f, const Unit& u) const;
 
-    // Drawing (HouseAdCards.cpp).
+    // Drawing (HouseAdCards.cpp). The modes with a house ad, and the challenge levels.
+    static int promoCount();
     void ensureCanvas();
     void buildCard();
     void updateCard();

@@ -12,7 +12,7 @@
 #include "engine/Resources.h"
 #include "parkingjam/Autoplayer.h"
 #include "parkingjam/LevelPackSupport.h"
-#include "scenes/AppOptions.h"
+#include "core/AppOptions.h"
 #include "scenes/ParkingJamScene.h"
 #include "support/EngineFixture.h"
 

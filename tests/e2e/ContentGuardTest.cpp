@@ -16,7 +16,7 @@
 #include "parkingjam/Autoplayer.h"
 #include "parkingjam/LevelPackSupport.h"
 #include "parkingjam/data/ContentCheck.h"
-#include "scenes/AppOptions.h"
+#include "core/AppOptions.h"
 #include "scenes/ParkingJamScene.h"
 #include "support/EngineFixture.h"
 

@@ -1,5 +1,5 @@
-// Desktop keys through input scripts on the real scenes: Escape and P pause a board and bring it
-// back, Escape closes the topmost menu panel before it would reach the exit dialog.
+// Desktop keys through input scripts on the real scenes: Escape and P pause every mode and bring
+// it back, Escape closes the topmost menu panel before it would reach the exit dialog.
 #include <gtest/gtest.h>
 
 #include "e2e/GameRunSupport.h"
@@ -22,10 +22,19 @@ class KeyboardE2E : public test::GameRunFixture {
     static bool shown(const json& dump, const std::string& path) { return !element(dump, path).is_null(); }
 };
 
-const char* kPauseButton = "ParkingJamCanvas/HUD/PauseButton";
-const char* kResume = "ParkingJamCanvas/PausePanel/Card/ResumeButton";
+// Every mode pauses the same way: what to wait for before the keys, and the pause panel's RESUME.
+struct ModeKeys {
+    const char* scene;
+    const char* ready;
+    const char* resume;
+};
+const ModeKeys kModes[] = {
+    {"ParkingJam", "ParkingJamCanvas/HUD/PauseButton", "ParkingJamCanvas/PausePanel/Card/ResumeButton"},
+    {"LotManagementAStar", "LotCanvas/TopBar/HomeButton", "LotCanvas/PausePanel/Card/ResumeButton"},
+    {"HPGamePlay", "HexaCanvas/HUD/PauseButton", "HexaCanvas/PausePanel/Card/ResumeButton"},
+};
 
-TEST_F(KeyboardE2E, EscapeAndPPauseTheBoardAndBringItBack) {
+TEST_F(KeyboardE2E, EscapeAndPPauseEveryModeAndBringItBack) {
     struct Case {
         const char* name;
         std::vector<std::string> keys;
@@ -38,12 +47,13 @@ TEST_F(KeyboardE2E, EscapeAndPPauseTheBoardAndBringItBack) {
         {"P again resumes", {"P", "P"}, false},
         {"Escape on the pause panel, then P pauses again", {"P", "Escape", "P"}, true},
     };
-    for (const Case& c : cases) {
-        json steps = json::array({{{"waitFor", kPauseButton}, {"timeout", 20}}});
-        for (const std::string& k : c.keys) steps.push_back({{"at", 0.5}, {"key", k}});
-        const json d = after("ParkingJam", steps);
-        EXPECT_EQ(shown(d, kResume), c.paused) << c.name;
-    }
+    for (const ModeKeys& m : kModes)
+        for (const Case& c : cases) {
+            json steps = json::array({{{"waitFor", m.ready}, {"timeout", 20}}});
+            for (const std::string& k : c.keys) steps.push_back({{"at", 0.5}, {"key", k}});
+            const json d = after(m.scene, steps);
+            EXPECT_EQ(shown(d, m.resume), c.paused) << m.scene << ": " << c.name;
+        }
 }
 
 TEST_F(KeyboardE2E, EscapeClosesTheTopmostMenuPanelBeforeTheExitDialog) {

@@ -9,6 +9,7 @@
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
 #include "frontend/LevelInformation.h"
+#include "core/ModeRegistry.h"
 #include "frontend/MenuFixture.h"
 #include "services/GSF_AdsManager.h"
 #include "services/RemoteConfig.h"
@@ -37,12 +38,12 @@ TEST_P(MainMenuUnlock, ModesOpenPastTheirLevel) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(SaveData::Instance->isLotManagementUnlocked, c.lot);
     EXPECT_EQ(SaveData::Instance->isHexaParkingUnlocked, c.hexa);
-    for (Button* b : {m->lotMngmntModeBtn.get(), m->lotMngmntModeBtnTriple.get()}) {
+    for (Button* b : {m->modeButton("lot", false), m->modeButton("lot", true)}) {
         EXPECT_EQ(b->interactable, c.lot);
         EXPECT_EQ(lockShown(b), !c.lot);
     }
-    EXPECT_EQ(m->hexaParkingModeBtn->interactable, c.hexa);
-    EXPECT_EQ(lockShown(m->hexaParkingModeBtn.get()), !c.hexa);
+    EXPECT_EQ(m->modeButton("hexa", true)->interactable, c.hexa);
+    EXPECT_EQ(lockShown(m->modeButton("hexa", true)), !c.hexa);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, MainMenuUnlock,
@@ -56,14 +57,14 @@ TEST_F(MainMenu, UnlockFlagsStayOnBelowTheLevel) {
         s.isHexaParkingUnlocked = true;
     });
     GSF_MainMenu* m = openMenu();
-    EXPECT_TRUE(m->lotMngmntModeBtn->interactable);
-    EXPECT_TRUE(m->hexaParkingModeBtn->interactable);
+    EXPECT_TRUE(m->modeButton("lot", false)->interactable);
+    EXPECT_TRUE(m->modeButton("hexa", true)->interactable);
 }
 
 TEST_F(MainMenu, HexaButtonPulsesOnceOpen) {
     seed([](SaveData& s) { s.ParkingLevel = 51; });
     GSF_MainMenu* m = openMenu();
-    Transform* t = m->hexaParkingModeBtn->transform();
+    Transform* t = m->modeButton("hexa", true)->transform();
     float smallest = 1.0f, largest = 0.0f;
     for (int i = 0; i < 60; ++i) {
         frames(1);
@@ -323,7 +324,7 @@ TEST_F(MainMenu, VibrationToggleIsSavedInTheRecord) {
 TEST_F(MainMenu, ModeButtonLoadsItsSceneBehindTheLoadingBar) {
     seed([](SaveData& s) { s.ParkingLevel = 31; });
     GSF_MainMenu* m = openMenu();
-    tapOn(m->lotMngmntModeBtn.get());
+    tapOn(m->modeButton("lot", false));
     EXPECT_TRUE(m->loadingscreen->activeSelf());
     EXPECT_FALSE(GSF_AdsManager::bannerVisible());
     EXPECT_EQ(designEvents("menu_ended"), 1);
@@ -345,7 +346,7 @@ TEST_F(MainMenu, ModeButtonLoadsItsSceneBehindTheLoadingBar) {
 TEST_F(MainMenu, UnknownModeLoadsNothingButIsReported) {
     seed([](SaveData&) {});
     GSF_MainMenu* m = openMenu();
-    m->onMenuPlayClick(3);
+    m->onMenuPlayClick(static_cast<int>(ModeRegistry::all().size()));
     runSeconds(0.5);
     EXPECT_EQ(SceneManager::activeSceneName(), "MainMenu");
     EXPECT_FALSE(m->loadingscreen->activeSelf());

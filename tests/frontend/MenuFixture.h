@@ -13,9 +13,10 @@
 #include "engine/Audio.h"
 #include "engine/Quality.h"
 #include "engine/UI.h"
-#include "frontend/AdSafeArea.h"
+#include "services/AdSafeArea.h"
 #include "frontend/GSF_MainMenu.h"
 #include "scenes/FrontendScenes.h"
+#include "scenes/GameModes.h"
 #include "scenes/SceneBuilders.h"
 #include "services/GSF_AdsManager.h"
 #include "services/LMAnalytics.h"
@@ -29,6 +30,7 @@ class MenuFixture : public EngineFixture {
         EngineFixture::SetUp();
         Settings::clear();
         SceneManager::Register("MainMenu", buildMainMenuScene);
+        registerModes(false);
         registerFrontendScenes();
         QualitySettings::SetQualityLevel(2);
         AudioListener::volume = 1.0f;

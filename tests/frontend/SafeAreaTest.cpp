@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
-#include "frontend/AdSafeArea.h"
+#include "services/AdSafeArea.h"
 #include "frontend/AdSafeAreaManager.h"
 #include "frontend/SafeArea.h"
 #include "support/EngineFixture.h"

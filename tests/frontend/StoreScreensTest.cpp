@@ -172,7 +172,7 @@ TEST_P(StoreEarlyUnlock, FiveThousandCashOpensTheLotAndKeepsItOpen) {
     seed([&c](SaveData& s) { s.Cash = c.cash; });
     GSF_MainMenu* m = openMenu();
     // A tap on the locked card offers the early unlock.
-    tapOn(m->lotMngmntModeBtn->transform()->parent()->gameObject()->GetComponent<Image>());
+    tapOn(m->modeButton("lot", false)->transform()->parent()->gameObject()->GetComponent<Image>());
     frames(1);
     GameObject* root = panel("PurchasePanel");
     ASSERT_TRUE(root->activeSelf());
@@ -180,8 +180,8 @@ TEST_P(StoreEarlyUnlock, FiveThousandCashOpensTheLotAndKeepsItOpen) {
     pp->UnlockwithCoins();
     frames(1);
     EXPECT_EQ(SaveData::Instance->Cash, c.unlocks ? c.cash - 5000 : c.cash);
-    EXPECT_EQ(m->lotMngmntModeBtn->interactable, c.unlocks);
-    EXPECT_EQ(lockShown(m->lotMngmntModeBtn.get()), !c.unlocks);
+    EXPECT_EQ(m->modeButton("lot", false)->interactable, c.unlocks);
+    EXPECT_EQ(lockShown(m->modeButton("lot", false)), !c.unlocks);
     EXPECT_EQ(pp->CongratsPanel->activeSelf(), c.unlocks);
     EXPECT_EQ(pp->NoCoinsAvail->activeSelf(), !c.unlocks);
     runSeconds(2.1);
@@ -191,7 +191,7 @@ TEST_P(StoreEarlyUnlock, FiveThousandCashOpensTheLotAndKeepsItOpen) {
     // The next menu start keeps the mode open without charging again.
     SceneManager::LoadSceneNow("MainMenu");
     runSeconds(1.5);
-    EXPECT_EQ(menu()->lotMngmntModeBtn->interactable, c.unlocks);
+    EXPECT_EQ(menu()->modeButton("lot", false)->interactable, c.unlocks);
     EXPECT_EQ(SaveData::Instance->Cash, c.unlocks ? c.cash - 5000 : c.cash);
 }
 

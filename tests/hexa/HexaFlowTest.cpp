@@ -18,6 +18,7 @@
 #include "engine/UI.h"
 #include "hexa/HPTutorial.h"
 #include "hexa/HexaFixtures.h"
+#include "hexa/HexaMode.h"
 #include "hexa/HexaParkingLevel.h"
 #include "hexa/HexaParkingManager.h"
 #include "hexa/LevelsLocking.h"

@@ -6,6 +6,7 @@
 #include "engine/UI.h"
 #include "parkingjam/ParkingJamLevel.h"
 #include "parkingjam/SwipeManager.h"
+#include "scenes/GameModes.h"
 #include "scenes/ParkingJamScene.h"
 #include "support/EngineFixture.h"
 
@@ -17,6 +18,7 @@ class HexaPopup : public test::EngineFixture {
     SwipeManager* build() {
         SceneManager::Register("Board", [](Scene&) {});
         SceneManager::Register("HPGamePlay", [](Scene&) {});
+        registerModes(false);
         SceneManager::LoadSceneNow("Board");
         auto* sm = GameObject::Create("SwipeManager")->AddComponent<SwipeManager>();
         auto* level = GameObject::Create("Level")->AddComponent<ParkingJamLevel>();

@@ -12,6 +12,8 @@
 #include "engine/Resources.h"
 #include "core/GameManager.h"
 #include "engine/Time.h"
+#include "lot/LotMode.h"
+#include "parkingjam/ParkingJamMode.h"
 
 namespace cs {
 namespace {

@@ -17,6 +17,7 @@
 #include "parkingjam/LevelPackSupport.h"
 #include "parkingjam/MovementScript.h"
 #include "parkingjam/ParkingJamLevel.h"
+#include "parkingjam/ParkingJamMode.h"
 #include "parkingjam/ReviveController.h"
 #include "parkingjam/RewardedButton.h"
 #include "parkingjam/SwipeManager.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/Physics.h"
-#include "parkingjam/DelayedCounter.h"
+#include "frontend/DelayedCounter.h"
 #include "parkingjam/Tutorial.h"
 #include "support/EngineFixture.h"
 

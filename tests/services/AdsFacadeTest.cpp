@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
+#include "parkingjam/ParkingJamMode.h"
 #include "services/GSF_AdsManager.h"
 #include "services/LMAnalytics.h"
 #include "services/LMMax.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Object.h"
+#include "parkingjam/ParkingJamMode.h"
 #include "services/GSF_AdsManager.h"
 #include "support/EngineFixture.h"
 

@@ -11,6 +11,7 @@
 #include "engine/Animator.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
+#include "parkingjam/ParkingJamMode.h"
 #include "services/GSF_AdsManager.h"
 #include "services/HouseAdService.h"
 #include "services/LMMax.h"

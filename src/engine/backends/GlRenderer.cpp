@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <thread>
 
-#include "core/Settings.h"
 
 #include "engine/Log.h"
 #include "engine/Platform.h"
@@ -76,8 +75,6 @@ bool GlRenderer::init(std::string* error) {
     warmPipelines(frame_.fbo, width_, height_);
     timers_.init();
     QualitySettings::setRenderScale(1.0f);  // a new window starts with every pixel
-    debugFrameCostMs_ =
-        std::clamp(static_cast<double>(Settings::getFloat("debugFrameCostMs", 0.0f)), 0.0, 200.0);
     RenderHook::install(this);
     Engine::addSystem(this);
     return true;

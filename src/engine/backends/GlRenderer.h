@@ -4,6 +4,7 @@
 #pragma once
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -11,7 +12,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/Settings.h"
 #include "engine/Engine.h"
 #include "engine/FrameRateGuard.h"
 #include "engine/Render.h"
@@ -42,8 +42,8 @@ class GlRenderer : public EngineSystem, public RenderHook {
     // The player's stored quality, else a default from the renderer's name, checked against the
     // first timed 3D frames (QualityProbe).
     void chooseQuality();
-    // The guard also needs the "frameRateGuard" setting left on.
-    void setFrameRateGuard(bool on) { guardOn_ = on && Settings::getBool("frameRateGuard", true); }
+    void setFrameRateGuard(bool on) { guardOn_ = on; }
+    void setDebugFrameCost(double ms) { debugFrameCostMs_ = std::clamp(ms, 0.0, 200.0); }
 
   private:
     std::string fontPath_ = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";

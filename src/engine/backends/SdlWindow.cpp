@@ -77,6 +77,7 @@ class SdlWindowBackend : public WindowBackend {
         }
         if (o.chooseQuality) renderer_->chooseQuality();
         renderer_->setFrameRateGuard(o.frameRateGuard);
+        renderer_->setDebugFrameCost(o.debugFrameCostMs);
         openAudio();
         Debug::Log(std::string("Renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
                    ", GL " + reinterpret_cast<const char*>(glGetString(GL_VERSION)));

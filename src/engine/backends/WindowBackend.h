@@ -20,6 +20,8 @@ struct WindowOptions {
     bool frameRateGuard = false;
     // The UI font (TrueType); the game passes its setting in.
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    // Extra milliseconds of busy work per frame, to try the guard on a fast machine (0..200).
+    double debugFrameCostMs = 0.0;
 };
 
 class WindowBackend {

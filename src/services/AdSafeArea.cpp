@@ -1,4 +1,4 @@
-#include "frontend/AdSafeArea.h"
+#include "services/AdSafeArea.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "parkingjam/DelayedCounter.h"
+#include "frontend/DelayedCounter.h"
 
 #include <algorithm>
 #include <string>

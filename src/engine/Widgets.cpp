@@ -1,4 +1,4 @@
-#include "frontend/MenuWidgets.h"
+#include "engine/Widgets.h"
 
 #include <algorithm>
 

@@ -1,0 +1,28 @@
+#include "scenes/GameModes.h"
+
+#include "core/ModeRegistry.h"
+#include "hexa/HexaMode.h"
+#include "lot/LotMode.h"
+#include "parkingjam/ParkingJamMode.h"
+#include "scenes/HexaParkingScene.h"
+#include "scenes/LotManagementScene.h"
+#include "scenes/ParkingJamScene.h"
+
+namespace cs {
+namespace {
+
+ModeEntry withScenes(ModeEntry e, bool on, void (*registerScenes)()) {
+    if (on) e.registerScenes = registerScenes;
+    return e;
+}
+
+}  // namespace
+
+void registerModes(bool scenes) {
+    ModeRegistry::clear();
+    ModeRegistry::add(withScenes(parkingJamMode(), scenes, registerParkingJamScene));
+    ModeRegistry::add(withScenes(lotMode(), scenes, registerLotManagementScene));
+    ModeRegistry::add(withScenes(hexaMode(), scenes, registerHexaParkingScene));
+}
+
+}  // namespace cs
