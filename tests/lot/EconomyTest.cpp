@@ -139,7 +139,7 @@ TEST_F(LotEconomy, NextLevelPurchaseSavesReportsAndReloads) {
     EXPECT_TRUE(
         designEvent("nextlvlpurchased:_saveData.LotManagementLevel:nextlvlpurchased_2_nextpurchased"));
     EXPECT_EQ(savedFile()["LotManagementLevel"], 2);
-    EXPECT_TRUE(gc->loadingScreen->activeSelf());
+    EXPECT_TRUE(gc->screen.loadingScreen->activeSelf());
     ASSERT_GT(framesUntil([&] { return SceneManager::buildCount("LotManagementAStar") > builds; }, 120), 0);
     frames(1);
     gc = GameController::instance.get();
@@ -202,9 +202,9 @@ class LotHints : public LotFixture {};
 
 TEST_F(LotHints, FiveStepsOfTheTutorialHand) {
     load(false);
-    GameObject* hand = gc->handObj.get();
+    GameObject* hand = gc->screen.handObj.get();
     auto handAt = [&](int k) {
-        return hand->transform()->localPosition == gc->moveHandPos[static_cast<size_t>(k)]->localPosition;
+        return hand->transform()->localPosition == gc->screen.moveHandPos[static_cast<size_t>(k)]->localPosition;
     };
     EXPECT_FALSE(hand->activeInHierarchy());
     // Step 0: the first car on a stand.
@@ -254,7 +254,7 @@ TEST_F(LotHints, SlotTapAtStepTwoWithCashShowsHintTwoAndHidesItAtOnce) {
     save().Cash = 100;
     tapSlot(0);
     EXPECT_EQ(save().LotManagementTutorial, 3);
-    EXPECT_FALSE(gc->handObj->activeInHierarchy());
+    EXPECT_FALSE(gc->screen.handObj->activeInHierarchy());
 }
 
 class LotAds : public LotFixture {};
@@ -264,12 +264,12 @@ TEST_F(LotAds, FifthParkedCarPausesTheGameForTheInterstitial) {
     ASSERT_TRUE(gc->isInternetAvailable);
     for (int i = 0; i < 4; ++i) gc->showAds();
     EXPECT_EQ(gc->showAdsCount, 4);
-    EXPECT_FALSE(gc->adLoadPanel->activeSelf());
+    EXPECT_FALSE(gc->screen.adLoadPanel->activeSelf());
     gc->showAds();
     EXPECT_EQ(gc->showAdsCount, 0);
-    EXPECT_TRUE(gc->adLoadPanel->activeSelf());
+    EXPECT_TRUE(gc->screen.adLoadPanel->activeSelf());
     EXPECT_EQ(Time::timeScale, 0.0f);
-    EXPECT_GE(gc->adfiller->fillAmount, 0.999f);
+    EXPECT_GE(gc->screen.adfiller->fillAmount, 0.999f);
     // Scaled waits stand still: a car's bar does not move.
     const double t = Time::time;
     runSeconds(1.9);
@@ -277,7 +277,7 @@ TEST_F(LotAds, FifthParkedCarPausesTheGameForTheInterstitial) {
     EXPECT_EQ(Time::timeScale, 0.0f);
     runSeconds(0.2);
     EXPECT_EQ(Time::timeScale, 1.0f);
-    EXPECT_FALSE(gc->adLoadPanel->activeSelf());
+    EXPECT_FALSE(gc->screen.adLoadPanel->activeSelf());
 }
 
 TEST_F(LotAds, NoNetworkNoCountNoOffer) {
@@ -286,7 +286,7 @@ TEST_F(LotAds, NoNetworkNoCountNoOffer) {
     for (int i = 0; i < 6; ++i) gc->showAds();
     EXPECT_EQ(gc->showAdsCount, 0);
     runSeconds(gc->timeToEnableTwoXObj + 1);
-    EXPECT_FALSE(gc->twoXButton->activeSelf());
+    EXPECT_FALSE(gc->screen.twoXButton->activeSelf());
     Platform::setOffline(false);
 }
 
@@ -315,9 +315,9 @@ TEST_F(LotAds, DoubleCashForItsTimeThenTheOfferReturns) {
     load(false);
     save().LotManagementTutorial = 5;
     runSeconds(gc->timeToEnableTwoXObj - 0.1);
-    EXPECT_FALSE(gc->twoXButton->activeSelf());
+    EXPECT_FALSE(gc->screen.twoXButton->activeSelf());
     runSeconds(0.2);
-    ASSERT_TRUE(gc->twoXButton->activeSelf());
+    ASSERT_TRUE(gc->screen.twoXButton->activeSelf());
     // A failed video grants nothing; a video for another index neither.
     GSF_AdsManager::EarnExtraCoins("fail", "", kRewardLotDoubleCash);
     GSF_AdsManager::EarnExtraCoins("success", "", kRewardDoubleCoins);
@@ -328,20 +328,20 @@ TEST_F(LotAds, DoubleCashForItsTimeThenTheOfferReturns) {
     EXPECT_EQ(gc->isTwoX, 1);  // 0.1 s later
     frames(4);
     EXPECT_EQ(gc->isTwoX, 2);
-    EXPECT_FALSE(gc->twoXButton->activeSelf());
-    EXPECT_TRUE(gc->twoXRewardBar->activeSelf());
+    EXPECT_FALSE(gc->screen.twoXButton->activeSelf());
+    EXPECT_TRUE(gc->screen.twoXRewardBar->activeSelf());
     save().Cash = 0;
     gc->increaseCash(20);
     EXPECT_EQ(save().Cash, 40);
     runSeconds(15);
-    EXPECT_NEAR(gc->twoXfiller->fillAmount, 0.5f, 0.05f);
+    EXPECT_NEAR(gc->screen.twoXfiller->fillAmount, 0.5f, 0.05f);
     runSeconds(15.1);
     EXPECT_EQ(gc->isTwoX, 1);
-    EXPECT_FALSE(gc->twoXRewardBar->activeSelf());
+    EXPECT_FALSE(gc->screen.twoXRewardBar->activeSelf());
     gc->increaseCash(20);
     EXPECT_EQ(save().Cash, 60);
     runSeconds(gc->timeToEnableTwoXObj + 0.1);
-    EXPECT_TRUE(gc->twoXButton->activeSelf());
+    EXPECT_TRUE(gc->screen.twoXButton->activeSelf());
 }
 
 TEST_F(LotAds, RewardAfterTheSceneIsGoneDoesNothing) {
