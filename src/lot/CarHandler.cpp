@@ -322,6 +322,7 @@ void CarPathWatcher::OnEnable() {
 
 void CarPathWatcher::armed() {
     isReachedParkingDes = true;
+    replanned_ = false;
     best_ = std::numeric_limits<float>::infinity();
     sinceProgress_ = 0.0f;
 }
@@ -340,8 +341,15 @@ void CarPathWatcher::Update() {
     if (d < best_ - 0.25f) {
         best_ = d;
         sinceProgress_ = 0.0f;
+        replanned_ = false;
     } else {
         sinceProgress_ += Time::deltaTime;
+    }
+    // Halfway there the car plans afresh from where it stands: a corridor planned before the
+    // traffic built up can keep steering it into the same car.
+    if (!replanned_ && sinceProgress_ >= blockedAfter / 2) {
+        replanned_ = true;
+        a->replan();
     }
     if (sinceProgress_ >= blockedAfter) {
         isReachedParkingDes = false;

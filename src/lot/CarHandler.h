@@ -82,6 +82,7 @@ class CarPathWatcher : public Component {
     bool wasAtEnd_ = false;
     float best_ = 0.0f;
     float sinceProgress_ = 0.0f;
+    bool replanned_ = false;
 };
 
 }  // namespace cs

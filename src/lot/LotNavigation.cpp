@@ -495,6 +495,13 @@ void NavAgent::SetDestination(const glm::vec3& p, const glm::vec3& via) {
     requestTarget();
 }
 
+void NavAgent::replan() {
+    LotNavigation* nav = LotNavigation::instance.get();
+    if (index_ < 0 || !nav || !nav->crowd_ || !hasDestination_) return;
+    nav->crowd_->resetMoveTarget(index_);
+    requestTarget();
+}
+
 void NavAgent::requestTarget() {
     LotNavigation* nav = LotNavigation::instance.get();
     targetValid_ = false;

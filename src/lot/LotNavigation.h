@@ -153,6 +153,8 @@ class NavAgent : public Component {
     // drives straight in, instead of cutting the corner past the cars parked beside it.
     void SetDestination(const glm::vec3& p, const glm::vec3& via);
     void setZone(int z);
+    // A fresh path to the current target from where the car stands.
+    void replan();
     glm::vec3 destination() const { return destination_; }
     bool hasDestination() const { return hasDestination_; }
     // The target is valid and the agent stands within arriveDistance of it (ground plane).
