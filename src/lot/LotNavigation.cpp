@@ -309,26 +309,36 @@ const std::vector<NavAgent*>& LotNavigation::bodies() const {
     if (bodiesFrame_ == Time::frameCount) return bodies_;
     bodiesFrame_ = Time::frameCount;
     bodies_.clear();
+    boxes_.clear();
     auto& all = NavAgent::all();
     std::erase_if(all, [](const Ref<NavAgent>& r) { return !r; });
-    for (const Ref<NavAgent>& r : all)
-        if (NavAgent* a = r.get(); a->gameObject()->activeInHierarchy() && a->onLot()) bodies_.push_back(a);
+    for (const Ref<NavAgent>& r : all) {
+        NavAgent* a = r.get();
+        a->bodyIndex_ = -1;
+        if (!a->gameObject()->activeInHierarchy() || !a->onLot()) continue;
+        a->bodyIndex_ = static_cast<int>(bodies_.size());
+        bodies_.push_back(a);
+        boxes_.push_back(carBox(a->transform()->position(), a->yaw(), kGap / 2));
+    }
     return bodies_;
 }
 
 bool LotNavigation::poseFree(const NavAgent* self, const glm::vec3& pos, float yaw, NavAgent** blocker) const {
     if (blocker) *blocker = nullptr;
     const float m = kGap / 2;
-    const GroundBox now = carBox(self->transform()->position(), self->yaw(), m);
+    const std::vector<NavAgent*>& list = bodies();
+    const int me = self->bodyIndex_;
+    const bool listed = me >= 0 && me < static_cast<int>(list.size()) && list[static_cast<size_t>(me)] == self;
+    const GroundBox now = listed ? boxes_[static_cast<size_t>(me)] : carBox(self->transform()->position(), self->yaw(), m);
     const GroundBox next = carBox(pos, yaw, m);
     // Strict: any slack here would let a body creep in a little further every frame.
     auto worse = [&](const GroundBox& other) {
         const float after = overlapDepth(next, other);
         return after > 0.0f && after > overlapDepth(now, other);
     };
-    for (NavAgent* b : bodies())
-        if (b != self && b->onLot() && worse(carBox(b->transform()->position(), b->yaw(), m))) {
-            if (blocker) *blocker = b;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] != self && worse(boxes_[i])) {
+            if (blocker) *blocker = list[i];
             return false;
         }
     for (const Claim& c : claims_)
@@ -339,9 +349,14 @@ bool LotNavigation::poseFree(const NavAgent* self, const glm::vec3& pos, float y
 bool LotNavigation::moveBody(NavAgent* self, const glm::vec3& pos, float yaw) {
     const bool wasOff = !self->onLot();
     if (poseFree(self, pos, yaw)) {
-        if (wasOff) bodiesFrame_ = -1;
         self->transform()->setPosition(pos);
         self->transform()->setEulerAngles({0.0f, yaw, 0.0f});
+        if (wasOff) {
+            bodiesFrame_ = -1;
+        } else if (const int i = self->bodyIndex_;
+                   i >= 0 && i < static_cast<int>(bodies_.size()) && bodies_[static_cast<size_t>(i)] == self) {
+            boxes_[static_cast<size_t>(i)] = carBox(pos, yaw, kGap / 2);
+        }
         if (crowd_ && self->index_ >= 0)
             if (dtCrowdAgent* ag = crowd_->getEditableAgent(self->index_)) dtVcopy(ag->npos, &pos.x);
         return true;
@@ -351,9 +366,9 @@ bool LotNavigation::moveBody(NavAgent* self, const glm::vec3& pos, float yaw) {
 
 bool LotNavigation::claimLane(const NavAgent* owner, const GroundBox& region) {
     if (holdsLane(owner)) return true;
-    for (NavAgent* b : bodies())
-        if (b != owner && overlapDepth(carBox(b->transform()->position(), b->yaw(), kGap / 2), region) > 0.0f)
-            return false;
+    const std::vector<NavAgent*>& list = bodies();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] != owner && overlapDepth(boxes_[i], region) > 0.0f) return false;
     for (const Claim& c : claims_)
         if (overlapDepth(c.region, region) > 0.0f) return false;
     claims_.push_back({owner, region});
@@ -416,8 +431,9 @@ void NavAgent::join() {
     ap.height = 1.5f;
     ap.maxAcceleration = acceleration;
     ap.maxSpeed = mayMove_ ? speed : 0.0f;
-    ap.collisionQueryRange = radius * 10.0f;
-    ap.pathOptimizationRange = radius * 30.0f;
+    // Ranges in metres, not radii: a wider car circle must not widen every neighbour search.
+    ap.collisionQueryRange = 10.5f;
+    ap.pathOptimizationRange = 31.5f;
     ap.separationWeight = 1.5f;
     ap.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                      DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;

@@ -120,6 +120,7 @@ class LotNavigation : public Component {
     std::vector<Claim> claims_;
     // bodies() for the current frame; a car coming onto the lot renews it.
     mutable std::vector<NavAgent*> bodies_;
+    mutable std::vector<GroundBox> boxes_;  // bodies_' boxes with half the gap, kept as they move
     mutable long bodiesFrame_ = -1;
 };
 
@@ -174,6 +175,7 @@ class NavAgent : public Component {
     void requestTarget();
     void applyPose(float dt);
     int index_ = -1;
+    mutable int bodyIndex_ = -1;  // in LotNavigation's bodies of the frame
     bool mayMove_ = false;
     bool hasDestination_ = false;
     bool hasVia_ = false;

@@ -13,7 +13,9 @@ GroundBox carBox(const glm::vec3& position, float yawDegrees, float margin) {
 
 float overlapDepth(const GroundBox& a, const GroundBox& b) {
     const glm::vec2 d = b.centre - a.centre;
-    const float reach = glm::length(a.half) + glm::length(b.half);
+    // Far apart (most pairs on a lot): out before any trigonometry. half.x + half.y bounds the
+    // distance from a box's centre to its corners.
+    const float reach = a.half.x + a.half.y + b.half.x + b.half.y;
     if (glm::dot(d, d) >= reach * reach) return 0.0f;
     auto axes = [](const GroundBox& g) {
         const float r = glm::radians(g.yaw);
