@@ -12,7 +12,7 @@
 namespace cs {
 
 class Transform;
-struct SaveData;
+class SaveData;
 
 struct ModeEntry {
     std::string id;     // --mode name and analytics key ("parkingjam")

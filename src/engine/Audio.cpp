@@ -153,10 +153,20 @@ std::vector<float> makeFail() {
     return v;
 }
 
+std::vector<float> makeBump() {
+    // Two soft low knocks, the second lower: "can't go", quiet enough to hear again and again.
+    auto v = buffer(0.2f);
+    tone(v, 0.0f, 0.08f, 220.0f, 0.8f, 0.006f, 2.5f, 0.3f);
+    tone(v, 0.09f, 0.1f, 185.0f, 0.7f, 0.006f, 2.5f, 0.3f);
+    normalise(v, 0.35f);
+    return v;
+}
+
 const std::map<std::string, std::function<std::vector<float>()>>& synths() {
     static const std::map<std::string, std::function<std::vector<float>()>> m = {
-        {"click", makeClick}, {"coin", makeCoin},     {"engine", makeEngine}, {"horn", makeHorn},
-        {"hit", makeHit},     {"splash", makeSplash}, {"win", makeWin},       {"fail", makeFail}};
+        {"click", makeClick}, {"coin", makeCoin}, {"engine", makeEngine},
+        {"horn", makeHorn},   {"hit", makeHit},   {"splash", makeSplash},
+        {"win", makeWin},     {"fail", makeFail}, {"bump", makeBump}};
     return m;
 }
 

@@ -16,7 +16,8 @@ enum class Currency { Coins, Cash };
 struct Payout {
     Currency currency = Currency::Coins;
     int amount = 0;
-    // What it pays for, reported as the design event "payout_<reason>" with the amount as its value.
+    // What it pays for, reported as the design event "payout_<reason>" with the amount as its value
+    // (empty: not reported).
     std::string reason;
     // Counts from the old balance to the new one (its DelayedCounter), or shows the new one at once.
     Text* counter = nullptr;

@@ -209,11 +209,13 @@ Sequence HexaAutoplayer::play() {
     measuring_ = false;
     bool won = false;
     if (ref) {
-        auto panelShown = [&ref] { return !ref || (ref->completePanel && ref->completePanel->activeSelf()); };
+        auto panelShown = [&ref] {
+            return !ref || (ref->screens().completePanel && ref->screens().completePanel->activeSelf());
+        };
         const double t0 = Time::time;
         auto panelOrTimeout = [&panelShown, t0] { return panelShown() || Time::time - t0 > 5.0; };
         co_await WaitUntil(panelOrTimeout);
-        won = ref && ref->completePanel && ref->completePanel->activeSelf();
+        won = ref && ref->screens().completePanel && ref->screens().completePanel->activeSelf();
         if (won) co_await WaitRealtime(0.3 + watchDelay * 3);
     }
     if (finishLevel(won, ref ? ref->noOfMoves : 0, rec.optimal)) co_await nextLevel();
@@ -249,7 +251,8 @@ Sequence HexaAutoplayer::nextLevel() {
     // the next level directly.
     Ref<GameObject> next;
     if (mgr && mgr->levelNum + 1 == run.current) {
-        for (const Ref<GameObject>& group : {mgr->levelCompleteBtns, mgr->gameCompleteBtns})
+        for (const Ref<GameObject>& group :
+             {mgr->screens().levelCompleteBtns, mgr->screens().gameCompleteBtns})
             if (group && group->activeInHierarchy())
                 for (Button* b : group->GetComponentsInChildren<Button>())
                     if (b->gameObject()->name == "NextButton") next = b->gameObject();

@@ -18,14 +18,14 @@
 #include "engine/Tween.h"
 #include "engine/UISystem.h"
 #include "engine/Widgets.h"
+#include "frontend/DelayedCounter.h"
 #include "frontend/Payouts.h"
 #include "frontend/ScreenKit.h"
 #include "hexa/HPTutorial.h"
 #include "hexa/HexaMode.h"
 #include "hexa/HexaParkingLevel.h"
-#include "hexa/LevelsLocking.h"
+#include "hexa/HexaProgress.h"
 #include "hexa/Node.h"
-#include "frontend/DelayedCounter.h"
 #include "services/GSF_AdsManager.h"
 #include "services/LMAnalytics.h"
 
@@ -33,6 +33,7 @@ namespace cs {
 
 namespace {
 constexpr int kReward = 250;
+constexpr float kBlockedShakeSeconds = 0.32f;
 
 void show(const Ref<GameObject>& o, bool on) {
     if (o) o->SetActive(on);
@@ -64,14 +65,14 @@ void HexaParkingManager::levelStart() {
     const int count = levelCount();
     levelNum = PlayerPrefHandler::CurrentLevelIndex();
     if (levelNum > count) levelNum = count;
-    if (levelNum == count) show(skipLvlBtn, false);
+    if (levelNum == count) show(screens_.skipLvlBtn, false);
     if (levelNum <= 0) levelNum = 1;
-    if (levelNumText) levelNumText->text = "LEVEL " + std::to_string(levelNum);
+    if (screens_.levelNumText) screens_.levelNumText->text = "LEVEL " + std::to_string(levelNum);
     tappingEnabled = true;
     if (count == 0 || !levelsArr[static_cast<size_t>(levelNum - 1)]) {
         Debug::LogError("Hexa parking: no level to play");
         tappingEnabled = false;
-        show(LoadingScreen, false);
+        show(screens_.LoadingScreen, false);
         return;
     }
     GameObject* root = levelsArr[static_cast<size_t>(levelNum - 1)].get();
@@ -83,11 +84,15 @@ void HexaParkingManager::levelStart() {
         Debug::LogError("Hexa parking: level " + std::to_string(levelNum) + " has no playable graph");
         tappingEnabled = false;
     }
-    if (targetText) targetText->text = optimalTaps() > 0 ? std::to_string(optimalTaps()) : "-";
-    if (Bg) Bg->Play();
+    // Three stars still come with a wrong tap and its undo: the HUD says how many taps that is.
+    const int target = threeStarTaps(optimalTaps());
+    show(screens_.targetChip, target > 0);
+    if (screens_.targetText && target > 0)
+        screens_.targetText->text = "up to " + std::to_string(target) + " taps";
+    if (screens_.Bg) screens_.Bg->Play();
     frameCamera();
-    show(tutorialBanner, static_cast<bool>(HPTutorial::instance));
-    show(LoadingScreen, false);
+    show(screens_.tutorialBanner, static_cast<bool>(HPTutorial::instance));
+    show(screens_.LoadingScreen, false);
     started_ = true;
     LMAnalytics::NewProgressionEvent(LevelStatus::Start, "hp_level_" + std::to_string(levelNum), "", -1);
 }
@@ -104,7 +109,7 @@ int HexaParkingManager::optimalTaps() const {
 }
 
 void HexaParkingManager::frameCamera() {
-    Camera* cam = levelCam.get();
+    Camera* cam = screens_.levelCam.get();
     if (!cam || nodes.empty()) return;
     float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
     for (const Ref<Node>& n : nodes) {
@@ -130,21 +135,22 @@ void HexaParkingManager::frameCamera() {
 void HexaParkingManager::Update() {
     keyboardShortcuts();
     handleTouches();
-    if (tapsCounter) {
+    if (screens_.tapsCounter) {
         const std::string t = std::to_string(noOfMoves);
-        if (tapsCounter->text != t) tapsCounter->text = t;
+        if (screens_.tapsCounter->text != t) screens_.tapsCounter->text = t;
     }
 }
 
 void HexaParkingManager::keyboardShortcuts() {
-    kit::pauseKeys(pausePanel, started_ && !completing_, [this] { PauseLevel(); }, [this] { ResumeLevel(); });
+    kit::pauseKeys(
+        screens_.pausePanel, started_ && !completing_, [this] { PauseLevel(); }, [this] { ResumeLevel(); });
 }
 
 void HexaParkingManager::handleTouches() {
     if (!started_) return;
     for (const Touch& t : Input::touches()) {
         if (t.phase != TouchPhase::Began || t.overUI) continue;
-        Camera* cam = levelCam ? levelCam.get() : Camera::main();
+        Camera* cam = screens_.levelCam ? screens_.levelCam.get() : Camera::main();
         if (!cam) return;
         const Ray ray = cam->ScreenPointToRay(t.position);
         RaycastHit hit;
@@ -155,6 +161,21 @@ void HexaParkingManager::handleTouches() {
         }
         if (Node* node = hit.collider->gameObject()->GetComponentInParent<Node>()) node->OnTap();
     }
+}
+
+void HexaParkingManager::VehicleBlocked(GameObject* vehicle) {
+    if (!vehicle || !tappingEnabled || completing_) return;
+    if (screens_.blockedSound) screens_.blockedSound->Play();
+    // The body shakes, not the car: the car's own transform is what the moves and turns drive.
+    if (vehicle->transform()->childCount() == 0) return;
+    GameObject* body = vehicle->child(0)->gameObject();
+    Tweens::Kill(body);
+    Transform* t = body->transform();
+    t->localPosition = glm::vec3(0.0f);
+    Tweens::Float(body, 0.0f, 1.0f, kBlockedShakeSeconds, [t](float k) {
+        // Three side-to-side swings that die away, ending where the body started.
+        t->localPosition = {0.14f * (1.0f - k) * std::sin(k * 6.0f * 3.14159265f), 0.0f, 0.0f};
+    })->SetEase(Ease::Linear);
 }
 
 void HexaParkingManager::UpdateNodeStatus() {
@@ -194,11 +215,11 @@ void HexaParkingManager::LevelCompleted() {
 
 Sequence HexaParkingManager::completion() {
     if (_saveData && _saveData->usevibration) Haptics::MediumImpact();
-    if (Bg) Bg->Stop();
-    if (WinSound) WinSound->Play();
-    show(confettiParticles, true);
-    show(tutorialBanner, false);
-    if (GameObject* banner = solvedBanner.get()) {
+    if (screens_.Bg) screens_.Bg->Stop();
+    if (screens_.WinSound) screens_.WinSound->Play();
+    show(screens_.confettiParticles, true);
+    show(screens_.tutorialBanner, false);
+    if (GameObject* banner = screens_.solvedBanner.get()) {
         banner->SetActive(true);
         banner->transform()->localScale = glm::vec3(0.3f);
         Tweens::Scale(banner->transform(), glm::vec3(1.0f), 0.45f)->SetEase(Ease::OutBack);
@@ -213,34 +234,36 @@ Sequence HexaParkingManager::completion() {
         }
     co_await Wait(1.5);
 
-    show(solvedBanner, false);
-    if (movesText) movesText->text = "COMPLETED IN " + std::to_string(noOfMoves) + " MOVES";
-    show(completePanel, true);
+    show(screens_.solvedBanner, false);
+    if (screens_.movesText) screens_.movesText->text = "COMPLETED IN " + std::to_string(noOfMoves) + " MOVES";
+    show(screens_.completePanel, true);
     ShowAdaptiveBanner();
     const int count = levelCount();
     if (levelNum < count) {
-        show(levelCompleteBtns, true);
-        show(gameCompleteBtns, false);
-        if (completePanelLabel) completePanelLabel->text = "LEVEL COMPLETED";
+        show(screens_.levelCompleteBtns, true);
+        show(screens_.gameCompleteBtns, false);
+        if (screens_.completePanelLabel) screens_.completePanelLabel->text = "LEVEL COMPLETED";
     } else {
-        show(levelCompleteBtns, false);
-        show(gameCompleteBtns, true);
-        if (completePanelLabel) completePanelLabel->text = "GAME COMPLETED";
+        show(screens_.levelCompleteBtns, false);
+        show(screens_.gameCompleteBtns, true);
+        if (screens_.completePanelLabel) screens_.completePanelLabel->text = "GAME COMPLETED";
     }
     if (levelNum == PlayerPrefHandler::UnlockedLevels() && levelNum < count)
         PlayerPrefHandler::UnlockedLevels(levelNum + 1);
 
-    if (scoreText) {
-        scoreText->text = std::to_string(kReward);
-        if (auto* c = scoreText->gameObject()->GetComponent<DelayedCounter>()) c->StartCounting(0, kReward);
+    if (screens_.scoreText) {
+        screens_.scoreText->text = std::to_string(kReward);
+        if (auto* c = screens_.scoreText->gameObject()->GetComponent<DelayedCounter>())
+            c->StartCounting(0, kReward);
     }
-    if (_saveData) Payouts::pay({Currency::Coins, kReward, "hexa_level", totalCoins.get()});
+    if (_saveData) Payouts::pay({Currency::Coins, kReward, "hexa_level", screens_.totalCoins.get()});
 
     const int optimal = optimalTaps();
     const int won = starsForTaps(noOfMoves, optimal);
     recordHexaStars(levelNum, won);
-    for (size_t i = 0; i < stars.size(); ++i) {
-        GameObject* s = stars[i].get();
+    const int best = recordHexaBestTaps(levelNum, noOfMoves);
+    for (size_t i = 0; i < screens_.stars.size(); ++i) {
+        GameObject* s = screens_.stars[i].get();
         if (!s) continue;
         s->SetActive(true);
         if (auto* img = s->GetComponent<Image>()) img->color.a = static_cast<int>(i) < won ? 1.0f : 0.22f;
@@ -251,7 +274,11 @@ Sequence HexaParkingManager::completion() {
                 ->SetDelay(0.15f + 0.2f * i);
         }
     }
-    if (bestText) bestText->text = optimal > 0 ? "best: " + std::to_string(optimal) + " taps" : "";
+    if (screens_.bestText) {
+        std::string line = "your best: " + std::to_string(best);
+        if (optimal > 0) line += " \u00B7 par: " + std::to_string(optimal);
+        screens_.bestText->text = line;
+    }
 
     LMAnalytics::NewProgressionEvent(LevelStatus::Complete, "hp_level_" + std::to_string(levelNum), "", -1);
     co_await Wait(0.2);
@@ -263,7 +290,7 @@ void HexaParkingManager::ShowAds() {
 }
 
 void HexaParkingManager::ShowAdaptiveBanner() {
-    show(AdaptiveBannerPanel, true);
+    show(screens_.AdaptiveBannerPanel, true);
 }
 
 void HexaParkingManager::ShowBanner() {
@@ -276,7 +303,7 @@ void HexaParkingManager::HideBanner() {
 
 void HexaParkingManager::PauseLevel() {
     AudioListener::pause = true;
-    show(pausePanel, true);
+    show(screens_.pausePanel, true);
     GSF_AdsManager::ShowInterstitial(0, "Gamplay");
     Time::timeScale = 0.0f;
 }
@@ -284,19 +311,20 @@ void HexaParkingManager::PauseLevel() {
 void HexaParkingManager::ResumeLevel() {
     Time::timeScale = 1.0f;
     AudioListener::pause = false;
-    show(pausePanel, false);
+    show(screens_.pausePanel, false);
 }
 
 void HexaParkingManager::RestartLevel() {
     HideBanner();
-    if (completePanel && completePanel->activeSelf()) show(AdaptiveBannerPanel, false);
+    if (screens_.completePanel && screens_.completePanel->activeSelf())
+        show(screens_.AdaptiveBannerPanel, false);
     Time::timeScale = 1.0f;
     AudioListener::pause = false;
     SceneManager::LoadScene(SceneManager::activeSceneName());
 }
 
 void HexaParkingManager::NextLevel() {
-    show(AdaptiveBannerPanel, false);
+    show(screens_.AdaptiveBannerPanel, false);
     PlayerPrefHandler::CurrentLevelIndex(levelNum >= levelCount() ? 1 : levelNum + 1);
     SceneManager::LoadScene(SceneManager::activeSceneName());
 }
@@ -304,17 +332,17 @@ void HexaParkingManager::NextLevel() {
 void HexaParkingManager::HomeBtn() {
     Time::timeScale = 1.0f;
     AudioListener::pause = false;
-    show(AdaptiveBannerPanel, false);
-    show(LoadingScreen, true);
+    show(screens_.AdaptiveBannerPanel, false);
+    show(screens_.LoadingScreen, true);
     SceneManager::LoadScene("MainMenu");
 }
 
 void HexaParkingManager::OpenLevelSelect() {
-    show(levelSelectPanel, true);
+    show(screens_.levelSelectPanel, true);
 }
 
 void HexaParkingManager::CloseLevelSelect() {
-    show(levelSelectPanel, false);
+    show(screens_.levelSelectPanel, false);
 }
 
 void HexaParkingManager::DoubleRewardBtn() {
@@ -328,16 +356,16 @@ void HexaParkingManager::onDoubleRewardComplete() {
 
 void HexaParkingManager::RewardMethodForDoubleCoins() {
     if (!_saveData) return;
-    Payouts::pay({Currency::Coins, kReward, "hexa_double", totalCoins.get()});
+    Payouts::pay({Currency::Coins, kReward, "hexa_double", screens_.totalCoins.get()});
     // One doubling per win: the button has done its job.
     doubled_ = true;
-    if (doubleRewardButton) doubleRewardButton->interactable = false;
+    if (screens_.doubleRewardButton) screens_.doubleRewardButton->interactable = false;
 }
 
 void HexaParkingManager::SkipLevel() {
     if (!Platform::isNetworkReachable()) return;
     tappingEnabled = false;
-    show(LoadingScreen, true);
+    show(screens_.LoadingScreen, true);
     GSF_AdsManager::ShowRewardedVideo(kRewardHexaSkip);
     StartCoroutine(skipWait());
 }
@@ -347,7 +375,7 @@ Sequence HexaParkingManager::skipWait() {
     // level back instead of a loading screen that never closes.
     co_await WaitRealtime(2.0);
     if (rewardPending_ || completing_) co_return;
-    show(LoadingScreen, false);
+    show(screens_.LoadingScreen, false);
     tappingEnabled = true;
 }
 

@@ -19,33 +19,27 @@ class GameManager;
 class Node;
 class HexaParkingLevel;
 
-class HexaParkingManager : public Component {
-  public:
-    static inline Ref<HexaParkingManager> Instance;
-
-    std::vector<Ref<Node>> nodes;
-    Ref<Text> movesText;
-    int noOfMoves = 0;
-    Ref<Text> levelNumText;
+// Everything of the scene the controller drives: the widgets, panels, sounds and the camera the
+// builder makes. Each may be absent; the step that uses it is then skipped.
+struct HexaScreens {
+    Ref<Text> movesText;     // "COMPLETED IN n MOVES"
+    Ref<Text> levelNumText;  // "LEVEL n"
     Ref<GameObject> confettiParticles;
-    Ref<GameObject> skipLvlBtn;
+    Ref<GameObject> skipLvlBtn;  // hidden on the last level
     Ref<GameObject> levelCompleteBtns, gameCompleteBtns;
     Ref<AudioSource> WinSound, Bg, engineSound;
+    // The soft bump of a car that has nowhere to go.
+    Ref<AudioSource> blockedSound;
     Ref<GameObject> AdaptiveBannerPanel;
     Ref<GameObject> LoadingScreen;
     Ref<GameObject> pausePanel, completePanel;
     Ref<Text> scoreText, totalCoins;
-    Ref<Text> completePanelLabel;
-    bool tappingEnabled = false;
-    std::vector<Ref<GameObject>> levelsArr;
-    std::shared_ptr<SaveData> _saveData;
-    GameManager* _gameManager = nullptr;
-    int levelNum = 1;
-
-    // Beyond the basic flow: the taps counter of the HUD, the three stars and the solver's best on
-    // the completion panel, the double-reward button, the camera that frames the level.
+    Ref<Text> completePanelLabel;  // "LEVEL COMPLETED" or "GAME COMPLETED"
+    // The HUD: taps so far, and the taps that still win three stars.
     Ref<Text> tapsCounter;
     Ref<Text> targetText;
+    Ref<GameObject> targetChip;
+    // The completion panel: the stars won, the player's best and the par, the double reward.
     std::vector<Ref<GameObject>> stars;
     Ref<Text> bestText;
     Ref<Button> doubleRewardButton;
@@ -54,6 +48,23 @@ class HexaParkingManager : public Component {
     // "ALL PARKED!": pops up over the board at the solving move, before the panel.
     Ref<GameObject> solvedBanner;
     Ref<GameObject> levelSelectPanel;
+};
+
+class HexaParkingManager : public Component {
+  public:
+    static inline Ref<HexaParkingManager> Instance;
+
+    std::vector<Ref<Node>> nodes;
+    int noOfMoves = 0;
+    bool tappingEnabled = false;
+    std::vector<Ref<GameObject>> levelsArr;
+    std::shared_ptr<SaveData> _saveData;
+    GameManager* _gameManager = nullptr;
+    int levelNum = 1;
+
+    // Handed over once by the scene builder, before the first frame.
+    void setScreens(HexaScreens s) { screens_ = std::move(s); }
+    const HexaScreens& screens() const { return screens_; }
 
     void Awake() override;
     void Start() override;
@@ -87,8 +98,11 @@ class HexaParkingManager : public Component {
     int optimalTaps() const;
     int levelCount() const { return static_cast<int>(levelsArr.size()); }
     bool completing() const { return completing_; }
+    // A tap on a car with no free road: it shakes and bumps, and nothing else happens.
+    void VehicleBlocked(GameObject* vehicle);
 
   private:
+    HexaScreens screens_;
     void levelStart();
     void frameCamera();
     void handleTouches();

@@ -1,7 +1,12 @@
-// The hexa level-select grid: HPLevelInformation on each entry (its button plays that level) and
-// LevelsLocking on the panel (entries beyond "UnlockedLevels" cannot be pressed).
+// The hexa level map: HPLevelInformation on each entry (its button plays that level) and
+// LevelsLocking on the panel. Entries beyond "UnlockedLevels" cannot be played; a tap on one's lock
+// says what opens it. The level being played is marked, and each solved level shows its stars and
+// the fewest taps it was won in.
 #pragma once
+#include <string>
+
 #include "engine/Object.h"
+#include "engine/UI.h"
 
 namespace cs {
 
@@ -19,16 +24,15 @@ class HPLevelInformation : public Component {
 class LevelsLocking : public Component {
   public:
     Ref<GameObject> contentContainer;
+    // Where a tap on a locked entry says what opens it (optional).
+    Ref<Text> lockMessage;
     // Runs each time the panel is shown.
     void OnEnable() override;
     void Refresh();
-};
+    void LockedTapped(int level);
 
-// Best stars won on a hexa level, kept in the preferences ("HexaStars" + level), 0 when never won.
-int hexaStars(int level);
-// Keeps the better of the stored and the new count.
-void recordHexaStars(int level, int stars);
-// 3 at the optimal tap count, 2 up to half as many again, 1 otherwise.
-int starsForTaps(int taps, int optimal);
+    // What opens locked level `level` while "UnlockedLevels" is `unlocked`.
+    static std::string lockHint(int level, int unlocked);
+};
 
 }  // namespace cs

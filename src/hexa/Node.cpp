@@ -53,13 +53,18 @@ BoxCollider* Node::tapCollider() const {
 void Node::OnTap() {
     HexaParkingManager* mgr = _hexaParkingMgr ? _hexaParkingMgr.get() : HexaParkingManager::Instance.get();
     Node* target = availableNode.node.get();
-    if (!target || !mgr || !mgr->tappingEnabled) return;
+    if (!mgr || !mgr->tappingEnabled) return;
+    if (!target) {
+        // A boxed-in car answers, so a blocked car never feels like a missed tap.
+        if (vehicle) mgr->VehicleBlocked(vehicle.get());
+        return;
+    }
     if (HPTutorial* tut = HPTutorial::instance.get()) tut->DisableAllPointers();
     if (!target->isEmpty || target->vehicle || !vehicle) return;
     GameObject* car = vehicle.get();
 
     setDriveEffect(car, true);
-    if (mgr->engineSound) mgr->engineSound->Play();
+    if (AudioSource* engine = mgr->screens().engineSound.get()) engine->Play();
     if (car->transform()->childCount() > 0)
         if (auto* sprite = car->child(0)->gameObject()->GetComponent<SortingOrder>())
             sprite->order = availableNode.roadLayer;
@@ -82,7 +87,7 @@ void Node::arrive(Ref<GameObject> car, Ref<Node> target) {
     setDriveEffect(car.get(), false);
     HexaParkingManager* mgr = _hexaParkingMgr ? _hexaParkingMgr.get() : HexaParkingManager::Instance.get();
     if (mgr) {
-        if (mgr->engineSound) mgr->engineSound->Stop();
+        if (AudioSource* engine = mgr->screens().engineSound.get()) engine->Stop();
         mgr->noOfMoves += 1;
     }
     if (target) target->vehicle = car;

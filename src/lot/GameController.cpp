@@ -300,7 +300,8 @@ void GameController::playOneShot(const std::shared_ptr<const AudioClip>& clip) {
 }
 
 void GameController::increaseCash(int cash) {
-    Payouts::pay({Currency::Cash, cash * isTwoX, "lot_car", screen.CashText.get()});
+    // A car's fare is the lot's steady income, not a reward: an event per fare would flood the analytics.
+    Payouts::pay({Currency::Cash, cash * isTwoX, "", screen.CashText.get()});
     if (cashAni) cashAni->Play("CashTextAni");
     playOneShot(CashCollect);
     onUpdateCashEventForPurchase.notify();

@@ -15,6 +15,7 @@ namespace cs {
 
 class SwipeManager;
 class ParkingJamLevel;
+class SaveData;
 
 class GenerateLevel : public Component {
 public:
@@ -50,8 +51,19 @@ public:
     void DestroyGO();
 
 private:
+    // The build, in the order it runs; a step that meets broken content stops it (fail) and says why.
     Sequence build();
+    const LevelData* pickRecord(SwipeManager& sm, const SaveData& save);
+    bool placeCamera(SwipeManager& sm, const LevelData& rec);
+    bool buildEnvironment(ParkingJamLevel& level, const LevelData& rec);
+    bool placeVehicle(const LevelData& rec, size_t i);
+    void addTutorial();
+    bool placeHurdles(const LevelData& rec);
+    void placePedestrians(const LevelData& rec);
+    void applyLevelState(SwipeManager& sm, ParkingJamLevel& level, const LevelData& rec);
+    void startPlay(SwipeManager& sm, ParkingJamLevel& level, const LevelData& rec, const SaveData& save);
     bool fail(const char* why);
+    Ref<GameObject> walls_, path_;
 };
 
 }  // namespace cs

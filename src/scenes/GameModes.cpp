@@ -7,6 +7,7 @@
 #include "scenes/HexaParkingScene.h"
 #include "scenes/LotManagementScene.h"
 #include "scenes/ParkingJamScene.h"
+#include "tapcar/TapCarMode.h"
 
 namespace cs {
 namespace {
@@ -23,6 +24,10 @@ void registerModes(bool scenes) {
     ModeRegistry::add(withScenes(parkingJamMode(), scenes, registerParkingJamScene));
     ModeRegistry::add(withScenes(lotMode(), scenes, registerLotManagementScene));
     ModeRegistry::add(withScenes(hexaMode(), scenes, registerHexaParkingScene));
+    // The guide's example mode, in its own folder with its own scene.
+    ModeEntry tapCar = tapCarMode();
+    if (!scenes) tapCar.registerScenes = nullptr;
+    ModeRegistry::add(std::move(tapCar));
 }
 
 }  // namespace cs

@@ -27,8 +27,11 @@ struct Promo {
 
 // The banner's share of the screen height, the same strip the ad-safe-area panels keep free.
 constexpr float kBannerTop = 5.0f / 64.0f;
-
-
+// The rewarded card's width and its running car's width in reference pixels, and the margin of the
+// car's road on either side as a share of the card.
+constexpr float kCardWidth = 920.0f;
+constexpr float kRoadLeft = 0.06f;
+constexpr float kRunnerWidth = 150.0f;
 
 void artChallenge(Transform* art) {
     ui::fill(art, "Sky", {0, 0}, {1, 1}, pal::skyDeep, 36);
@@ -97,7 +100,7 @@ void HouseAdService::buildCard() {
     const bool rewarded = card_.format == Format::Rewarded;
     const std::vector<Promo> all = promos();
     const Promo& promo = all[static_cast<std::size_t>(std::clamp(card_.promo, 0, static_cast<int>(all.size()) - 1))];
-    Image* card = ui::card(d, "Card", {0.5f, 0.5f}, {920, 1340}, Color::white(), 56, 16);
+    Image* card = ui::card(d, "Card", {0.5f, 0.5f}, {kCardWidth, 1340}, Color::white(), 56, 16);
     Transform* c = card->transform();
     ui::box(c, "Tag", {0.12f, 0.945f}, {110, 60}, pal::accent, 16);
     ui::label(c, "TagText", "AD", {0.12f, 0.945f}, {110, 60}, 36, pal::ink);
@@ -114,12 +117,12 @@ void HouseAdService::buildCard() {
         runner_.reset();
     } else {
         ui::label(c, "Title", "Watch to earn your reward", {0.5f, 0.85f}, {820, 110}, 62, pal::ink);
-        RectTransform* road = ui::node(c, "Road", {0.06f, 0.58f}, {0.94f, 0.74f});
+        RectTransform* road = ui::node(c, "Road", {kRoadLeft, 0.58f}, {1.0f - kRoadLeft, 0.74f});
         ui::fill(road->transform(), "Asphalt", {0, 0}, {1, 1}, pal::asphalt, 30);
         for (int i = 0; i < 6; ++i)
             ui::box(road->transform(), "Dash" + std::to_string(i),
                     {0.08f + 0.17f * static_cast<float>(i), 0.5f}, {70, 10}, pal::line);
-        Image* car = ui::box(road->transform(), "Car", {0.0f, 0.5f}, {150, 84}, pal::accent, 22);
+        Image* car = ui::box(road->transform(), "Car", {0.0f, 0.5f}, {kRunnerWidth, 84}, pal::accent, 22);
         runner_ = car->gameObject()->GetComponent<RectTransform>();
         ui::box(c, "RingBack", {0.5f, 0.34f}, {340, 340}, pal::cardShade, 170);
         Image* ring = ui::box(c, "Ring", {0.5f, 0.34f}, {340, 340}, pal::go, 170);
@@ -175,8 +178,10 @@ void HouseAdService::updateCard() {
         status_->text =
             card_.rewarded ? "Reward earned! Close to collect" : "Closing now forfeits the reward";
     if (runner_) {
-        // The car loops along the road, faster than the ring so the clip reads as moving.
-        const float x = std::fmod(card_.elapsed * 0.45f, 1.2f) - 0.1f;
+        // The car loops along the road, faster than the ring so the clip reads as moving; its
+        // centre keeps half a car from either end, so it never leaves the road or the card.
+        const float half = kRunnerWidth * 0.5f / (kCardWidth * (1.0f - 2.0f * kRoadLeft));
+        const float x = half + std::fmod(card_.elapsed * 0.45f, 1.0f) * (1.0f - 2.0f * half);
         runner_->anchorMin.x = runner_->anchorMax.x = x;
     }
 }

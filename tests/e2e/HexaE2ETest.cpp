@@ -10,6 +10,7 @@
 #include "e2e/GameRunSupport.h"
 #include "engine/Resources.h"
 #include "hexa/data/HexaLevelData.h"
+#include "hexa/data/HexaSolver.h"
 
 namespace cs {
 namespace {
@@ -107,6 +108,52 @@ TEST_F(HexaE2E, MenuOpensTheModeAndTheTutorialIsPlayedByTappingNodes) {
     EXPECT_EQ(ints["HexaStars1"], 3);
     const json save = json::parse(readAll(dir + "/data/SavedGame.json"));
     EXPECT_EQ(save["Coins"], coins + 250);
+}
+
+TEST_F(HexaE2E, LevelTwoWithAWrongTapAndItsUndoStillWinsThreeStars) {
+    const hexa::LevelRecord level = pack().at(1);
+    const hexa::Graph g = hexa::makeGraph(level);
+    const hexa::Arrangement start = hexa::startArrangement(level);
+    // A tap whose car the very next tap sends straight back: the mistake and its undo.
+    std::vector<int> taps;
+    for (int node = 0; node < g.nodes && taps.empty(); ++node) {
+        hexa::Arrangement a = start;
+        const int to = hexa::tapTarget(g, a, node);
+        if (to < 0 || !hexa::applyTap(g, a, node) || hexa::tapTarget(g, a, to) != node) continue;
+        taps = {node, to};
+    }
+    ASSERT_EQ(taps.size(), 2u) << "level 2 has no tap a player can undo";
+    const hexa::SolveResult plan = hexa::solve(g, start);
+    ASSERT_TRUE(plan.solved);
+    taps.insert(taps.end(), plan.plan.begin(), plan.plan.end());
+    ASSERT_EQ(static_cast<int>(taps.size()), level.optimal + 2);
+
+    std::filesystem::create_directories(dir + "/data");
+    file("data/prefs.json",
+         R"({"ints": {"UnlockedLevels": 2, "CurrentLevelIndex": 2}, "floats": {}, "strings": {}})");
+    json script = json::array({{{"waitFor", "HexaCanvas/HUD/PauseButton"}, {"timeout", 20}}});
+    for (int node : taps)
+        script.push_back(
+            {{"at", 1.3}, {"tap", "Levels/Level 2/NodesContainer/Node " + std::to_string(node)}});
+    script.push_back(
+        {{"waitFor", "HexaCanvas/CompletePanel/Card/LevelCompleteBtns/NextButton"}, {"timeout", 10}});
+    const std::string settings = file("settings.json", R"({"adBackend": "none"})");
+    const test::GameRun r =
+        run("--scene HPGamePlay --settings '" + settings + "' --ui-dump '" + dir +
+            "/won.json' --input-script '" + file("level2.json", json{{"steps", script}}.dump(1)) + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err.substr(r.err.size() > 1500 ? r.err.size() - 1500 : 0);
+    const json ints = prefs("data");
+    EXPECT_EQ(ints["HexaStars2"], 3);
+    EXPECT_EQ(ints["HexaBestTaps2"], level.optimal + 2);
+    std::string moves, best;
+    const json dump = loadJson("won.json");
+    for (const json& e : dump["elements"]) {
+        if (e["path"] == "HexaCanvas/CompletePanel/Card/MovesText") moves = e.value("text", "");
+        if (e["path"] == "HexaCanvas/CompletePanel/Card/BestText") best = e.value("text", "");
+    }
+    EXPECT_EQ(moves, "COMPLETED IN " + std::to_string(level.optimal + 2) + " MOVES");
+    EXPECT_EQ(best, "your best: " + std::to_string(level.optimal + 2) +
+                        " \u00B7 par: " + std::to_string(level.optimal));
 }
 
 }  // namespace

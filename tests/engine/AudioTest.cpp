@@ -96,7 +96,7 @@ TEST_F(AudioTest, MasterVolumeScalesTheMix) {
 }
 
 TEST_F(AudioTest, ClipsAreShortAndNeverClipEvenWhenManyPlayAtOnce) {
-    ASSERT_EQ(AudioClips::names().size(), 8u);
+    ASSERT_EQ(AudioClips::names().size(), 9u);
     for (const std::string& name : AudioClips::names()) {
         SCOPED_TRACE(name);
         auto clip = AudioClips::get(name);

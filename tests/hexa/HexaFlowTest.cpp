@@ -10,17 +10,21 @@
 #include "core/GSF_SaveLoad.h"
 #include "core/PlayerPrefHandler.h"
 #include "core/SaveData.h"
+#include "engine/Audio.h"
 #include "engine/Physics.h"
 #include "engine/Platform.h"
+#include "engine/Prefs.h"
 #include "engine/Render.h"
 #include "engine/Resources.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
+#include "engine/UISystem.h"
 #include "hexa/HPTutorial.h"
 #include "hexa/HexaFixtures.h"
 #include "hexa/HexaMode.h"
 #include "hexa/HexaParkingLevel.h"
 #include "hexa/HexaParkingManager.h"
+#include "hexa/HexaProgress.h"
 #include "hexa/LevelsLocking.h"
 #include "hexa/Node.h"
 #include "scenes/HexaParkingScene.h"
@@ -176,10 +180,10 @@ TEST_F(HexaFlow, CompletionUnlocksTheNextLevelOnlyFromTheFrontier) {
         start(pack, c.level, c.unlockedBefore);
         playTap(0);
         runSeconds(2.0);
-        EXPECT_TRUE(mgr()->completePanel->activeSelf());
+        EXPECT_TRUE(mgr()->screens().completePanel->activeSelf());
         EXPECT_EQ(PlayerPrefHandler::UnlockedLevels(), c.unlockedAfter) << "level " << c.level;
-        EXPECT_EQ(mgr()->completePanelLabel->text, "LEVEL COMPLETED");
-        EXPECT_EQ(mgr()->movesText->text, "COMPLETED IN 1 MOVES");
+        EXPECT_EQ(mgr()->screens().completePanelLabel->text, "LEVEL COMPLETED");
+        EXPECT_EQ(mgr()->screens().movesText->text, "COMPLETED IN 1 MOVES");
     }
 }
 
@@ -188,12 +192,12 @@ TEST_F(HexaFlow, LevelIndexBeyondTheLastPlaysTheLastAndWrapsToOne) {
     for (int l = 1; l <= 12; ++l) pack.push_back(test::forkLevel(true, l));
     start(pack, 15, 12);
     EXPECT_EQ(mgr()->levelNum, 12);
-    EXPECT_FALSE(mgr()->skipLvlBtn->activeSelf());
+    EXPECT_FALSE(mgr()->screens().skipLvlBtn->activeSelf());
     playTap(0);
     runSeconds(2.0);
-    EXPECT_EQ(mgr()->completePanelLabel->text, "GAME COMPLETED");
-    EXPECT_TRUE(mgr()->gameCompleteBtns->activeSelf());
-    EXPECT_FALSE(mgr()->levelCompleteBtns->activeSelf());
+    EXPECT_EQ(mgr()->screens().completePanelLabel->text, "GAME COMPLETED");
+    EXPECT_TRUE(mgr()->screens().gameCompleteBtns->activeSelf());
+    EXPECT_FALSE(mgr()->screens().levelCompleteBtns->activeSelf());
     EXPECT_EQ(PlayerPrefHandler::UnlockedLevels(), 12);
     mgr()->NextLevel();
     frames(3);
@@ -205,27 +209,113 @@ TEST_F(HexaFlow, WinPaysAndSavesCoinsCountsTheLabelAndGivesStars) {
     start({test::forkLevel(true)});
     const int before = SaveData::Instance->Coins;
     playTap(0);
-    ASSERT_GT(framesUntil([] { return mgr()->completePanel->activeSelf(); }, 200), 0);
+    ASSERT_GT(framesUntil([] { return mgr()->screens().completePanel->activeSelf(); }, 200), 0);
     EXPECT_EQ(SaveData::Instance->Coins, before + 250);
     // The reward label counts 0, 5, 10, ... one step per 0.1 s of real time.
     std::vector<std::string> seen;
     for (int f = 0; f < 400 && seen.size() < 6; ++f) {
-        if (seen.empty() || seen.back() != mgr()->scoreText->text) seen.push_back(mgr()->scoreText->text);
+        if (seen.empty() || seen.back() != mgr()->screens().scoreText->text)
+            seen.push_back(mgr()->screens().scoreText->text);
         frames(1);
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"0", "5", "10", "15", "20", "25"}));
     EXPECT_EQ(hexaStars(1), 3);
-    EXPECT_EQ(mgr()->bestText->text, "best: 1 taps");
+    EXPECT_EQ(mgr()->screens().movesText->text, "COMPLETED IN 1 MOVES");
+    EXPECT_EQ(mgr()->screens().bestText->text, "your best: 1 \u00B7 par: 1");
     EXPECT_EQ(savedCoins(), before + 250);
 }
 
-TEST_F(HexaFlow, StarsFollowTheTapCount) {
+TEST_F(HexaFlow, StarsLeaveRoomForATapAndItsUndo) {
     struct Case {
         int taps, optimal, stars;
     };
     for (const Case c :
-         {Case{10, 10, 3}, Case{11, 10, 2}, Case{15, 10, 2}, Case{16, 10, 1}, Case{3, 2, 2}, Case{4, 2, 1}})
+         {Case{2, 2, 3}, Case{4, 2, 3}, Case{5, 2, 1}, Case{10, 10, 3}, Case{12, 10, 3}, Case{13, 10, 2},
+          Case{20, 10, 2}, Case{21, 10, 1}, Case{3, 1, 3}, Case{4, 1, 1}, Case{7, -1, 1}})
         EXPECT_EQ(starsForTaps(c.taps, c.optimal), c.stars) << c.taps << "/" << c.optimal;
+}
+
+TEST_F(HexaFlow, AWrongTapAndItsUndoStillWinThreeStarsAndTheBestKeepsTheFewestTaps) {
+    start({test::chainLevel()});
+    EXPECT_EQ(mgr()->screens().targetText->text, "up to 4 taps");
+    EXPECT_TRUE(mgr()->screens().targetChip->activeSelf());
+    // Blue forwards, blue back (the undo), blue forwards again, then red home: 4 taps for a par of 2.
+    for (int n : {1, 2, 1, 0}) playTap(n);
+    ASSERT_GT(framesUntil([] { return mgr()->screens().completePanel->activeSelf(); }, 200), 0);
+    EXPECT_EQ(mgr()->screens().movesText->text, "COMPLETED IN 4 MOVES");
+    EXPECT_EQ(mgr()->screens().bestText->text, "your best: 4 \u00B7 par: 2");
+    EXPECT_EQ(hexaStars(1), 3);
+    EXPECT_EQ(hexaBestTaps(1), 4);
+
+    mgr()->RestartLevel();
+    frames(3);
+    for (int n : {1, 0}) playTap(n);
+    ASSERT_GT(framesUntil([] { return mgr()->screens().completePanel->activeSelf(); }, 200), 0);
+    EXPECT_EQ(mgr()->screens().bestText->text, "your best: 2 \u00B7 par: 2");
+    mgr()->RestartLevel();
+    frames(3);
+    for (int n : {1, 2, 1, 2, 1, 0}) playTap(n);
+    ASSERT_GT(framesUntil([] { return mgr()->screens().completePanel->activeSelf(); }, 200), 0);
+    // A worse play shows the best kept, and never lowers the stars already won.
+    EXPECT_EQ(mgr()->screens().bestText->text, "your best: 2 \u00B7 par: 2");
+    EXPECT_EQ(hexaBestTaps(1), 2);
+    EXPECT_EQ(hexaStars(1), 3);
+}
+
+TEST_F(HexaFlow, StarsWonBeforeTheBestTapsWereKeptStayReadable) {
+    // A player's progress from before: stars stored, no best taps.
+    PlayerPrefs::SetInt("HexaStars1", 2);
+    EXPECT_EQ(hexaStars(1), 2);
+    EXPECT_EQ(hexaBestTaps(1), 0);
+    recordHexaStars(1, 1);
+    EXPECT_EQ(hexaStars(1), 2);
+    EXPECT_EQ(recordHexaBestTaps(1, 9), 9);
+    EXPECT_EQ(recordHexaBestTaps(1, 11), 9);
+}
+
+TEST_F(HexaFlow, ABlockedCarShakesAndBumpsAndNothingElseChanges) {
+    start({test::chainLevel()});
+    runSeconds(0.3);
+    const NullAudioBackend* audio = Audio::nullBackend();
+    ASSERT_TRUE(audio);
+    Transform* car = node(0)->vehicle->transform();
+    Transform* body = car->GetChild(0);
+    const glm::vec3 carAt = car->position();
+    const glm::quat carTurn = car->rotation();
+    // The record outlives a test; count from here.
+    const int bumps = audio->count("bump"), engines = audio->count("engine");
+    tapNode(0);  // red's only neighbour holds blue
+    EXPECT_EQ(audio->count("bump"), bumps + 1);
+    EXPECT_EQ(audio->count("engine"), engines);
+    float widest = 0.0f;
+    for (int f = 0; f < 30; ++f) {
+        widest = std::max(widest, std::abs(body->localPosition.x));
+        frames(1);
+    }
+    EXPECT_GT(widest, 0.05f);
+    EXPECT_EQ(body->localPosition, glm::vec3(0.0f));
+    EXPECT_EQ(car->position(), carAt);
+    EXPECT_EQ(car->rotation(), carTurn);
+    EXPECT_EQ(mgr()->noOfMoves, 0);
+    EXPECT_EQ(vehicleOn(0), "red");
+    EXPECT_EQ(vehicleOn(1), "blue");
+    EXPECT_FALSE(node(0)->driving());
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(colliderOn(i)) << i;
+    EXPECT_TRUE(mgr()->tappingEnabled);
+    // Tapped again mid-shake, it starts over from the middle rather than drifting off.
+    tapNode(0);
+    frames(2);
+    tapNode(0);
+    runSeconds(0.5);
+    EXPECT_EQ(audio->count("bump"), bumps + 3);
+    EXPECT_EQ(body->localPosition, glm::vec3(0.0f));
+    // An empty spot holds no car to bump.
+    playTap(1);
+    tapNode(1);
+    runSeconds(0.3);
+    EXPECT_EQ(audio->count("bump"), bumps + 3);
+    playTap(0);
+    EXPECT_TRUE(mgr()->completing());
 }
 
 TEST_F(HexaFlow, DoubleRewardThroughTheFacadePaysOnceAndSaves) {
@@ -241,7 +331,7 @@ TEST_F(HexaFlow, DoubleRewardThroughTheFacadePaysOnceAndSaves) {
     EXPECT_EQ(SaveData::Instance->Coins, coins);  // 0.1 s later, not at once
     runSeconds(0.1);
     EXPECT_EQ(SaveData::Instance->Coins, coins + 250);
-    EXPECT_FALSE(mgr()->doubleRewardButton->interactable);
+    EXPECT_FALSE(mgr()->screens().doubleRewardButton->interactable);
     EXPECT_EQ(savedCoins(), coins + 250);
 }
 
@@ -267,14 +357,14 @@ TEST_F(HexaFlow, PauseFreezesAMoveAndResumeFinishesIt) {
     tapNode(1);
     runSeconds(0.2);
     mgr()->PauseLevel();
-    EXPECT_TRUE(mgr()->pausePanel->activeSelf());
+    EXPECT_TRUE(mgr()->screens().pausePanel->activeSelf());
     EXPECT_EQ(Time::timeScale, 0.0f);
     const glm::vec3 frozen = node(1)->vehicle->transform()->position();
     runSeconds(2.0);
     EXPECT_EQ(node(1)->vehicle->transform()->position(), frozen);
     EXPECT_EQ(mgr()->noOfMoves, 0);
     mgr()->ResumeLevel();
-    EXPECT_FALSE(mgr()->pausePanel->activeSelf());
+    EXPECT_FALSE(mgr()->screens().pausePanel->activeSelf());
     ASSERT_GT(framesUntil([] { return mgr()->noOfMoves == 1; }, 120), 0);
     EXPECT_EQ(vehicleOn(2), "blue");
 }
@@ -284,14 +374,14 @@ TEST_F(HexaFlow, SkipWithoutNetworkDoesNothingAndAnUnwatchedVideoGivesTheLevelBa
     Platform::setOffline(true);
     mgr()->SkipLevel();
     EXPECT_TRUE(mgr()->tappingEnabled);
-    EXPECT_FALSE(mgr()->LoadingScreen->activeSelf());
+    EXPECT_FALSE(mgr()->screens().LoadingScreen->activeSelf());
     Platform::setOffline(false);
     mgr()->SkipLevel();
     EXPECT_FALSE(mgr()->tappingEnabled);
-    EXPECT_TRUE(mgr()->LoadingScreen->activeSelf());
+    EXPECT_TRUE(mgr()->screens().LoadingScreen->activeSelf());
     runSeconds(2.1);  // no reward came back
     EXPECT_TRUE(mgr()->tappingEnabled);
-    EXPECT_FALSE(mgr()->LoadingScreen->activeSelf());
+    EXPECT_FALSE(mgr()->screens().LoadingScreen->activeSelf());
     EXPECT_EQ(PlayerPrefHandler::CurrentLevelIndex(), 1);
 }
 
@@ -310,7 +400,8 @@ TEST_F(HexaFlow, LevelSelectOpensTheUnlockedEntriesOnly) {
     start(pack, 1, 3);
     mgr()->OpenLevelSelect();
     frames(1);
-    GameObject* grid = mgr()->levelSelectPanel->GetComponent<LevelsLocking>()->contentContainer.get();
+    GameObject* grid =
+        mgr()->screens().levelSelectPanel->GetComponent<LevelsLocking>()->contentContainer.get();
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(grid->transform()->GetChild(i)->gameObject()->GetComponent<Button>()->interactable, i < 3)
             << i;
@@ -318,6 +409,44 @@ TEST_F(HexaFlow, LevelSelectOpensTheUnlockedEntriesOnly) {
     grid->transform()->GetChild(2)->gameObject()->GetComponent<Button>()->Click();
     frames(3);
     EXPECT_EQ(mgr()->levelNum, 3);
+}
+
+TEST_F(HexaFlow, LevelMapMarksTheCurrentLevelShowsStarsAndBestTapsAndSaysWhatOpensALock) {
+    std::vector<hexa::LevelRecord> pack;
+    for (int l = 1; l <= 6; ++l) pack.push_back(test::forkLevel(true, l));
+    recordHexaStars(1, 3);
+    recordHexaBestTaps(1, 1);
+    recordHexaStars(2, 2);  // won before best taps were kept
+    start(pack, 3, 3);
+    mgr()->OpenLevelSelect();
+    frames(1);
+    auto* locking = mgr()->screens().levelSelectPanel->GetComponent<LevelsLocking>();
+    Transform* grid = locking->contentContainer->transform();
+    auto part = [&](int level, const char* name) {
+        return grid->GetChild(level - 1)->Find(name)->gameObject();
+    };
+    for (int level = 1; level <= 6; ++level) {
+        EXPECT_EQ(part(level, "Current")->activeSelf(), level == 3) << level;
+        EXPECT_EQ(part(level, "Lock")->activeSelf(), level > 3) << level;
+    }
+    EXPECT_TRUE(part(1, "BestTaps")->activeSelf());
+    EXPECT_EQ(part(1, "BestTaps")->GetComponent<Text>()->text, "1 tap");
+    EXPECT_FALSE(part(2, "BestTaps")->activeSelf());
+    auto starAlpha = [&](int level, int s) {
+        return part(level, "Stars")->transform()->GetChild(s)->gameObject()->GetComponent<Image>()->color.a;
+    };
+    EXPECT_EQ(starAlpha(2, 1), 1.0f);
+    EXPECT_LT(starAlpha(2, 2), 1.0f);
+
+    // A tap on a lock: the entry stays shut and the map says what opens it.
+    const RectTransform* lockRect = part(5, "Lock")->GetComponent<RectTransform>();
+    const Rect r = UISystem::drawnRect(lockRect);
+    tap({r.x + r.width * 0.5f, r.y + r.height * 0.5f});
+    frames(20);
+    EXPECT_EQ(mgr()->levelNum, 3);
+    EXPECT_TRUE(locking->lockMessage->gameObject()->activeSelf());
+    EXPECT_EQ(locking->lockMessage->text, "Level 5 opens after level 4: solve level 3 first");
+    EXPECT_EQ(LevelsLocking::lockHint(4, 3), "Solve level 3 to open level 4");
 }
 
 TEST_F(HexaFlow, BrokenPackFileOpensTheSceneWithoutLevels) {

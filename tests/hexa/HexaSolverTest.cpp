@@ -124,6 +124,7 @@ TEST(HexaPackFile, ShippedPackIsProvenAndRampsUp) {
     const levels::hexa::HexaReport rep = levels::hexa::validateHexaPack(pack);
     for (const auto& p : rep.problems) ADD_FAILURE() << p;
     ASSERT_TRUE(rep.ok());
+    for (const auto& p : levels::hexa::curveProblems(pack, rep)) ADD_FAILURE() << p;
     for (const auto& s : rep.levels) {
         EXPECT_GE(s.nodes, 6);
         EXPECT_LE(s.nodes, 24);
@@ -137,6 +138,35 @@ TEST(HexaPackFile, ShippedPackIsProvenAndRampsUp) {
         }
     }
     EXPECT_FALSE(pack[0].tutorial.empty());
+}
+
+TEST(HexaPackFile, CurveCheckCatchesWhatTheGeneratorPromisesAgainst) {
+    const auto shipped =
+        loadLevelPack(std::filesystem::path(CURBSIDE_SOURCE_DIR) / "content/hexa/levels.json");
+    const levels::hexa::HexaReport proven = levels::hexa::validateHexaPack(shipped);
+    ASSERT_TRUE(proven.ok());
+    struct Case {
+        const char* what;
+        int level, optimal;  // the proven optimum of `level` replaced
+        const char* expect;
+    };
+    const Case cases[] = {{"finale not the peak", 59, 36, "the last level must be the peak"},
+                          {"off the planned window", 30, 20, "planned 14-15"},
+                          {"jump between neighbours", 31, 19, "a jump of more than 4"},
+                          {"easy start", 2, 5, "planned 2"}};
+    for (const Case& c : cases) {
+        levels::hexa::HexaReport rep = proven;
+        rep.levels[static_cast<std::size_t>(c.level - 1)].optimal = c.optimal;
+        const auto problems = levels::hexa::curveProblems(shipped, rep);
+        bool found = false;
+        for (const auto& p : problems) found = found || p.find(c.expect) != std::string::npos;
+        EXPECT_TRUE(found) << c.what;
+    }
+    std::vector<LevelRecord> deadEnd = shipped;
+    deadEnd[9].nodes[3].links.resize(1);
+    const auto problems = levels::hexa::curveProblems(deadEnd, proven);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], "level 10: spot 3 keeps only 1 road");
 }
 
 }  // namespace

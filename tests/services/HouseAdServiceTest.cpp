@@ -11,6 +11,7 @@
 #include "engine/Animator.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
+#include "engine/UISystem.h"
 #include "parkingjam/ParkingJamMode.h"
 #include "services/GSF_AdsManager.h"
 #include "services/HouseAdService.h"
@@ -162,6 +163,32 @@ TEST_F(HouseAds, RewardedClipClosedBeforeItsEndPaysNothing) {
         EXPECT_EQ(paid, c.rewarded);
         EXPECT_EQ(r.seen.back(), "rv-hidden");
     }
+}
+
+TEST_F(HouseAds, RewardedClipsCarStaysOnItsRoadFromEndToEnd) {
+    HouseAdSettings st;
+    st.latencyMs = 0;
+    HouseAdService s(st);
+    s.LoadRewardedAd("r");
+    tick(s, 0.1f);
+    s.ShowRewardedAd("r");
+    GameObject* road = GameObject::Find("Road");
+    GameObject* car = GameObject::Find("Car");
+    ASSERT_TRUE(road && car);
+    float leftGap = 1e9f, rightGap = 1e9f;
+    for (int i = 0; i < 60; ++i) {
+        tick(s, 0.1f);
+        const Rect r = UISystem::drawnRect(road->GetComponent<RectTransform>());
+        const Rect c = UISystem::drawnRect(car->GetComponent<RectTransform>());
+        EXPECT_GE(c.x, r.x - 0.5f) << "at " << i;
+        EXPECT_LE(c.x + c.width, r.x + r.width + 0.5f) << "at " << i;
+        leftGap = std::min(leftGap, c.x - r.x);
+        rightGap = std::min(rightGap, r.x + r.width - (c.x + c.width));
+    }
+    // It still drives the whole road, not a stretch in the middle.
+    const float width = UISystem::drawnRect(road->GetComponent<RectTransform>()).width;
+    EXPECT_LT(leftGap, 0.05f * width);
+    EXPECT_LT(rightGap, 0.05f * width);
 }
 
 TEST_F(HouseAds, FromTheFacadeToTheHandlerOnTheRealCards) {

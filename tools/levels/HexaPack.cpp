@@ -76,7 +76,7 @@ int plannedNodes(int level) {
     if (level <= 6) return 7;
     const int ramp = 8 + (level - 7) * 16 / 38;  // 8 on level 7, 24 on level 45
     const int n = std::min(24, ramp);
-    return level % 7 == 0 ? std::max(7, n - 6) : n;
+    return reliefLevel(level) ? std::max(7, n - 6) : n;
 }
 
 int plannedEmpties(int level, Rng& rng) {
@@ -108,11 +108,15 @@ bool connected(int n, const std::vector<std::pair<int, int>>& roads) {
     return static_cast<int>(q.size()) == n;
 }
 
-// A compact blob of lattice cells grown from the middle, then thinned: roads are dropped at random
-// while every node keeps two of them and the graph stays in one piece.
-Layout makeLayout(int nodes, Rng& rng) {
-    const int cols = std::min(kMaxCols, 3 + nodes / 12);
-    const int rows = std::min(kMaxRows, 3 + nodes / 4);
+int latticeDegree(const std::set<Cell>& in, Cell c) {
+    int d = 0;
+    for (const Cell& nb : neighbours(c)) d += in.count(nb) ? 1 : 0;
+    return d;
+}
+
+// A compact blob of lattice cells grown from the middle: cells that touch more of the blob are
+// likelier to be added.
+std::vector<Cell> growOnce(int nodes, int cols, int rows, Rng& rng) {
     std::vector<Cell> cells{{cols / 2, rows / 2}};
     std::set<Cell> in{cells[0]};
     while (static_cast<int>(cells.size()) < nodes) {
@@ -122,8 +126,7 @@ Layout makeLayout(int nodes, Rng& rng) {
             for (const Cell& nb : neighbours(c)) {
                 if (nb.c < 0 || nb.r < 0 || nb.c >= cols || nb.r >= rows || in.count(nb)) continue;
                 if (std::find(frontier.begin(), frontier.end(), nb) != frontier.end()) continue;
-                int touching = 0;
-                for (const Cell& m : neighbours(nb)) touching += in.count(m) ? 1 : 0;
+                const int touching = latticeDegree(in, nb);
                 frontier.push_back(nb);
                 weight.push_back(touching * touching);
             }
@@ -137,6 +140,27 @@ Layout makeLayout(int nodes, Rng& rng) {
         in.insert(frontier[k]);
     }
     std::sort(cells.begin(), cells.end());
+    return cells;
+}
+
+// A blob in which a cell touches only one other is grown again: that spot could never keep two
+// roads.
+std::vector<Cell> growBlob(int nodes, Rng& rng) {
+    const int cols = std::min(kMaxCols, 3 + nodes / 12);
+    const int rows = std::min(kMaxRows, 3 + nodes / 4);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::vector<Cell> cells = growOnce(nodes, cols, rows, rng);
+        const std::set<Cell> in(cells.begin(), cells.end());
+        if (std::all_of(cells.begin(), cells.end(), [&](Cell c) { return latticeDegree(in, c) >= 2; }))
+            return cells;
+    }
+    throw std::runtime_error("no blob of " + std::to_string(nodes) + " cells gives every spot two roads");
+}
+
+// The blob, then thinned: roads are dropped at random while every node keeps two of them and the
+// graph stays in one piece.
+Layout makeLayout(int nodes, Rng& rng) {
+    const std::vector<Cell> cells = growBlob(nodes, rng);
     Layout out;
     out.cells = cells;
     for (std::size_t a = 0; a < cells.size(); ++a)
@@ -280,20 +304,63 @@ std::vector<LevelRecord> readPack(const std::string& pack) {
 
 }  // namespace
 
+bool reliefLevel(int level) {
+    return level >= 7 && level <= 49 && level % 7 == 0;
+}
+
 int plannedTaps(int level) {
     static const int first[] = {3, 2, 3, 4, 4};
     if (level <= 5) return first[std::max(0, level - 1)];
+    // The finale starts just above the window of the level before it, so it is always the peak.
+    if (level >= kHexaLevelCount) return 25 + (kHexaLevelCount - 51) + 1;
     if (level > 50) return 25 + (level - 51);
     const int ramp = 5 + (level - 6) * 17 / 44;  // 5 on level 6, 22 on level 50
-    return level % 7 == 0 ? std::max(4, ramp * 3 / 5) : ramp;
+    return reliefLevel(level) ? std::max(4, ramp * 3 / 5) : ramp;
 }
+
+int tapSlack(int level) {
+    if (level <= 5) return 0;
+    if (level > 50) return 1;
+    return std::max(1, plannedTaps(level) / 10);
+}
+
+namespace {
+
+// Why `taps` cannot be level `level`'s optimum after the optima of the levels before it, or "".
+// The generator and the pack's check share it, so what is generated is what is checked.
+std::string curveMiss(int level, int taps, const std::vector<int>& before) {
+    std::string why;
+    auto add = [&why](const std::string& s) { why += (why.empty() ? "" : "; ") + s; };
+    const int lo = plannedTaps(level), hi = lo + tapSlack(level);
+    if (taps < lo || taps > hi)
+        add("needs " + std::to_string(taps) + " taps, planned " + std::to_string(lo) +
+            (hi > lo ? "-" + std::to_string(hi) : ""));
+    const int prev = level >= 2 && static_cast<int>(before.size()) >= level - 1
+                         ? before[static_cast<std::size_t>(level - 2)]
+                         : -1;
+    if (prev > 0 && !reliefLevel(level) && !reliefLevel(level - 1) &&
+        std::abs(taps - prev) > kMaxNeighbourJump)
+        add(std::to_string(taps) + " taps after " + std::to_string(prev) + " on level " +
+            std::to_string(level - 1) + " is a jump of more than " + std::to_string(kMaxNeighbourJump));
+    if (level == kHexaLevelCount)
+        for (int l = std::max(1, level - 9); l < level && l <= static_cast<int>(before.size()); ++l)
+            if (before[static_cast<std::size_t>(l - 1)] >= taps) {
+                add("no more taps than level " + std::to_string(l) +
+                    ": the last level must be the peak of the last ten");
+                break;
+            }
+    return why;
+}
+
+}  // namespace
 
 std::vector<LevelRecord> generateHexaPack(std::uint64_t seed) {
     std::vector<LevelRecord> pack;
+    std::vector<int> optima;
     for (int level = 1; level <= kHexaLevelCount; ++level) {
         Rng rng(seed * 1000003ull + static_cast<std::uint64_t>(level));
         const int target = plannedTaps(level);
-        const int slack = level <= 5 ? 0 : std::max(1, target / 10);
+        const int slack = tapSlack(level);
         bool done = false;
         for (int layoutTry = 0; layoutTry < 200 && !done; ++layoutTry) {
             const Layout lay = makeLayout(plannedNodes(level), rng);
@@ -303,7 +370,7 @@ std::vector<LevelRecord> generateHexaPack(std::uint64_t seed) {
             int walk = std::max(2, target * 2);
             for (int t = 0; t < 30 && !done; ++t) {
                 const Arrangement start = scramble(g, solved, walk, rng);
-                const SolveResult r = solve(g, start, 250'000);
+                const SolveResult r = solve(g, start, 400'000);
                 if (!r.solved) {
                     walk = std::max(2, walk - walk / 4);
                     continue;
@@ -316,6 +383,7 @@ std::vector<LevelRecord> generateHexaPack(std::uint64_t seed) {
                     walk = std::max(2, walk - walk / 4);
                     continue;
                 }
+                if (!curveMiss(level, r.taps, optima).empty()) continue;
                 LevelRecord rec = goal;
                 for (std::size_t v = 0; v < rec.vehicles.size(); ++v)
                     for (int node = 0; node < g.nodes; ++node)
@@ -323,6 +391,7 @@ std::vector<LevelRecord> generateHexaPack(std::uint64_t seed) {
                             rec.vehicles[v].node = node;
                 rec.optimal = r.taps;
                 if (level == 1) rec.tutorial = r.plan;
+                optima.push_back(r.taps);
                 pack.push_back(std::move(rec));
                 done = true;
             }
@@ -389,6 +458,25 @@ HexaReport validateHexaPack(const std::vector<LevelRecord>& levels) {
     return rep;
 }
 
+std::vector<std::string> curveProblems(const std::vector<LevelRecord>& levels, const HexaReport& rep) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const LevelRecord& rec = levels[i];
+        for (std::size_t n = 0; n < rec.nodes.size(); ++n)
+            if (rec.nodes[n].links.size() < 2)
+                out.push_back("level " + std::to_string(i + 1) + ": spot " + std::to_string(n) +
+                              " keeps only " + std::to_string(rec.nodes[n].links.size()) + " road");
+    }
+    std::vector<int> optima;
+    for (const HexaSummary& s : rep.levels) {
+        if (s.optimal < 0) break;  // the proof failed here: the curve after it means nothing
+        const std::string miss = curveMiss(s.level, s.optimal, optima);
+        if (!miss.empty()) out.push_back("level " + std::to_string(s.level) + ": " + miss);
+        optima.push_back(s.optimal);
+    }
+    return out;
+}
+
 std::string hexaStatsText(const HexaReport& rep) {
     std::string out = "level nodes roads vehicles empty misplaced optimal detours planned expanded\n";
     char line[256];
@@ -400,7 +488,7 @@ std::string hexaStatsText(const HexaReport& rep) {
                       s.vehicles, s.empties, s.misplaced, s.optimal, s.detours, plannedTaps(s.level),
                       static_cast<unsigned long long>(s.expanded));
         out += line;
-        relief += s.level > 5 && s.level <= 50 && s.level % 7 == 0;
+        relief += reliefLevel(s.level);
         if (s.level > static_cast<int>(rep.levels.size()) - 10 && s.optimal > 0)
             lastTen += s.optimal, ++lastTenN;
     }
@@ -431,7 +519,7 @@ void writeHexaPlot(const HexaReport& rep, const std::filesystem::path& png) {
     for (int i = 0; i < static_cast<int>(rep.levels.size()); ++i) {
         const HexaSummary& s = rep.levels[static_cast<std::size_t>(i)];
         const int x0 = left + static_cast<int>(i * bw) + 2, x1 = left + static_cast<int>((i + 1) * bw) - 3;
-        const bool relief = s.level > 5 && s.level <= 50 && s.level % 7 == 0;
+        const bool relief = reliefLevel(s.level);
         const Rgb bar = !s.valid ? Rgb{220, 60, 60} : relief ? Rgb{70, 180, 100} : Rgb{80, 120, 220};
         if (s.optimal > 0) pic.rect(x0, yOf(s.optimal), x1, yOf(0), bar);
         const int cx = (x0 + x1) / 2, cy = yOf(s.vehicles);
@@ -456,7 +544,9 @@ int hexaGenerateCommand(std::uint64_t seed, const std::string& out) {
 }
 
 int hexaValidateCommand(const std::string& pack) {
-    const HexaReport rep = validateHexaPack(readPack(pack));
+    const std::vector<LevelRecord> levels = readPack(pack);
+    HexaReport rep = validateHexaPack(levels);
+    for (std::string& p : curveProblems(levels, rep)) rep.problems.push_back(std::move(p));
     for (const std::string& p : rep.problems) std::cerr << p << "\n";
     if (!rep.ok()) {
         std::cerr << rep.problems.size() << " problem(s) found\n";
@@ -468,7 +558,7 @@ int hexaValidateCommand(const std::string& pack) {
         taps.append(std::to_string(s.optimal));
     }
     std::cout << pack << ": " << rep.levels.size()
-              << " hexa levels valid, all solvable; optimal taps: " << taps << "; proven in "
+              << " hexa levels valid, all solvable, on the curve; optimal taps: " << taps << "; proven in "
               << rep.solveSeconds << " s\n";
     return 0;
 }

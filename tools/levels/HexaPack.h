@@ -14,9 +14,15 @@ namespace cs::levels::hexa {
 
 inline constexpr int kHexaLevelCount = 60;
 
+// Every seventh level from 7 to 49 is a smaller board with fewer taps: a breather in the climb.
+bool reliefLevel(int level);
 // The optimal tap count planned for level n (1-based): 2-4 at first, 25 and more on the last ten,
-// with relief levels between.
+// with relief levels between and the most on the last level.
 int plannedTaps(int level);
+// Most taps a level's optimum may need beyond plannedTaps.
+int tapSlack(int level);
+// Largest difference in optimal taps between two neighbouring levels when neither is a relief level.
+inline constexpr int kMaxNeighbourJump = 4;
 
 std::vector<cs::hexa::LevelRecord> generateHexaPack(std::uint64_t seed);
 
@@ -42,6 +48,11 @@ struct HexaReport {
 };
 
 HexaReport validateHexaPack(const std::vector<cs::hexa::LevelRecord>& levels);
+// What the generator promises beyond solvability, checked on a proven pack: every spot keeps two
+// roads, the optima stay on the planned curve, no neighbour jump beyond kMaxNeighbourJump outside
+// the relief levels, and the last level needs more taps than any other of the last ten.
+std::vector<std::string> curveProblems(const std::vector<cs::hexa::LevelRecord>& levels,
+                                       const HexaReport& rep);
 std::string hexaStatsText(const HexaReport& rep);
 // Optimal taps per level (bars), vehicles (dots); relief levels in green. Throws when the file
 // cannot be written.
