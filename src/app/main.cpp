@@ -11,6 +11,8 @@
 #include "core/AppOptions.h"
 #include "core/ModeRegistry.h"
 #include "core/Settings.h"
+#include "daily/DailyPlay.h"
+#include "editor/SharedCodes.h"
 #include "engine/Engine.h"
 #include "engine/FramePacer.h"
 #include "engine/FrameStats.h"
@@ -43,6 +45,7 @@ struct RunFiles {
     std::string size, settingsPath, logPath, dataDir;
     std::string uiDump, inputScript, recordInput;
     double uiDumpEvery = 0.0, memoryEvery = 0.0;
+    std::string playCode, dailyDate;
 };
 
 void defineOptions(CLI::App& cli, AppOptions& opt, RunFiles& f) {
@@ -76,6 +79,37 @@ void defineOptions(CLI::App& cli, AppOptions& opt, RunFiles& f) {
     cli.add_option("--record-input", f.recordInput, "Write this run's touches and keys as an input script at exit");
     cli.add_option("--memory-every", f.memoryEvery, "Log resident memory and heap in use every S seconds of game clock")
         ->check(CLI::PositiveNumber);
+    cli.add_option("--play-code", f.playCode, "Play the board of a board code (with --autoplay: the solver plays it)");
+    cli.add_option("--daily", f.dailyDate, "Play the daily board of the date YYYY-MM-DD");
+}
+
+// A board from the command line (a code, a date's daily board), checked whole before anything starts
+// and handed to the parking-jam scene; a refused one exits 2.
+std::optional<int> handOverBoard(AppOptions& opt, const RunFiles& f) {
+    if (!f.playCode.empty()) {
+        const editor::CodeCheck check = editor::checkCode(f.playCode);
+        if (!check.ok) {
+            std::fprintf(stderr, "board code refused (%s)\n", check.refusal.c_str());
+            return 2;
+        }
+        editor::handOverCode(check.code, check.optimum, "SHARED BOARD", "code", "MainMenu");
+    } else if (!f.dailyDate.empty()) {
+        const auto date = pj::parseCalendarDate(f.dailyDate);
+        if (!date) {
+            std::fprintf(stderr, "--daily expects a date YYYY-MM-DD of the years 2000-2999, got '%s'\n",
+                         f.dailyDate.c_str());
+            return 2;
+        }
+        std::string err;
+        if (!daily::handOverDaily(*date, "MainMenu", &err)) {
+            std::fprintf(stderr, "%s\n", err.c_str());
+            return 1;
+        }
+    } else {
+        return std::nullopt;
+    }
+    if (opt.scene.empty()) opt.scene = "ParkingJam";
+    return std::nullopt;
 }
 
 // The process-wide environment: log file, screen size, data folder, network, settings. Returns an
@@ -296,6 +330,7 @@ int main(int argc, char** argv) {
 
     Session session(opt, files);
     if (!session.loadScript()) return 2;
+    if (std::optional<int> bad = handOverBoard(opt, files)) return *bad;
     registerGameScenes();
     const ModeEntry* autoplayMode = nullptr;
     std::string first;

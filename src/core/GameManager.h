@@ -2,8 +2,24 @@
 // never reset; a new process starts from the initial values.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 
 namespace cs {
+
+// A board another screen hands to the parking-jam scene (a board of the editor, a pasted code, the
+// daily board), as its board code: the scene plays it instead of the pack's level, pays nothing for
+// it, and its way out leads back to `returnScene`. `onWon` hears how many swipes the win took.
+struct HandedBoard {
+    std::string code;
+    std::string label;          // the board's title in the scene, e.g. "DAILY  #  2026-12-25"
+    std::string origin;         // "editor", "code" or "daily": analytics name it "pj_board_" + origin
+    std::string returnScene = "MainMenu";
+    std::string backLabel = "HOME";  // the caption of the buttons that lead back
+    int optimum = -1;           // proven fewest swipes, when known
+    std::function<void(int swipes)> onWon;
+};
 
 class GameManager {
 public:
@@ -14,6 +30,8 @@ public:
     bool isChallangeLevel = false;
     int32_t InterstitialShowCOunt = 0;
     int32_t videoShowCount = 0;
+    // Set by the screen that opens "ParkingJam" on a board of its own; cleared on the way back.
+    std::optional<HandedBoard> handedBoard;
 
     // Tests stand in for a new process.
     static void resetForTests();

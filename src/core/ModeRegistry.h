@@ -21,6 +21,12 @@ struct ModeEntry {
     std::string cardName, title, blurb;
     Color colour = Color::white();
     std::function<void(Transform* tile)> drawCard;
+    // When set, the blurb as the card is built (a day's stars and streak), instead of `blurb`.
+    std::function<std::string()> liveBlurb;
+    // A second way in on the card, a small pill under the title (PLAY A CODE); empty: none. It
+    // works whether or not the mode is open yet.
+    std::string actionCaption;
+    std::function<void()> action;
     // Parking-jam level that opens the mode (0: open from the start). `unlocked` says whether it is
     // open now and may record the opening in the save; without it, the level alone decides.
     int unlockAfter = 0;

@@ -254,6 +254,8 @@ void GSF_MainMenu::PlayChallangeLevel(int num) {
 }
 
 void GSF_MainMenu::loadScene(const std::string& scenename) {
+    // A board handed over earlier and left unplayed is not what the menu opens.
+    GameManager::Instance().handedBoard.reset();
     HideBanner();
     if (loadingscreen) loadingscreen->SetActive(true);
     if (fillbar) fillbar->fillAmount = 0.0f;

@@ -57,6 +57,7 @@ const Templates& templates() {
 // Points the session at record n before the board controller reads it.
 void prepareRecord(int n) {
     GameManager& gm = GameManager::Instance();
+    if (gm.handedBoard) return;  // the one board of the run is already named
     if (n <= kRegularLevelCount) {
         gm.isChallangeLevel = false;
         if (SaveData::Instance && SaveData::Instance->ParkingLevel != n) SaveData::Instance->ParkingLevel = n;
@@ -158,6 +159,8 @@ std::string AutoplayRun::reportJson() const {
         if (!r.reason.empty()) row["reason"] = r.reason;
         j["levels"].push_back(std::move(row));
     }
+    if (const auto& handed = GameManager::Instance().handedBoard)
+        j["board"] = {{"code", handed->code}, {"origin", handed->origin}, {"optimum", handed->optimum}};
     j["powerUpStockAtStart"] = powerUpCounts(stockAtStart);
     const double mean = frameUs.mean(), p99 = frameUs.percentile(0.99), mx = frameUs.max();
     const AdStats& ads = AdStats::get();
@@ -175,7 +178,10 @@ void Autoplayer::Awake() {
     const AutoplayOptions& opt = run.options;
     if (!run.started) {
         run.started = true;
-        if (!AutoplayRun::parseRange(opt.levels.empty() ? "1-300" : opt.levels, run.first, run.last)) {
+        if (GameManager::Instance().handedBoard) {
+            // A handed board (a code, the daily board) is the whole run; its row is level 0.
+            run.first = run.last = run.current = 0;
+        } else if (!AutoplayRun::parseRange(opt.levels.empty() ? "1-300" : opt.levels, run.first, run.last)) {
             Debug::LogError("Autoplay: --levels expects A-B within 1-320, got '" + opt.levels + "'");
             run.finished = true;
             run.exitCode = 2;

@@ -18,6 +18,7 @@
 #include "parkingjam/SwipeManager.h"
 #include "parkingjam/Tutorial.h"
 #include "parkingjam/Waypoints.h"
+#include "parkingjam/board/BoardCode.h"
 
 namespace cs {
 
@@ -115,7 +116,23 @@ const LevelData* GenerateLevel::pickRecord(SwipeManager& sm, const SaveData& sav
     }
     GameManager& gm = GameManager::Instance();
     int r;
-    if (gm.isChallangeLevel) {
+    if (gm.handedBoard) {
+        // A handed board is played as one more record after the pack's.
+        if (!boardTemplates) {
+            fail("no templates to read a board code with");
+            return nullptr;
+        }
+        pj::DecodedBoard handed = pj::decodeBoardCode(gm.handedBoard->code, *boardTemplates);
+        if (!handed.ok()) {
+            const std::string why = std::string("board code refused (") + pj::codeProblemName(handed.problem) +
+                                    "): " + handed.message;
+            fail(why.c_str());
+            return nullptr;
+        }
+        scrLevelsArr.push_back(std::move(handed.level));
+        recordProblems.resize(scrLevelsArr.size());
+        r = static_cast<int>(scrLevelsArr.size()) - 1;
+    } else if (gm.isChallangeLevel) {
         r = gm.CurrentChallangeLevel + 299;
         const int n = gm.CurrentChallangeLevel;
         sm.SetMaterialsForChallangeLevels(n >= 11 && n % 2 == 1 ? "YELLOW" : "WHITE");
@@ -300,7 +317,7 @@ void GenerateLevel::startPlay(SwipeManager& sm, ParkingJamLevel& level, const Le
             }
     }
     if (rec.isWaterLevel) level.isWaterLevel = true;
-    if (save.ParkingLevel % 11 != 0 || gm.isChallangeLevel) sm.swipingEnabled = true;
+    if (save.ParkingLevel % 11 != 0 || gm.isChallangeLevel || gm.handedBoard) sm.swipingEnabled = true;
     sm.popupCheckerAfterLevelGenerated();
     level.PowerUpBtnsActivation();
     if (auto* hint = sm.GetComponent<HintController>(); hint && boardTemplates) {

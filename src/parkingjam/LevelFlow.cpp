@@ -105,7 +105,10 @@ Sequence SwipeManager::failSequence() {
     }
     if (failTotalCoins && _saveData) failTotalCoins->text = std::to_string(_saveData->Coins);
 
-    if (challenge) {
+    if (handedBoard()) {
+        LMAnalytics::NewProgressionEvent(LevelStatus::Fail, "pj_board_" + GameManager::Instance().handedBoard->origin, "", -1);
+        show(challangeFailBtns, true);
+    } else if (challenge) {
         LMAnalytics::NewProgressionEvent(
             LevelStatus::Fail, "pj_challangelevel_" + std::to_string(GameManager::Instance().CurrentChallangeLevel), "", -1);
         show(challangeFailBtns, true);
@@ -176,6 +179,10 @@ void SwipeManager::completionPanelStep() {
     if (commentText && commentsArr.size() >= 3)
         commentText->text = commentsArr[static_cast<size_t>(gameObject()->scene()->cosmeticRng.range(0, 3))];
 
+    if (handedBoard()) {
+        handedBoardComplete();
+        return;
+    }
     if (!regularLevel()) {
         const int n = GameManager::Instance().CurrentChallangeLevel;
         LMAnalytics::NewProgressionEvent(LevelStatus::Complete, "pj_challangelevel_" + std::to_string(n), "", -1);
@@ -214,6 +221,21 @@ void SwipeManager::completionPanelStep() {
             self->ShowAdaptiveBanner();
         }
     }(this, advanced));
+}
+
+void SwipeManager::handedBoardComplete() {
+    const HandedBoard& b = *GameManager::Instance().handedBoard;
+    LMAnalytics::NewProgressionEvent(LevelStatus::Complete, "pj_board_" + b.origin, "", -1);
+    show(challangeCompleteBtns, true);
+    // A handed board pays nothing (a board of one's own would be a coin press); the card says how
+    // the swipes compare with the proven best instead.
+    if (scoreText)
+        if (Transform* reward = scoreText->transform()->parent()) reward->gameObject()->SetActive(false);
+    if (commentText) {
+        commentText->text = "SOLVED IN " + std::to_string(swipesMade) + (swipesMade == 1 ? " MOVE" : " MOVES");
+        if (b.optimum > 0) commentText->text += " - BEST " + std::to_string(b.optimum);
+    }
+    if (b.onWon) b.onWon(swipesMade);
 }
 
 void SwipeManager::grant(int reward, int vehicles) {
@@ -275,13 +297,18 @@ void SwipeManager::Home() {
     AudioListener::pause = false;
     show(AdaptiveBannerPanel, false);
     show(LoadingScreen, true);
-    SceneManager::LoadScene("MainMenu");
+    std::string to = "MainMenu";
+    if (auto& handed = GameManager::Instance().handedBoard) {
+        to = handed->returnScene;
+        handed.reset();
+    }
+    SceneManager::LoadScene(to);
 }
 
 void SwipeManager::PauseLevel() {
     AudioListener::pause = true;
     show(pausePanel, true);
-    if (_saveData && _saveData->ParkingLevel % JumpValue == 0) ShowAds();
+    if (_saveData && _saveData->ParkingLevel % JumpValue == 0 && !handedBoard()) ShowAds();
     Time::timeScale = 0.0f;
 }
 

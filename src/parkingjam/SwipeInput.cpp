@@ -117,6 +117,7 @@ void SwipeManager::MagnitudeCalculation() {
     }
     ParkingJamLevel* level = _parkingJamLevel.get() ? _parkingJamLevel.get() : ParkingJamLevel::instance.get();
     // Counted before the vehicle decides: a refused swipe still costs a move.
+    ++swipesMade;
     if (level && level->isBossLevel && level->totalMoves >= 1) {
         level->totalMoves -= 1;
         if (movesText) movesText->text = std::to_string(level->totalMoves);

@@ -41,7 +41,29 @@ void SwipeManager::Start() {
     StartCoroutine(afterFirstFrame());
 }
 
-bool SwipeManager::regularLevel() const { return !GameManager::Instance().isChallangeLevel; }
+bool SwipeManager::regularLevel() const {
+    const GameManager& gm = GameManager::Instance();
+    return !gm.isChallangeLevel && !gm.handedBoard;
+}
+
+bool SwipeManager::handedBoard() const { return GameManager::Instance().handedBoard.has_value(); }
+
+void SwipeManager::startHandedBoard() {
+    const HandedBoard& b = *_gameManager->handedBoard;
+    if (inGameSkipLevelButton) inGameSkipLevelButton->SetActive(false);
+    if (HUD)
+        if (Transform* challenges = HUD->transform()->Find("ChallengesButton")) challenges->gameObject()->SetActive(false);
+    if (levelText) levelText->text = b.label;
+    // Its ways out lead back to the screen that handed it over, and say so.
+    for (const Ref<GameObject>& group : {challangeCompleteBtns, challangeFailBtns, pausePanel})
+        if (group)
+            for (Button* button : group->GetComponentsInChildren<Button>(true))
+                if (button->gameObject()->name == "HomeButton")
+                    if (auto* caption = button->gameObject()->GetComponentInChildren<Text>(true)) caption->text = b.backLabel;
+    LMAnalytics::NewProgressionEvent(LevelStatus::Start, "pj_board_" + b.origin, "", -1);
+    LoadScene(levelNum);
+    ShowPowerUpCounts();
+}
 
 Sequence SwipeManager::startUp() {
     co_await WaitRealtime(delay);
@@ -65,7 +87,9 @@ Sequence SwipeManager::startUp() {
         _saveData->ParkingLevel = 1;
     }
 
-    if (_gameManager->isChallangeLevel) {
+    if (_gameManager->handedBoard) {
+        startHandedBoard();
+    } else if (_gameManager->isChallangeLevel) {
         const int n = _gameManager->CurrentChallangeLevel;
         if (inGameSkipLevelButton) inGameSkipLevelButton->SetActive(false);
         if (levelText) levelText->text = "CHALLENGE #  " + std::to_string(n);
@@ -105,7 +129,7 @@ Sequence SwipeManager::afterFirstFrame() {
     timeLeftForDisablingBarriers = totalTimeForDisablingBarriers;
     timeLeftForDisablingGrannies = totalTimeForDisablingGrannies;
     Invoke([] { GSF_AdsManager::ShowBanner(); }, 0.1);
-    if (GameManager::Instance().isChallangeLevel) co_return;
+    if (!regularLevel()) co_return;
     co_await WaitRealtime(1.0);
     for (;;) {
         checkRewaredVideoAvailable();

@@ -128,6 +128,8 @@ public:
     Ref<Text> CountdownText;
     Ref<GameObject> rewardedInterSuccessPopUp;
     std::int32_t completedVehicles = 0;  // the won board's vehicles, for the double-coins offer
+    // Swipes given on this board, refused ones included (as a boss board's budget counts them).
+    std::int32_t swipesMade = 0;
 
     // ---- sounds shared by the vehicles: pools taken in rotation ----
     std::vector<Ref<AudioSource>> audioSrcArr;
@@ -153,6 +155,8 @@ public:
 
     // ---- start-up ----
     void LoadScene(int index);
+    // The board came from another screen (GameManager::handedBoard): no pack level, no pay.
+    bool handedBoard() const;
     void SetMaterialsForChallangeLevels(const std::string& str);
     void ChallangeModeUnlockingMethod();
     // Pays for challenge num (1..20) and reloads the board on it, or says the coins are short.
@@ -258,6 +262,8 @@ public:
     void grant(int reward, int vehicles);
     void showEmoji(std::vector<Ref<GameObject>>& list);
     bool regularLevel() const;
+    void startHandedBoard();
+    void handedBoardComplete();
     bool startedUp_ = false;
 };
 

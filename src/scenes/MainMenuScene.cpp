@@ -64,9 +64,22 @@ Button* modeCard(Transform* parent, const ModeEntry& mode, int modeNum, float he
     const float textX = (size.y + 10) / size.x;
     Text* title = label(t, "Title", mode.title, {textX, 0.62f}, {470, 80}, titleSize, palette::ink, TextAnchor::Left);
     title->gameObject()->GetComponent<RectTransform>()->place({textX, 0.62f}, {470, 80}, {235, 0});
-    Text* blurb =
-        label(t, "Blurb", mode.blurb, {textX, 0.34f}, {470, 60}, blurbSize, palette::inkSoft, TextAnchor::Left);
-    blurb->gameObject()->GetComponent<RectTransform>()->place({textX, 0.34f}, {470, 60}, {235, 0});
+    const bool withAction = !mode.actionCaption.empty() && mode.action;
+    Text* blurb = label(t, "Blurb", mode.liveBlurb ? mode.liveBlurb() : mode.blurb, {textX, 0.34f}, {470, 60}, blurbSize,
+                        palette::inkSoft, TextAnchor::Left);
+    blurb->gameObject()->GetComponent<RectTransform>()->place({textX, withAction ? 0.4f : 0.34f}, {470, 60}, {235, 0});
+    if (withAction) {
+        ButtonStyle pill;
+        pill.face = palette::line;
+        pill.shade = palette::cardShade;
+        pill.fontSize = std::min(30.0f, height * 0.15f);
+        pill.radius = 24;
+        pill.drop = 5;
+        const auto action = mode.action;
+        Button* extra = button(t, "ActionButton", mode.actionCaption, {textX, 0.17f}, {280, std::min(64.0f, height * 0.3f)},
+                               pill, [action] { action(); });
+        extra->gameObject()->GetComponent<RectTransform>()->place({textX, 0.17f}, {280, std::min(64.0f, height * 0.3f)}, {140, 0});
+    }
 
     // PLAY pill: face and caption on the button itself so the lock overlay (child 0) covers both.
     GameObject* play = GameObject::Create("PlayButton", t);

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "levels/Generator.h"
+#include "parkingjam/board/Generator.h"
 #include "levels/Validator.h"
 
 namespace cs::levels {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Canvas.h"
-#include "Generator.h"
+#include "parkingjam/board/Generator.h"
 
 namespace cs::levels {
 

@@ -5,8 +5,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "levels/CodeCommands.h"
 #include "levels/Funnel.h"
-#include "levels/Generator.h"
+#include "parkingjam/board/Generator.h"
 #include "levels/HexaPack.h"
 #include "levels/Stats.h"
 #include "levels/Validator.h"
@@ -88,6 +89,25 @@ int main(int argc, char** argv) {
     fun->add_option("--out", png, "PNG file to write");
     fun->add_option("--prefix", prefix, "progression name before the level number")->capture_default_str();
 
+    // Board codes and the daily board.
+    auto* code = app.add_subcommand("code", "board codes: a record's code, or a code's record");
+    code->require_subcommand(1);
+    std::string codePack = "content/parkingjam/levels.json", boardFile, codeText, codeOut;
+    int codeRecord = 0;
+    auto* cEnc = code->add_subcommand("encode", "print the code of a pack record or of a board file");
+    auto* encLevel = cEnc->add_option("--level", codeRecord, "record 1-320 of the pack (301-320: challenge levels)");
+    auto* encFile = cEnc->add_option("--file", boardFile, "a board file: one level record, or an editor board");
+    encLevel->excludes(encFile);
+    cEnc->add_option("--pack", codePack, "level pack; templates.json is read from the same folder")->capture_default_str();
+    auto* cDec = code->add_subcommand("decode", "print a code's board as a level record, with its optimum");
+    cDec->add_option("CODE", codeText, "the board code")->required();
+    cDec->add_option("--out", codeOut, "also write the record as a one-record pack file");
+    std::string dailyDate;
+    auto* daily = app.add_subcommand("daily", "print the record, optimum and code of a date's daily board");
+    daily->add_option("DATE", dailyDate, "YYYY-MM-DD")->required();
+    std::string contentTemplates = "content/parkingjam/templates.json";
+    for (auto* c : {cDec, daily}) c->add_option("--templates", contentTemplates, "templates.json")->capture_default_str();
+
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -99,6 +119,17 @@ int main(int argc, char** argv) {
             if (*hSt) return hx::hexaStatsCommand(hexaPack);
             if (*hPl) return hx::hexaPlotCommand(hexaPack, hexaPng);
         }
+        if (*code) {
+            if (*cEnc) {
+                if (encLevel->count() == 0 && encFile->count() == 0) {
+                    std::cerr << "code encode needs --level K or --file F\n";
+                    return 1;
+                }
+                return levels::codeEncodeCommand(codePack, codeRecord, boardFile, std::cout, std::cerr);
+            }
+            return levels::codeDecodeCommand(contentTemplates, codeText, codeOut, std::cout, std::cerr);
+        }
+        if (*daily) return levels::dailyCommand(contentTemplates, dailyDate, std::cout, std::cerr);
         if (*fun) {
             const levels::Funnel f = levels::readFunnel(std::vector<fs::path>(logs.begin(), logs.end()), prefix);
             std::cout << levels::funnelText(f);

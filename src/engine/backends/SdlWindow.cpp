@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "engine/Clipboard.h"
 #include "engine/Audio.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -40,6 +41,7 @@ class SdlWindowBackend : public WindowBackend {
             SDL_GL_DeleteContext(context_);
         }
         if (window_) SDL_DestroyWindow(window_);
+        Clipboard::setBackend({});
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_TIMER);
     }
 
@@ -55,6 +57,13 @@ class SdlWindowBackend : public WindowBackend {
         window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
                                    o.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
         if (!window_) return fail(error, "window: ");
+        Clipboard::setBackend({[](const std::string& text) { SDL_SetClipboardText(text.c_str()); },
+                               [] {
+                                   char* t = SDL_GetClipboardText();
+                                   std::string out = t ? t : "";
+                                   SDL_free(t);
+                                   return out;
+                               }});
         context_ = SDL_GL_CreateContext(window_);
         if (!context_) return fail(error, "GL 3.3 core context: ");
         pinGlDriverModules();

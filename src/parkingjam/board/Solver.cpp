@@ -217,6 +217,11 @@ public:
                     res.stored = nodes_.size();
                     return res;
                 }
+                if (opt_.cancel && (res.expanded & 1023u) == 0 && opt_.cancel->load(std::memory_order_relaxed)) {
+                    res.limitReached = res.cancelled = true;
+                    res.stored = nodes_.size();
+                    return res;
+                }
             }
         }
         res.stored = nodes_.size();

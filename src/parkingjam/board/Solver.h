@@ -2,6 +2,7 @@
 // car-out vehicle out. Used by the level tool to prove and grade boards and by the autoplayer to
 // plan; knows nothing of the engine.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -12,11 +13,14 @@ namespace cs::pj {
 struct SolveOptions {
     // Stop and report `limitReached` once this many distinct states are stored.
     std::uint64_t maxStates = 4'000'000;
+    // Looked at every thousand or so expansions; once true the search stops as `cancelled`.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct SolveResult {
     bool solved = false;
     bool limitReached = false;  // neither solved nor proven unsolvable
+    bool cancelled = false;     // stopped by SolveOptions::cancel (limitReached is set too)
     int moves = -1;             // optimal swipe count when solved
     std::vector<Move> plan;     // one optimal sequence, applicable with applyMove
     std::uint64_t expanded = 0;  // states whose successors were generated

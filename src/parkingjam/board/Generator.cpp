@@ -3,12 +3,14 @@
 // against another) at a random place and symmetry, and the solver decides whether the filled board
 // still asks for it. Boards with no slide wanted are filled vehicle by vehicle, each addition kept
 // only if the board still peels to empty, and graded by peel depth.
-#include "Generator.h"
+#include "parkingjam/board/Generator.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
+
+#include "parkingjam/board/Walks.h"
 
 namespace cs::levels {
 namespace {
@@ -334,23 +336,6 @@ Verdict judge(const Draft& d, pj::Goal goal, std::uint64_t maxStates) {
     return v;
 }
 
-float yawTowards(const glm::vec3& from, const glm::vec3& to) {
-    const float dx = to.x - from.x, dz = to.z - from.z;
-    if (std::fabs(dx) > std::fabs(dz)) return dx > 0 ? 90.0f : 270.0f;
-    return dz >= 0 ? 0.0f : 180.0f;
-}
-
-WaypointInfo routeThrough(const std::vector<glm::vec3>& points) {
-    WaypointInfo w;
-    w.waypointsCount = static_cast<std::int32_t>(points.size());
-    w.waypointPOSArr = points;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const glm::vec3& next = i + 1 < points.size() ? points[i + 1] : points[i - 1];
-        w.waypointROTArr.push_back({0.0f, yawTowards(points[i], next), 0.0f});
-    }
-    return w;
-}
-
 LevelData toRecord(const LevelPlan& plan, const Draft& d, const Templates& t, const std::vector<WaypointInfo>& routes,
                    int trainRow, const TemplateLists& lists) {
     const PatchTemplate& patch = t.patches[static_cast<std::size_t>(plan.patch)];
@@ -383,8 +368,8 @@ LevelData toRecord(const LevelPlan& plan, const Draft& d, const Templates& t, co
     if (trainRow >= 0) {
         // Off the board beyond the -X road: decoration for the solver, the track for the game.
         rec.hurdlePrefabIndexArr.push_back(lists.train);
-        rec.hurdlePOSArr.push_back({static_cast<float>(-cols - 6), 0.0f, pj::cellCentre(cols, rows, 0, trainRow).z});
-        rec.hurdleROTArr.push_back({0.0f, 90.0f, 0.0f});
+        rec.hurdlePOSArr.push_back(pj::trainMarkerPosition(cols, rows, trainRow));
+        rec.hurdleROTArr.push_back({0.0f, pj::kTrainMarkerYaw, 0.0f});
         rec.hurdleSCLArr.push_back({1.0f, 1.0f, 1.0f});
     }
     rec.hasCharactersInIt = !routes.empty();
@@ -610,21 +595,9 @@ GeneratedLevel generateLevel(const LevelPlan& plan, const Templates& t, std::uin
     // Pedestrian routes: across the board along the kept-free row, or along the margin between
     // the board and the exit road.
     std::vector<WaypointInfo> routes;
-    const float W = static_cast<float>(patch.cols), H = static_cast<float>(patch.rows);
     for (std::size_t i = 0; i < plan.pedestrianKinds.size(); ++i) {
-        std::vector<glm::vec3> pts;
-        if (i == 0 && bestLaneRow >= 0) {
-            const float z = pj::cellCentre(patch.cols, patch.rows, 0, bestLaneRow).z;
-            pts = {{-W - 1.5f, 0, z}, {0, 0, z}, {W + 1.5f, 0, z}};
-        } else {
-            const int side = (plan.level + static_cast<int>(i)) % 4;
-            const float m = 1.5f;
-            if (side == 0) pts = {{-W + 1, 0, H + m}, {W - 1, 0, H + m}};
-            if (side == 1) pts = {{W + m, 0, H - 1}, {W + m, 0, 0}, {W + m, 0, -H + 1}};
-            if (side == 2) pts = {{W - 1, 0, -H - m}, {-W + 1, 0, -H - m}};
-            if (side == 3) pts = {{-W - m, 0, -H + 1}, {-W - m, 0, 0}, {-W - m, 0, H - 1}};
-        }
-        routes.push_back(routeThrough(pts));
+        if (i == 0 && bestLaneRow >= 0) routes.push_back(pj::laneWalk(patch.cols, patch.rows, bestLaneRow));
+        else routes.push_back(pj::marginWalk(patch.cols, patch.rows, (plan.level + static_cast<int>(i)) % 4));
     }
     best.data = toRecord(plan, d, t, routes, bestTrainRow, lists);
     if (plan.boss) best.data.totalMoves = best.optimal + bossSlack(plan.level);
