@@ -18,6 +18,18 @@
 #include "engine/UISystem.h"
 
 namespace cs::automation {
+
+namespace {
+std::vector<std::string>& worldTagList() {
+    static std::vector<std::string> tags;
+    return tags;
+}
+std::map<std::string, std::function<std::string(const GameObject*)>>& worldFields() {
+    static std::map<std::string, std::function<std::string(const GameObject*)>> f;
+    return f;
+}
+}  // namespace
+
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -194,6 +206,11 @@ void collectWorld(GameObject* go, const std::string& path, const std::set<std::s
         } else {
             e["rect"] = nullptr;
         }
+        if (auto f = worldFields().find(go->tag); f != worldFields().end()) {
+            const json extra = json::parse(f->second(go), nullptr, false);
+            if (extra.is_object())
+                for (const auto& [k, v] : extra.items()) e[k] = v;
+        }
         out.push_back(std::move(e));
     }
     const auto kids = childrenOf(go);
@@ -233,18 +250,12 @@ std::string listOf(const std::vector<GameObject*>& objs, const std::string& pref
 
 }  // namespace
 
-namespace {
-std::vector<std::string>& worldTagList() {
-    static std::vector<std::string> tags;
-    return tags;
-}
-}  // namespace
-
 const std::vector<std::string>& worldTags() { return worldTagList(); }
 
-void addWorldTag(const std::string& tag) {
+void addWorldTag(const std::string& tag, std::function<std::string(const GameObject*)> fields) {
     std::vector<std::string>& tags = worldTagList();
     if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
+    if (fields) worldFields()[tag] = std::move(fields);
 }
 
 std::string pathOf(const GameObject* go) {

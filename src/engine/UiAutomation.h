@@ -6,6 +6,7 @@
 // Script and dump coordinates are screen pixels with the origin at the top-left and y down (as a
 // screenshot or xdotool sees them); Input itself is y up, so the conversion happens here only.
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,8 +32,10 @@ GameObject* findByPath(const std::string& path, std::string* error);
 
 // The objects a player touches in the 3D scene, by tag.
 const std::vector<std::string>& worldTags();
-// The modes add the tags of their touchable objects (the mode registry does it for them).
-void addWorldTag(const std::string& tag);
+// The modes add the tags of their touchable objects (the mode registry does it for them); fields,
+// when given, returns a JSON object whose members join each such object's entry in the dump (a
+// mode's own state: a car's size and state).
+void addWorldTag(const std::string& tag, std::function<std::string(const GameObject*)> fields = {});
 
 // The dump as JSON text: {"t", "scene", "size", "elements", "world", "camera"}.
 std::string dumpJson(double t);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "core/GSF_SaveLoad.h"
+#include "core/SaveData.h"
 #include "core/Settings.h"
 #include "engine/Files.h"
 #include "engine/json/JsonBounds.h"
@@ -159,6 +161,7 @@ void LMMax::subscribeService() {
         callAll(_interstitialCallback, "fail", _interstitialCallbackArgString, _interstitialCallbackArgInt);
     });
     s.OnInterstitialDisplayedEvent.Subscribe([this](std::string, LMadInfo info) {
+        fullScreenAdOpened();
         ++AdStats::get().interstitialsShown;
         adEvent("Show", "Interstitial", info.NetworkName, _interstitalPlacementName);
         callAll(_interstitialCallback, "success", _interstitialCallbackArgString,
@@ -171,6 +174,7 @@ void LMMax::subscribeService() {
         callAll(_interstitialCallback, "fail", _interstitialCallbackArgString, _interstitialCallbackArgInt);
     });
     s.OnInterstitialHiddenEvent.Subscribe([this](std::string, LMadInfo) {
+        Time::suspended = false;
         LoadInterstitial();
         LMAnalytics::NewDesignEvent("Interstitial:Dismissed", 0);
     });
@@ -192,6 +196,7 @@ void LMMax::subscribeService() {
         callAll(_rewardedCallback, "fail", _rewardedCallbackArgString, _rewardedCallbackArgInt);
     });
     s.OnRewardedAdDisplayedEvent.Subscribe([this](std::string, LMadInfo info) {
+        fullScreenAdOpened();
         ++AdStats::get().rewardedShown;
         adEvent("Show", "RewardedVideo", info.NetworkName, _rewardedPlacementName);
     });
@@ -199,6 +204,7 @@ void LMMax::subscribeService() {
         adEvent("Clicked", "RewardedVideo", info.NetworkName, _rewardedPlacementName);
     });
     s.OnRewardedAdHiddenEvent.Subscribe([this](std::string, LMadInfo) {
+        Time::suspended = false;
         LoadRewardedAd();
         callAll(_rewardedCallback, "fail", _rewardedCallbackArgString, _rewardedCallbackArgInt);
         _timeSinceLastAd = 0.0f;
@@ -348,6 +354,14 @@ void LMMax::HideBannerAd() {
     service_->HideBanner(bannerAdUnitId);
     _showBannerAsked = false;
     _isBannerShowing = false;
+}
+
+// A full-screen ad takes the screen the way it takes the app away on a phone: the game stands
+// still under it in every mode, and what the player has earned is written now, not when a timed
+// save would have come due under the card.
+void LMMax::fullScreenAdOpened() {
+    Time::suspended = true;
+    if (SaveData::Instance) GSF_SaveLoad::SaveProgress();
 }
 
 void LMMax::Update() {

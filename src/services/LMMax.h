@@ -85,6 +85,7 @@ class LMMax : public LMModuleChild<LMMax> {
                  const std::string& placement);
     std::string serviceName() const;
     void subscribeService();
+    void fullScreenAdOpened();
     static void callAll(std::vector<LMAdCallback>& list, const std::string& status, const std::string& s,
                         int i);
 

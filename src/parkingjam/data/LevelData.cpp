@@ -223,6 +223,25 @@ void readObjectArrays(const Json& j, Record& d) {
 }
 }  // namespace
 
+namespace {
+// "colsxrows", each 2 to 30 cells: anything else is not a board this game can lay out. Unset (a
+// record made in code) is left alone: nothing lays a board out from this text.
+void checkGridSize(const std::string& g) {
+    if (g.empty()) return;
+    const size_t x = g.find('x');
+    auto cells = [](const std::string& part) {
+        if (part.empty() || part.size() > 2) return -1;
+        for (char ch : part)
+            if (ch < '0' || ch > '9') return -1;
+        return std::stoi(part);
+    };
+    const int cols = x == std::string::npos ? -1 : cells(g.substr(0, x));
+    const int rows = x == std::string::npos ? -1 : cells(g.substr(x + 1));
+    if (cols < 2 || cols > 30 || rows < 2 || rows > 30)
+        throw std::runtime_error("\"gridSize\" \"" + g + "\" is not columns x rows of 2 to 30 cells");
+}
+}  // namespace
+
 LevelData levelDataFromJson(const Json& j) {
     if (!j.is_object()) throw std::runtime_error("expected a LevelData object");
     refuseUnknown(j,
@@ -235,6 +254,7 @@ LevelData levelDataFromJson(const Json& j) {
     LevelData d;
     d.dataAlreadyStored = readBool(j, "dataAlreadyStored");
     d.gridSize = readString(j, "gridSize");
+    checkGridSize(d.gridSize);
     d.envPatchIndex = readInt(j, "envPatchIndex");
     d.envNum = readInt(j, "envNum");
     d.hasCharactersInIt = readBool(j, "hasCharactersInIt");
