@@ -1,8 +1,9 @@
 // Main-thread cost of one analytics event through the hub to every module (cloud analytics, second
 // service, tracking POST): the file writes happen on the analytics writer thread and the transfers on
 // the HTTP worker, so what is measured here is the frame's share. Variants: module logging off and
-// on (log kept off stderr), and tracking disabled, enabled (a POST handed to the HTTP worker per
-// event) or offline (each record appended to the on-disk queue).
+// on (log kept off stderr), and tracking disabled, enabled with consent given (each event handed to
+// the tracking worker, which batches, signs and POSTs) or offline (the worker queues it on disk). The
+// sparse variants run one engine frame per event, so the module's per-frame share is counted too.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "services/LMAPIManager.h"
 #include "services/LMAnalytics.h"
 #include "services/LMDebug.h"
+#include "services/LMTrackingAutorization.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -63,12 +65,18 @@ void BM_EventThroughHub(benchmark::State& state) {
     cs::SceneManager::LoadSceneNow("First");
     if (auto* api = cs::FindObjectOfType<cs::LMAPIManager>()) api->client = &client;
     cs::Engine::frame(1.0f / 60.0f);
+    cs::LMTrackingAutorization::isATTCompliant = cs::LMTrackingAutorization::isGDPRCompliant =
+        cs::LMTrackingAutorization::isCCPACompliant = cs::LMTrackingAutorization::isCOPPACompliant = true;
+    cs::LMTrackingAutorization::Initialized();
+    cs::Engine::frame(1.0f / 60.0f);
 
     int level = 0;
     const bool sparse = state.range(2) != 0;
     for (auto _ : state) {
         if (sparse) {  // events a few milliseconds apart, as in play: the writer is asleep each time
             state.PauseTiming();
+            // The frame after the last event, as in play; its share is BM_TrackingModuleFrame's.
+            cs::Engine::frame(1.0f / 60.0f);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             state.ResumeTiming();
         }
@@ -79,6 +87,7 @@ void BM_EventThroughHub(benchmark::State& state) {
     cs::AnalyticsLogWriter::instance().flush();
     cs::Engine::reset();
     cs::LMAnalytics::resetForTests();
+    cs::LMTrackingAutorization::resetForTests();
     cs::Platform::setOffline(false);
     cs::Debug::setEchoToStderr(true);
 }
@@ -98,6 +107,39 @@ BENCHMARK(BM_EventThroughHub)
     ->Args({0, 2, 1})
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(1000);
+
+// The tracking module's own per-frame share with tracking on and an event made in the frame: the
+// consent check, the hand-over of the frame's events to the worker, the retry timer, the log lines.
+void BM_TrackingModuleFrame(benchmark::State& state) {
+    BenchFolder folder;
+    cs::Debug::setEchoToStderr(false);
+    cs::Settings::clear();
+    cs::Settings::setString("trackingHost", "http://127.0.0.1:9");
+    cs::Settings::setString("trackingKey", "bench-key-16chrs");
+    cs::HttpClient client;
+    cs::Engine::reset();
+    cs::SceneManager::clearRegistry();
+    cs::SceneManager::Register("First", [](cs::Scene&) { cs::createAnalyticsModules(); });
+    cs::SceneManager::LoadSceneNow("First");
+    auto* api = cs::FindObjectOfType<cs::LMAPIManager>();
+    if (api) api->client = &client;
+    cs::Engine::frame(1.0f / 60.0f);
+    cs::LMTrackingAutorization::isATTCompliant = cs::LMTrackingAutorization::isGDPRCompliant =
+        cs::LMTrackingAutorization::isCCPACompliant = cs::LMTrackingAutorization::isCOPPACompliant = true;
+    cs::LMTrackingAutorization::Initialized();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (api) api->NewEvent("Complete", "pj_level_12-1");
+        state.ResumeTiming();
+        if (api) api->Update();
+    }
+    cs::AnalyticsLogWriter::instance().flush();
+    cs::Engine::reset();
+    cs::LMAnalytics::resetForTests();
+    cs::LMTrackingAutorization::resetForTests();
+    cs::Debug::setEchoToStderr(true);
+}
+BENCHMARK(BM_TrackingModuleFrame)->Unit(benchmark::kMicrosecond);
 
 // The request signature alone: HMAC-SHA256 and Base64 of a typical 250-byte record.
 void BM_SignRecord(benchmark::State& state) {

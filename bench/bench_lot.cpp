@@ -18,6 +18,7 @@
 #include "lot/GameController.h"
 #include "lot/LotContent.h"
 #include "lot/LotNavigation.h"
+#include "lot/StartStandHandler.h"
 #include "scenes/LotManagementScene.h"
 
 namespace cs {
@@ -82,6 +83,8 @@ void BM_LotFrameWith30CarsDriving(benchmark::State& state) {
     registerLotManagementScene();
     SceneManager::LoadSceneNow("LotManagementAStar");
     GameController* gc = GameController::instance.get();
+    // The supply stays idle, so the thirty cars are the bench's alone (none is sent to a stand).
+    if (gc && gc->startPointRef) gc->startPointRef->autoStart = false;
     const LotLevelRecord& L = levels().back();
     // Thirty cars shuttle between the stand row's lane and the exit road, so they cross all the time.
     std::vector<NavAgent*> agents;

@@ -1,5 +1,7 @@
 // The stored preferences given any bytes as prefs.json: no crash, and what is read back after a
-// save is what was set.
+// save is what was set. The seeds include a value nested 100 000 deep.
+#include <filesystem>
+
 #include "FuzzSupport.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
@@ -12,6 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Platform::setDataPath(d);
         return d;
     }();
+    // Damaged files are kept aside beside it: a fresh folder per input.
+    namespace fs = std::filesystem;
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
     fuzz::writeBytes(dir + "/prefs.json", data, size);
     PlayerPrefs::Reload();
     (void)PlayerPrefs::GetInt("UnlockedLevels", 1);

@@ -3,17 +3,18 @@
 # seed corpora in fuzz/corpus/<name>. Builds the fuzz preset first (clang). A crash, a sanitizer
 # report, a hang (one input over 10 s) or running out of memory fails the run.
 #   scripts/fuzz.sh [SECONDS] [NAME...]     e.g. scripts/fuzz.sh 300 save levels
+#   FUZZ_JOBS=8 scripts/fuzz.sh 20 save     builds with at most 8 jobs
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-20}"
 shift || true
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
-
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
   for f in fuzz/fuzz_*.cpp; do n="$(basename "$f" .cpp)"; names+=("${n#fuzz_}"); done
 fi
+# Only the targets asked for; FUZZ_JOBS caps the build's parallelism on a shared machine.
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "${FUZZ_JOBS:-$(nproc)}" --target "${names[@]/#/fuzz_}"
 
 bin="$PWD/build/fuzz/fuzz"
 out=build/fuzz/runs
@@ -25,7 +26,8 @@ for n in "${names[@]}"; do
   mkdir -p "$work"
   seeds="$PWD/fuzz/corpus/$n"
   [ -d "$seeds" ] || seeds=""
-  (cd "$out" && exec "$bin/fuzz_$n" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # Inputs up to 256 KB: the deep-nesting seeds (100 000 levels) must fit.
+  (cd "$out" && exec "$bin/fuzz_$n" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
       -print_final_stats=1 "corpus-$n" ${seeds:+"$seeds"}) >"$out/$n.log" 2>&1 &
   pids+=("$!")
 done

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -322,6 +323,9 @@ class Session {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Under a file-size limit a write past it fails with EFBIG, which every writer handles like a
+    // full disk, instead of the signal ending the game.
+    std::signal(SIGXFSZ, SIG_IGN);
     CLI::App cli{"Curbside - a car-parking puzzle game"};
     AppOptions& opt = AppOptions::get();
     RunFiles files;

@@ -4,13 +4,17 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <vector>
 
+#include "core/GameManager.h"
 #include "engine/Files.h"
+#include "engine/json/JsonBounds.h"
+#include "engine/JsonNumbers.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 
@@ -102,106 +106,193 @@ Json toJson(const SaveData& s) {
 }
 
 // ---- JSON -> record ----
-// A member of the wrong type counts as absent: the field keeps its value, and because the record
-// then no longer serialises to the file's text, the hash check reports the file as modified.
+// A member that cannot be read (wrong type, out of range, a value the scan had to replace) costs
+// only itself: the field takes its fresh value and the member is named. Missing members keep the
+// field as it is, unknown ones are ignored.
 
-std::optional<std::int32_t> asInt32(const Json& v) {
-    if (v.is_number_unsigned()) {
-        auto u = v.get<std::uint64_t>();
-        if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
-            return static_cast<std::int32_t>(u);
-    } else if (v.is_number_integer()) {
-        auto i = v.get<std::int64_t>();
-        if (i >= std::numeric_limits<std::int32_t>::min() && i <= std::numeric_limits<std::int32_t>::max())
-            return static_cast<std::int32_t>(i);
+struct Damage {
+    std::string path;
+    std::string why;
+};
+
+std::string describe(const Json& v) {
+    if (v.is_null()) return "null";
+    std::string text = v.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return text.size() > 40 ? text.substr(0, 40) + "..." : text;
+}
+
+class MemberReader {
+  public:
+    MemberReader(const std::vector<JsonRepair>& repairs, std::vector<Damage>& damage)
+        : repairs_(repairs), damage_(damage) {}
+
+    void read(const Json& obj, const std::string& at, const char* key, std::int32_t& field,
+              std::int32_t fresh) {
+        const Json* v = find(obj, key);
+        if (!v) return;
+        if (auto i = jsonInt(*v))
+            field = *i;
+        else
+            lose(path(at, key), *v, "a 32-bit integer", field, fresh);
     }
-    return std::nullopt;
-}
 
-void read(const Json& obj, const char* key, std::int32_t& field) {
-    auto it = obj.find(key);
-    if (it == obj.end()) return;
-    if (auto v = asInt32(*it)) field = *v;
-}
-
-void read(const Json& obj, const char* key, bool& field) {
-    auto it = obj.find(key);
-    if (it != obj.end() && it->is_boolean()) field = it->get<bool>();
-}
-
-void read(const Json& obj, const char* key, std::string& field) {
-    auto it = obj.find(key);
-    if (it != obj.end() && it->is_string()) field = it->get<std::string>();
-}
-
-void readElement(const Json& o, ParkingLotLevelsSaveableData& d) {
-    read(o, "StartStandsToAvtive", d.StartStandsToAvtive);
-    read(o, "ParkingSlotsToActive", d.ParkingSlotsToActive);
-}
-
-template <class Attributes>
-void readElement(const Json& o, Attributes& d) {
-    read(o, "Price", d.Price);
-    read(o, "Locked", d.Locked);
-}
-
-// Lists are rebuilt, never merged. An element that is not an object becomes a default element so
-// the list keeps its length: positions are pack and lot-level numbers.
-template <class T>
-void read(const Json& obj, const char* key, SharedList<T>& field) {
-    auto it = obj.find(key);
-    if (it == obj.end() || !it->is_array()) return;
-    auto list = std::make_shared<std::vector<T>>();
-    list->reserve(it->size());
-    for (const Json& e : *it) {
-        T item{};
-        if (e.is_object()) readElement(e, item);
-        list->push_back(item);
+    void read(const Json& obj, const std::string& at, const char* key, bool& field, bool fresh) {
+        const Json* v = find(obj, key);
+        if (!v) return;
+        if (v->is_boolean())
+            field = v->get<bool>();
+        else
+            lose(path(at, key), *v, "true or false", field, fresh);
     }
-    field = std::move(list);
-}
 
-void read(const Json& obj, const char* key, std::shared_ptr<RewardedInfo>& field) {
-    auto it = obj.find(key);
-    if (it == obj.end() || !it->is_object()) return;
-    auto info = std::make_shared<RewardedInfo>();
-    auto counts = it->find("rewardVideoCount");
-    if (counts != it->end() && counts->is_array()) {
-        info->rewardVideoCount.reserve(counts->size());
-        for (const Json& c : *counts) info->rewardVideoCount.push_back(asInt32(c).value_or(0));
+    void read(const Json& obj, const std::string& at, const char* key, std::string& field,
+              const std::string& fresh) {
+        const Json* v = find(obj, key);
+        if (!v) return;
+        if (v->is_string())
+            field = v->get<std::string>();
+        else
+            lose(path(at, key), *v, "a string", field, fresh);
     }
-    field = std::move(info);
-}
 
-void overwriteFrom(const Json& j, SaveData& s) {
-    read(j, "playerName", s.playerName);
-    read(j, "playerAvatarIndex", s.playerAvatarIndex);
-    read(j, "ParkingLevel", s.ParkingLevel);
-    read(j, "usevibration", s.usevibration);
-    read(j, "Cash", s.Cash);
-    read(j, "Coins", s.Coins);
-    read(j, "Score", s.Score);
-    read(j, "currentVehiclePack", s.currentVehiclePack);
-    read(j, "currentTrailPack", s.currentTrailPack);
-    read(j, "BarrierPowerUps", s.BarrierPowerUps);
-    read(j, "CharacterPowerUps", s.CharacterPowerUps);
-    read(j, "HammerPowerUps", s.HammerPowerUps);
-    read(j, "CrusherPowerUps", s.CrusherPowerUps);
-    read(j, "BarrierPowerUpTutorial", s.BarrierPowerUpTutorial);
-    read(j, "CharacterPowerUpTutorial", s.CharacterPowerUpTutorial);
-    read(j, "HammerPowerUpTutorial", s.HammerPowerUpTutorial);
-    read(j, "CrusherPowerUpTutorial", s.CrusherPowerUpTutorial);
-    read(j, "ParkingJamModeCompleted", s.ParkingJamModeCompleted);
-    read(j, "ParkingJamFirstTrial", s.ParkingJamFirstTrial);
-    read(j, "LotManagementLevel", s.LotManagementLevel);
-    read(j, "LotManagementTutorial", s.LotManagementTutorial);
-    read(j, "isLotManagementUnlocked", s.isLotManagementUnlocked);
-    read(j, "isHexaParkingUnlocked", s.isHexaParkingUnlocked);
-    read(j, "ParkingLotLevelData", s.ParkingLotLevelData);
-    read(j, "vehiclesPack", s.vehiclesPack);
-    read(j, "trailsPack", s.trailsPack);
-    read(j, "rewardedInfo", s.rewardedInfo);
-    read(j, "hashOfSaveData", s.hashOfSaveData);
+    // Lists are rebuilt, never merged. An element that cannot be read becomes a default element so
+    // the list keeps its length: positions are pack and lot-level numbers. Entries past what the
+    // game uses are dropped.
+    template <class T>
+    void readList(const Json& obj, const char* key, SharedList<T>& field, std::size_t cap) {
+        const Json* v = find(obj, key);
+        if (!v) return;
+        if (!v->is_array()) {
+            SharedList<T> absent;
+            lose(key, *v, "a list", field, absent);
+            return;
+        }
+        auto list = std::make_shared<std::vector<T>>();
+        list->reserve(std::min(v->size(), cap));
+        for (std::size_t i = 0; i < v->size() && i < cap; ++i) {
+            const std::string at = std::string(key) + "[" + std::to_string(i) + "]";
+            const Json& e = (*v)[i];
+            T item{};
+            if (e.is_object()) {
+                readElement(e, at, item);
+            } else {
+                const T fresh{};
+                lose(at, e, "an object", item, fresh);
+            }
+            list->push_back(item);
+        }
+        if (std::string why = repairedAt(key); !why.empty())
+            damage_.push_back({key, why});
+        else if (v->size() > cap)
+            damage_.push_back({key, std::to_string(v->size()) + " entries where the game uses " +
+                                        std::to_string(cap) + "; the rest dropped"});
+        field = std::move(list);
+    }
+
+    void readRewarded(const Json& obj, std::shared_ptr<RewardedInfo>& field) {
+        const Json* v = find(obj, "rewardedInfo");
+        if (!v) return;
+        if (!v->is_object()) {
+            auto fresh = std::make_shared<RewardedInfo>();
+            lose("rewardedInfo", *v, "an object", field, fresh);
+            return;
+        }
+        auto info = std::make_shared<RewardedInfo>();
+        auto counts = v->find("rewardVideoCount");
+        if (counts != v->end() && !counts->is_array()) {
+            std::vector<std::int32_t> fresh;
+            lose("rewardedInfo.rewardVideoCount", *counts, "a list", info->rewardVideoCount, fresh);
+        } else if (counts != v->end()) {
+            const std::size_t cap = kSavedVideoOffers;
+            for (std::size_t i = 0; i < counts->size() && i < cap; ++i) {
+                const Json& c = (*counts)[i];
+                constexpr std::int32_t kFresh = 0;
+                std::int32_t n = kFresh;
+                if (auto k = jsonInt(c))
+                    n = *k;
+                else
+                    lose("rewardedInfo.rewardVideoCount[" + std::to_string(i) + "]", c, "a 32-bit integer", n,
+                         kFresh);
+                info->rewardVideoCount.push_back(n);
+            }
+            if (counts->size() > cap)
+                damage_.push_back({"rewardedInfo.rewardVideoCount",
+                                   std::to_string(counts->size()) + " entries where the game uses " +
+                                       std::to_string(cap) + "; the rest dropped"});
+        }
+        field = std::move(info);
+    }
+
+  private:
+    static const Json* find(const Json& obj, const char* key) {
+        auto it = obj.find(key);
+        return it == obj.end() ? nullptr : &*it;
+    }
+    static std::string path(const std::string& at, const char* key) {
+        return at.empty() ? std::string(key) : at + "." + key;
+    }
+    std::string repairedAt(const std::string& p) const {
+        for (const JsonRepair& r : repairs_)
+            if (r.path == p) return r.why;
+        return "";
+    }
+    template <class Field>
+    void lose(const std::string& p, const Json& v, const char* expected, Field& field, const Field& fresh) {
+        std::string why = repairedAt(p);
+        if (why.empty()) why = "expected " + std::string(expected) + ", found " + describe(v);
+        damage_.push_back({p, why});
+        field = fresh;
+    }
+
+    void readElement(const Json& o, const std::string& at, ParkingLotLevelsSaveableData& d) {
+        read(o, at, "StartStandsToAvtive", d.StartStandsToAvtive, 0);
+        read(o, at, "ParkingSlotsToActive", d.ParkingSlotsToActive, 0);
+    }
+    template <class Attributes>
+    void readElement(const Json& o, const std::string& at, Attributes& d) {
+        read(o, at, "Price", d.Price, 0);
+        read(o, at, "Locked", d.Locked, false);
+    }
+
+    const std::vector<JsonRepair>& repairs_;
+    std::vector<Damage>& damage_;
+};
+
+std::vector<Damage> overwriteFrom(const Json& j, SaveData& s, const std::vector<JsonRepair>& repairs) {
+    const SaveData fresh;
+    std::vector<Damage> damage;
+    MemberReader r(repairs, damage);
+    r.read(j, "", "playerName", s.playerName, fresh.playerName);
+    r.read(j, "", "playerAvatarIndex", s.playerAvatarIndex, fresh.playerAvatarIndex);
+    r.read(j, "", "ParkingLevel", s.ParkingLevel, fresh.ParkingLevel);
+    r.read(j, "", "usevibration", s.usevibration, fresh.usevibration);
+    r.read(j, "", "Cash", s.Cash, fresh.Cash);
+    r.read(j, "", "Coins", s.Coins, fresh.Coins);
+    r.read(j, "", "Score", s.Score, fresh.Score);
+    r.read(j, "", "currentVehiclePack", s.currentVehiclePack, fresh.currentVehiclePack);
+    r.read(j, "", "currentTrailPack", s.currentTrailPack, fresh.currentTrailPack);
+    r.read(j, "", "BarrierPowerUps", s.BarrierPowerUps, fresh.BarrierPowerUps);
+    r.read(j, "", "CharacterPowerUps", s.CharacterPowerUps, fresh.CharacterPowerUps);
+    r.read(j, "", "HammerPowerUps", s.HammerPowerUps, fresh.HammerPowerUps);
+    r.read(j, "", "CrusherPowerUps", s.CrusherPowerUps, fresh.CrusherPowerUps);
+    r.read(j, "", "BarrierPowerUpTutorial", s.BarrierPowerUpTutorial, fresh.BarrierPowerUpTutorial);
+    r.read(j, "", "CharacterPowerUpTutorial", s.CharacterPowerUpTutorial, fresh.CharacterPowerUpTutorial);
+    r.read(j, "", "HammerPowerUpTutorial", s.HammerPowerUpTutorial, fresh.HammerPowerUpTutorial);
+    r.read(j, "", "CrusherPowerUpTutorial", s.CrusherPowerUpTutorial, fresh.CrusherPowerUpTutorial);
+    r.read(j, "", "ParkingJamModeCompleted", s.ParkingJamModeCompleted, fresh.ParkingJamModeCompleted);
+    r.read(j, "", "ParkingJamFirstTrial", s.ParkingJamFirstTrial, fresh.ParkingJamFirstTrial);
+    r.read(j, "", "LotManagementLevel", s.LotManagementLevel, fresh.LotManagementLevel);
+    r.read(j, "", "LotManagementTutorial", s.LotManagementTutorial, fresh.LotManagementTutorial);
+    r.read(j, "", "isLotManagementUnlocked", s.isLotManagementUnlocked, fresh.isLotManagementUnlocked);
+    r.read(j, "", "isHexaParkingUnlocked", s.isHexaParkingUnlocked, fresh.isHexaParkingUnlocked);
+    r.readList(j, "ParkingLotLevelData", s.ParkingLotLevelData, kSavedLotLevels);
+    r.readList(j, "vehiclesPack", s.vehiclesPack, kSavedPacks);
+    r.readList(j, "trailsPack", s.trailsPack, kSavedPacks);
+    r.readRewarded(j, s.rewardedInfo);
+    // The hash is not progress: one that cannot be read is a mismatch like any other.
+    auto hash = j.find("hashOfSaveData");
+    if (hash != j.end()) s.hashOfSaveData = hash->is_string() ? hash->get<std::string>() : "";
+    return damage;
 }
 
 // ---- file handling ----
@@ -224,39 +315,43 @@ void writeSaveText(const std::string& path, const std::string& text) {
 }
 
 // Keeps an unusable save file under a name of its own so nothing overwrites what might still be
-// recovered by hand: renamed, or where that fails copied byte for byte. Never replaces an earlier
-// file kept aside in the same second.
+// recovered by hand: renamed, or where that fails copied byte for byte.
 std::optional<std::string> moveAside(const std::string& path) {
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    const std::string base = path + ".corrupt-" + std::to_string(seconds);
-    std::string target = base;
-    std::error_code ec;
-    for (int n = 1; fs::exists(fs::symlink_status(target, ec)); ++n) target = base + "-" + std::to_string(n);
-    fs::rename(path, target, ec);
-    if (!ec) return target;
-    std::string why = ec.message();
-    if (auto bytes = readTextFile(path)) {
-        std::string copyError;
-        if (writeFileAtomic(target, *bytes, &copyError)) return target;
-        why += "; copy: " + copyError;
-    }
+    std::string why;
+    if (auto kept = keepFileAside(path, true, &why)) return kept;
     protectedPath() = path;
     Debug::LogError("Save file " + path + " is unreadable and could not be moved aside: " + why +
                     "; it is left in place and this session is not saved over it");
     return std::nullopt;
 }
 
-// The file's contents as a JSON object, or nullopt when the file cannot be read or is not one.
-std::optional<Json> readSaveObject(const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    auto text = readTextFile(path);
+// Far above any file the game writes (a few kilobytes), low enough to read at the start.
+constexpr JsonBounds kSaveBounds{128u << 20, 512, 1000};
+
+// The file's contents as a JSON object with what the scan mended in *repairs, or nullopt with the
+// reason in *why when the file cannot be read or is not one.
+std::optional<Json> readSaveObject(const std::string& path, std::string* why,
+                                   std::vector<JsonRepair>* repairs) {
+    auto text = readTextFile(path, why, kSaveBounds.maxBytes);
     if (!text) return std::nullopt;
-    Json j = Json::parse(*text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    auto j = parseJsonBounded<Json>(*text, kSaveBounds, why, repairs);
+    if (j && !j->is_object()) {
+        *why = "not a JSON object";
+        return std::nullopt;
+    }
     return j;
+}
+
+void noteDamage(const std::string& path, const std::vector<Damage>& damage) {
+    for (const Damage& d : damage)
+        Debug::LogWarning("Save file member " + d.path + " could not be read (" + d.why +
+                          "); it starts again from its fresh value");
+    std::string why;
+    if (auto kept = keepFileAside(path, false, &why))
+        Debug::LogWarning("Save file " + path + " was repaired; the file as it was is kept as " + *kept);
+    else
+        Debug::LogError("Save file " + path + " was repaired but no copy of it could be kept: " + why);
+    GameManager::Instance().progressFileDamaged = true;
 }
 
 }  // namespace
@@ -315,25 +410,32 @@ void GSF_SaveLoad::LoadProgress() {
         return;
     }
 
-    std::optional<Json> file = readSaveObject(path);
+    std::string why;
+    std::vector<JsonRepair> repairs;
+    std::optional<Json> file = readSaveObject(path, &why, &repairs);
     if (!file) {
         auto aside = moveAside(path);
         if (!aside) return;
-        Debug::LogWarning("Save file " + path + " could not be read as JSON; kept aside as " + *aside);
+        Debug::LogWarning("Save file " + path + " could not be read as JSON (" + why + "); kept aside as " +
+                          *aside);
+        GameManager::Instance().progressFileDamaged = true;
         SaveProgress();
         return;
     }
 
-    overwriteFrom(*file, live);
+    const std::vector<Damage> damage = overwriteFrom(*file, live, repairs);
+    if (!damage.empty()) noteDamage(path, damage);
     // Compared with the member as written, not the field: a file without a hash must not borrow
     // the one the live record already held.
     auto stored = file->find("hashOfSaveData");
     const std::string fileHash =
         stored != file->end() && stored->is_string() ? stored->get<std::string>() : "";
-    if (HashGenerator(SaveObjectJSON()) == fileHash) return;
-
+    const bool matches = HashGenerator(SaveObjectJSON()) == fileHash;
+    // A repaired file is rewritten even where the hash still matches (a list cut back to what it
+    // was when hashed): its damaged text must not be read again at the next start.
+    if (matches && damage.empty()) return;
     SaveProgress();
-    Debug::LogWarning(kModifiedWarning);
+    if (!matches) Debug::LogWarning(kModifiedWarning);
 }
 
 void GSF_SaveLoad::DeleteProgress() {

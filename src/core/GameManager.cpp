@@ -1,9 +1,11 @@
 #include "core/GameManager.h"
 
 #include <memory>
+#include <utility>
 
 #include "core/GSF_SaveLoad.h"
 #include "core/SaveData.h"
+#include "engine/Prefs.h"
 
 namespace cs {
 namespace {
@@ -42,6 +44,12 @@ void InitializeSession() {
 
 void EnsureSessionInitialized() {
     if (!GameManager::Instance().Initialized) InitializeSession();
+}
+
+bool TakeDamagedFileNotice() {
+    const bool save = std::exchange(GameManager::Instance().progressFileDamaged, false);
+    const bool prefs = PlayerPrefs::TakeDamageReport();
+    return save || prefs;
 }
 
 }  // namespace cs

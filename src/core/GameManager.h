@@ -30,6 +30,9 @@ public:
     bool isChallangeLevel = false;
     int32_t InterstitialShowCOunt = 0;
     int32_t videoShowCount = 0;
+    // A load of this process repaired the save file or kept it aside; the main menu tells the
+    // player once (TakeDamagedFileNotice).
+    bool progressFileDamaged = false;
     // Set by the screen that opens "ParkingJam" on a board of its own; cleared on the way back.
     std::optional<HandedBoard> handedBoard;
 
@@ -59,5 +62,11 @@ const char* sceneName(Scenes s);
 void InitializeSession();
 // Runs InitializeSession() only while the session is not initialised yet.
 void EnsureSessionInitialized();
+
+// True once after the save file or the stored preferences were repaired or kept aside, for the
+// menu's "Your progress file was damaged" notice; asking clears it.
+bool TakeDamagedFileNotice();
+inline constexpr const char* kDamagedFileNotice =
+    "Your progress file was damaged: we kept what we could and saved a copy";
 
 }  // namespace cs

@@ -2,6 +2,7 @@
 // lists them, plus the one live instance that every scene controller holds as `_saveData`.
 // Plain data only; reading and writing the file lives in GSF_SaveLoad.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +28,11 @@ struct TrailSaveableAttributes {
 struct RewardedInfo {
     std::vector<std::int32_t> rewardVideoCount;
 };
+
+// The longest lists the game uses; longer ones in a save file are cut to these when it is read.
+inline constexpr std::size_t kSavedLotLevels = 8;    // the lot pack's levels (a lot test holds it)
+inline constexpr std::size_t kSavedPacks = 6;        // vehicle and trail packs in the store
+inline constexpr std::size_t kSavedVideoOffers = 6;  // the store's watch-videos offers
 
 // Lists are held by shared pointer because the record has reference semantics for them: a null
 // pointer is an absent list (distinct from a present, empty one), and the hash copy shares the

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Files.h"
+#include "engine/json/JsonBounds.h"
 #include "engine/JsonNumbers.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -26,14 +27,18 @@ std::string Settings::defaultPath() {
 }
 
 bool Settings::load(const std::string& path) {
-    auto text = readTextFile(path);
-    if (!text) return false;
-    auto parsed = nlohmann::json::parse(*text, nullptr, false);
-    if (!parsed.is_object()) {
-        Debug::LogWarning("Settings file " + path + " is not a JSON object; using defaults");
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return false;
+    std::string why;
+    auto text = readTextFile(path, &why);
+    auto parsed =
+        text ? parseJsonBounded<nlohmann::json>(*text, JsonBounds{4u << 20, 64}, &why) : std::nullopt;
+    if (parsed && !parsed->is_object()) why = "not a JSON object";
+    if (!parsed || !parsed->is_object()) {
+        Debug::LogWarning("Settings file " + path + " cannot be used (" + why + "); using defaults");
         return false;
     }
-    for (auto& [k, v] : parsed.items()) doc()[k] = v;
+    for (auto& [k, v] : parsed->items()) doc()[k] = v;
     return true;
 }
 

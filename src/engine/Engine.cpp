@@ -29,7 +29,7 @@ void Engine::frame(float dt) {
     inFrame_ = true;
     Time::frameCount++;
     Time::unscaledDeltaTime = dt;
-    Time::deltaTime = dt * Time::timeScale;
+    Time::deltaTime = Time::suspended ? 0.0f : dt * Time::timeScale;
     Time::smoothDeltaTime =
         Time::frameCount == 1 ? Time::deltaTime : 0.8f * Time::smoothDeltaTime + 0.2f * Time::deltaTime;
     Time::time += Time::deltaTime;

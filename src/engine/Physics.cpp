@@ -451,6 +451,24 @@ std::vector<Collider*> Physics::OverlapBox(const glm::vec3& center, const glm::v
     return out;
 }
 
+std::vector<Collider*> Physics::ContactTest(const Collider* collider, int layerMask, QueryTriggerInteraction query) {
+    std::vector<Collider*> out;
+    auto* w = world();
+    if (!w || !collider) return out;
+    w->syncForQuery();
+    const btCollisionObject* self = w->objectOf(collider);
+    if (!self) return out;
+    QueryFilter filter{layerMask, wantTriggers(query), {}};
+    OverlapCallback cb(self, filter);
+    // Bullet's contact test takes a mutable object but only reads it.
+    w->dynamics().contactTest(const_cast<btCollisionObject*>(self), cb);
+    std::sort(cb.found.begin(), cb.found.end(), [](const Body* a, const Body* b) { return a->serial < b->serial; });
+    const Rigidbody* own = PhysicsWorld::bodyOwner(collider);
+    for (const Body* b : cb.found)
+        if (b->collider != collider && (!own || b->rigidbody != own)) out.push_back(b->collider);
+    return out;
+}
+
 void Physics::Simulate(float dt) {
     if (dt > 0.0f) ensureWorld().step(dt);
 }

@@ -232,6 +232,13 @@ public:
                                              int layerMask = AllLayers,
                                              QueryTriggerInteraction query = QueryTriggerInteraction::UseGlobal);
 
+    // Colliders touching `collider` now, by Bullet's contact test on the collider's own body, in a
+    // stable order. Unlike the step's contacts this pairs kinematic and static bodies too: a body
+    // moved by code (the train) finds a kinematic one standing in its way. Colliders of the same
+    // Rigidbody are left out; a disabled collider touches nothing.
+    static std::vector<Collider*> ContactTest(const Collider* collider, int layerMask = AllLayers,
+                                              QueryTriggerInteraction query = QueryTriggerInteraction::UseGlobal);
+
     // One step by hand (with autoSimulation off), callbacks included.
     static void Simulate(float dt);
     // Pushes Transforms moved by code into the world now; queries and steps do it themselves.

@@ -115,6 +115,20 @@ Rigidbody* PhysicsWorld::findAttached(const Collider* c) const {
     return nullptr;
 }
 
+const btCollisionObject* PhysicsWorld::objectOf(const Collider* c) const {
+    if (!c || !c->body_ || !c->body_->registered) return nullptr;
+    const Body& b = *c->body_;
+    if (b.primary && b.rigidbody && b.rigidbody->body_) {
+        const Body& owner = *b.rigidbody->body_;
+        return owner.inWorld && owner.collider == c ? owner.rb.get() : nullptr;
+    }
+    return b.inWorld ? b.rb.get() : nullptr;
+}
+
+Rigidbody* PhysicsWorld::bodyOwner(const Collider* c) {
+    return c && c->body_ ? c->body_->rigidbody : nullptr;
+}
+
 // ---- bodies in and out ----
 
 void PhysicsWorld::addToWorld(Body& b) {

@@ -80,6 +80,11 @@ public:
     void matrixChanged() { ++matrixVersion_; }
 
     Rigidbody* findAttached(const Collider* c) const;
+    // The collision object that carries the collider's shape in the world (its Rigidbody's body
+    // for a primary collider); null when it is not in the world.
+    const btCollisionObject* objectOf(const Collider* c) const;
+    // The Rigidbody a collider's body belongs to, as the world resolved it (null: static).
+    static Rigidbody* bodyOwner(const Collider* c);
     btDiscreteDynamicsWorld& dynamics() { return *world_; }
     int bodiesInWorld() const { return world_->getNumCollisionObjects(); }
     int contactPairs() const { return static_cast<int>(contacts_.size()); }

@@ -1,4 +1,5 @@
 #include "engine/Platform.h"
+#include "engine/Urls.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/Files.h"
 #include "engine/KeepScreenAwake.h"
 #include "engine/Log.h"
 
@@ -72,28 +74,31 @@ std::string Platform::deviceUniqueIdentifier() {
     std::ifstream mid("/etc/machine-id");
     std::string id;
     if (mid >> id && id.size() >= 16) return cached = id;
-    fs::path stored = fs::path(dataPath()) / "device-id";
-    std::ifstream in(stored);
-    if (in >> id && !id.empty()) return cached = id;
+    const std::string stored = (fs::path(dataPath()) / "device-id").string();
+    // Through the regular-file read and the atomic write: a FIFO left under the name is never waited on.
+    if (auto text = readTextFile(stored, nullptr, 4096)) {
+        std::istringstream is(*text);
+        if (is >> id && !id.empty()) return cached = id;
+    }
     std::random_device rd;
     std::ostringstream os;
     for (int i = 0; i < 4; ++i) os << std::hex << rd();
     id = os.str();
-    std::ofstream(stored) << id;
+    writeFileAtomic(stored, id);
     return cached = id;
 }
 
 bool Platform::openURL(const std::string& url) {
     auto& s = st();
     s.urls.push_back(url);
-    Debug::Log("Opening URL: " + url);
+    Debug::Log("Opening URL: " + loggableUrl(url));
     if (!s.launch) return true;
     // argv, not a shell: a link can never become a command.
     std::string prog = "xdg-open";
     char* argv[] = {prog.data(), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid;
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-        Debug::LogWarning("Could not start xdg-open for " + url);
+        Debug::LogWarning("Could not start xdg-open for " + loggableUrl(url));
         return false;
     }
     // The opener may run for a while (it hands over to a browser); wait for it off the main thread

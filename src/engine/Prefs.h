@@ -1,5 +1,7 @@
 // Stored key/value preferences, persisted as prefs.json in the data folder:
-// {"ints": {...}, "floats": {...}, "strings": {...}}. Written atomically on Save().
+// {"ints": {...}, "floats": {...}, "strings": {...}}. Written atomically on Save(). A file that
+// cannot be read is kept aside as prefs.json.corrupt-<unix seconds>; one with entries that cannot
+// be read keeps the others, and a copy of it is kept the same way. Both are named in the log.
 #pragma once
 #include <string>
 
@@ -20,6 +22,8 @@ public:
     static void Save();
     // Drops the in-memory copy so the next access reads the file of the current data folder.
     static void Reload();
+    // True once after a load that kept the file aside or dropped entries of it: the player is told.
+    static bool TakeDamageReport();
 };
 
 }  // namespace cs

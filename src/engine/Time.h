@@ -16,6 +16,9 @@ public:
     static inline float fixedTime = 0.0f;
     static inline long frameCount = 0;
     static inline bool inFixedStep = false;
+    // The game is out of the foreground (a full-screen ad has the screen, as it takes the app away
+    // on a phone): game time stands still whatever timeScale says; real time runs on.
+    static inline bool suspended = false;
 
     static void reset() {
         deltaTime = unscaledDeltaTime = smoothDeltaTime = 0.0f;
@@ -25,6 +28,7 @@ public:
         fixedTime = 0.0f;
         frameCount = 0;
         inFixedStep = false;
+        suspended = false;
     }
 };
 

@@ -9,6 +9,7 @@
 
 #include "engine/Files.h"
 #include "engine/Object.h"
+#include "engine/json/JsonBounds.h"
 #include "engine/Physics.h"
 #include "engine/Render.h"
 #include "engine/Scene.h"
@@ -17,6 +18,18 @@
 #include "engine/UISystem.h"
 
 namespace cs::automation {
+
+namespace {
+std::vector<std::string>& worldTagList() {
+    static std::vector<std::string> tags;
+    return tags;
+}
+std::map<std::string, std::function<std::string(const GameObject*)>>& worldFields() {
+    static std::map<std::string, std::function<std::string(const GameObject*)>> f;
+    return f;
+}
+}  // namespace
+
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -193,6 +206,11 @@ void collectWorld(GameObject* go, const std::string& path, const std::set<std::s
         } else {
             e["rect"] = nullptr;
         }
+        if (auto f = worldFields().find(go->tag); f != worldFields().end()) {
+            const json extra = json::parse(f->second(go), nullptr, false);
+            if (extra.is_object())
+                for (const auto& [k, v] : extra.items()) e[k] = v;
+        }
         out.push_back(std::move(e));
     }
     const auto kids = childrenOf(go);
@@ -232,18 +250,12 @@ std::string listOf(const std::vector<GameObject*>& objs, const std::string& pref
 
 }  // namespace
 
-namespace {
-std::vector<std::string>& worldTagList() {
-    static std::vector<std::string> tags;
-    return tags;
-}
-}  // namespace
-
 const std::vector<std::string>& worldTags() { return worldTagList(); }
 
-void addWorldTag(const std::string& tag) {
+void addWorldTag(const std::string& tag, std::function<std::string(const GameObject*)> fields) {
     std::vector<std::string>& tags = worldTagList();
     if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
+    if (fields) worldFields()[tag] = std::move(fields);
 }
 
 std::string pathOf(const GameObject* go) {
@@ -392,7 +404,8 @@ ScriptStep parseStep(const json& s, size_t i) {
     if (!s.is_object())
         throw ParseError{"step " + std::to_string(i) +
                          ": must be an object such as {\"at\": 1, \"tap\": \"Canvas/PlayButton\"}"};
-    static const std::set<std::string> known = {"at", "tap", "drag", "duration", "key", "waitFor", "timeout"};
+    static const std::set<std::string> known = {"at",      "tap",     "drag",   "duration",
+                                                "key",     "waitFor", "timeout", "dismiss"};
     for (auto it = s.begin(); it != s.end(); ++it)
         if (!known.count(it.key()))
             bad(i, it.key(), "is not a step field (at, tap, drag, duration, key, waitFor, timeout)");
@@ -405,6 +418,7 @@ ScriptStep parseStep(const json& s, size_t i) {
     st.at = number(s, i, "at", 0.0, false);
     if (s.contains("duration") && !s.contains("drag")) bad(i, "duration", "belongs to a drag");
     if (s.contains("timeout") && !s.contains("waitFor")) bad(i, "timeout", "belongs to a waitFor");
+    if (s.contains("dismiss") && !s.contains("waitFor")) bad(i, "dismiss", "belongs to a waitFor");
     if (s.contains("tap")) {
         const json& v = s["tap"];
         if (v.is_string()) {
@@ -436,6 +450,12 @@ ScriptStep parseStep(const json& s, size_t i) {
             bad(i, "waitFor", "must be an element path");
         st.path = s["waitFor"].get<std::string>();
         st.timeout = number(s, i, "timeout", 10.0, true);
+        if (s.contains("dismiss")) {
+            if (!s["dismiss"].is_string() || s["dismiss"].get<std::string>().empty())
+                bad(i, "dismiss", "must be an element path");
+            else
+                st.dismiss = s["dismiss"].get<std::string>();
+        }
     }
     return st;
 }
@@ -453,7 +473,7 @@ std::optional<Key> keyFromName(const std::string& name) {
 }
 
 std::optional<Script> parseScript(const std::string& text, std::string* error) {
-    const json j = json::parse(text, nullptr, false);
+    const json j = parseJsonOrDiscarded<json>(text);
     auto fail = [&](const std::string& why) -> std::optional<Script> {
         if (error) *error = why;
         return std::nullopt;
@@ -570,6 +590,27 @@ void ScriptRunner::start(const ScriptStep& s, double now) {
     }
 }
 
+void ScriptRunner::injectDue() {
+    while (!pending_.empty() && pending_.front().frameOffset <= frame_) {
+        const RawEvent e = pending_.front();
+        pending_.erase(pending_.begin());
+        switch (e.kind) {
+            case RawEvent::Down:
+                Input::pointerDown(0, toInput(e.pos));
+                break;
+            case RawEvent::Move:
+                Input::pointerMove(0, toInput(e.pos));
+                break;
+            case RawEvent::Up:
+                Input::pointerUp(0, toInput(e.pos));
+                break;
+            case RawEvent::KeyPress:
+                Input::keyDown(e.key);
+                break;
+        }
+    }
+}
+
 void ScriptRunner::beforeFrame(double now, double frameDt) {
     fixedFrame_ = frameDt > 0 ? frameDt : fixedFrame_;
     // Half a frame of slack: step times are sums of frame times, exact up to rounding.
@@ -577,12 +618,28 @@ void ScriptRunner::beforeFrame(double now, double frameDt) {
     for (;;) {
         if (waiting_) {
             const ScriptStep& s = script_.steps[next_ - 1];
+            if (!pending_.empty()) {  // a dismissing tap still in flight
+                injectDue();
+                ++frame_;
+                return;
+            }
             std::string err;
             GameObject* go = findByPath(s.path, &err);
             if (go && isReady(go)) {
                 waiting_ = false;
                 prevEnd_ = now;
                 continue;
+            }
+            if (!s.dismiss.empty()) {
+                std::string ignored;
+                GameObject* cover = findByPath(s.dismiss, &ignored);
+                if (auto p = cover && isReady(cover) ? tapPointOf(cover) : std::nullopt) {
+                    frame_ = 0;
+                    pending_ = {{0, RawEvent::Down, *p, Key::Escape}, {1, RawEvent::Up, *p, Key::Escape}};
+                    injectDue();
+                    ++frame_;
+                    return;
+                }
             }
             if (now - waitStarted_ > s.timeout + 1e-9) {
                 fail("step " + std::to_string(next_) + ": waitFor \"" + s.path + "\" timed out after " +
@@ -592,24 +649,7 @@ void ScriptRunner::beforeFrame(double now, double frameDt) {
             return;
         }
         if (!pending_.empty()) {
-            while (!pending_.empty() && pending_.front().frameOffset <= frame_) {
-                const RawEvent e = pending_.front();
-                pending_.erase(pending_.begin());
-                switch (e.kind) {
-                    case RawEvent::Down:
-                        Input::pointerDown(0, toInput(e.pos));
-                        break;
-                    case RawEvent::Move:
-                        Input::pointerMove(0, toInput(e.pos));
-                        break;
-                    case RawEvent::Up:
-                        Input::pointerUp(0, toInput(e.pos));
-                        break;
-                    case RawEvent::KeyPress:
-                        Input::keyDown(e.key);
-                        break;
-                }
-            }
+            injectDue();
             if (pending_.empty()) {
                 prevEnd_ = now;
                 continue;

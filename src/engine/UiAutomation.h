@@ -6,6 +6,7 @@
 // Script and dump coordinates are screen pixels with the origin at the top-left and y down (as a
 // screenshot or xdotool sees them); Input itself is y up, so the conversion happens here only.
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,8 +32,10 @@ GameObject* findByPath(const std::string& path, std::string* error);
 
 // The objects a player touches in the 3D scene, by tag.
 const std::vector<std::string>& worldTags();
-// The modes add the tags of their touchable objects (the mode registry does it for them).
-void addWorldTag(const std::string& tag);
+// The modes add the tags of their touchable objects (the mode registry does it for them); fields,
+// when given, returns a JSON object whose members join each such object's entry in the dump (a
+// mode's own state: a car's size and state).
+void addWorldTag(const std::string& tag, std::function<std::string(const GameObject*)> fields = {});
 
 // The dump as JSON text: {"t", "scene", "size", "elements", "world", "camera"}.
 std::string dumpJson(double t);
@@ -55,6 +58,9 @@ struct ScriptStep {
     std::vector<glm::dvec2> points;  // y-down pixels; one for a tap, two or more for a drag
     double duration = 0.0;           // drag
     double timeout = 10.0;           // waitFor
+    // waitFor: while waiting, tap this element whenever it is ready, as a player closes an ad card
+    // that comes up over the screen at a moment no script can know.
+    std::string dismiss;
     Key key = Key::Escape;
 };
 
@@ -95,6 +101,8 @@ class ScriptRunner {
     };
     void start(const ScriptStep& s, double now);
     void fail(const std::string& why);
+    // Injects the pending events due in this frame.
+    void injectDue();
 
     Script script_;
     size_t next_ = 0;

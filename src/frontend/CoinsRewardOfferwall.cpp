@@ -38,9 +38,10 @@ void CoinsRewardOfferwall::RewardedVideoCompleted() {
     if (OfferWallDialog) OfferWallDialog->SetActive(false);
     setButtonLive(false);
     Payouts::pay({Currency::Cash, coinsToGive, "offerwall", cashText.get()});
+    // It pays cash, so it says cash.
     if (rewardText)
         rewardText->text = isTwoXreward ? "Congrats! You have got 2X Reward"
-                                        : "Congrats! You have got " + std::to_string(coinsToGive) + " Coins.";
+                                        : "Congrats! You have got " + std::to_string(coinsToGive) + " Cash.";
     if (rewardedPanel) rewardedPanel->SetActive(true);
     if (GameObject* target = objectToSendMessage.get())
         if (auto* m = target->GetComponent<MessageTarget>()) m->perform(messageMethodName);

@@ -15,10 +15,12 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "frontend/LevelInformation.h"
+#include "frontend/Payouts.h"
 #include "engine/Widgets.h"
 #include "frontend/ScreenFader.h"
 #include "services/GSF_AdsManager.h"
 #include "services/LMAnalytics.h"
+#include "services/LMTrackingAutorization.h"
 #include "services/RemoteConfig.h"
 
 namespace cs {
@@ -49,6 +51,8 @@ void GSF_MainMenu::Start() {
     // below grants or reads anything.
     EnsureSessionInitialized();
     _saveData = SaveData::Instance;
+    // Whatever pays or spends (a store offer, the offerwall, a trade), the three counters follow.
+    Payouts::listen(this, [this](Currency, int) { UpdateCoins(); });
     StartCoroutine(startUp());
 }
 
@@ -99,6 +103,9 @@ void GSF_MainMenu::MenuSetup() {
     AudioListener::pause = false;
     GameManager::Instance().isChallangeLevel = false;
     if (ExitDialogue) ExitDialogue->SetActive(false);
+    // Once, on the first menu after a load had to repair or replace a file.
+    if (TakeDamagedFileNotice() && fileNotice)
+        ShowToast(fileNotice.get(), kDamagedFileNotice, ui::palette::ink, 5.0f);
 
     if (PlayerPrefs::HasKey("MASTER_VOLUME")) {
         AudioListener::volume = PlayerPrefs::GetFloat("MASTER_VOLUME");
@@ -112,6 +119,7 @@ void GSF_MainMenu::MenuSetup() {
         selectQualitylevel(q);
     }
     if (vibration) ui::setToggleSilently(vibration.get(), save.usevibration);
+    if (tracking) ui::setToggleSilently(tracking.get(), LMTrackingAutorization::trackingSwitchOn());
 
     for (int k = 0; k < 3; ++k) {
         if (Toggle* t = qualityButtons[k].get()) t->AddListener([this, k](bool) { selectQualitylevel(k); });
@@ -123,6 +131,8 @@ void GSF_MainMenu::MenuSetup() {
             GSF_SaveLoad::SaveProgress();
         });
     }
+    if (Toggle* t = tracking.get())
+        t->AddListener([](bool on) { LMTrackingAutorization::SetTrackingOptOut(!on); });
     if (Slider* s = sfxSlider.get()) s->AddListener([this](float) { SetSoundVolume(); });
 
     if (PlayerPrefs::GetInt("PowerUpsGift", 0) == 0) {
@@ -243,6 +253,7 @@ void GSF_MainMenu::PlayChallangeLevel(int num) {
     const int cost = challangePrice(num);
     if (_saveData && _saveData->Coins >= cost) {
         _saveData->Coins -= cost;
+        Payouts::announce(Currency::Coins);
         GSF_SaveLoad::SaveProgress();
         UpdateCoins();
         GameManager::Instance().CurrentChallangeLevel = num;
@@ -288,11 +299,34 @@ void GSF_MainMenu::saveSettings() {
     PlayerPrefs::Save();
 }
 
+void GSF_MainMenu::rememberSettings() {
+    settingsAtOpen_.known = true;
+    settingsAtOpen_.quality = qualityindex;
+    settingsAtOpen_.vibration = _saveData ? _saveData->usevibration : true;
+    settingsAtOpen_.volume = AudioListener::volume;
+}
+
 void GSF_MainMenu::cancelSettings() {
-    if (!PlayerPrefs::HasKey("MASTER_VOLUME")) return;
-    AudioListener::volume = PlayerPrefs::GetFloat("MASTER_VOLUME");
-    // Keep the slider honest for the next time the panel opens.
-    if (sfxSlider) sfxSlider->setValueWithoutNotify(AudioListener::volume);
+    if (!settingsAtOpen_.known) {
+        // Opened some other way: the saved volume is all there is to go back to.
+        if (!PlayerPrefs::HasKey("MASTER_VOLUME")) return;
+        AudioListener::volume = PlayerPrefs::GetFloat("MASTER_VOLUME");
+        if (sfxSlider) sfxSlider->setValueWithoutNotify(AudioListener::volume);
+        return;
+    }
+    const SettingsAtOpen was = settingsAtOpen_;
+    AudioListener::volume = was.volume;
+    // Keep the controls honest for the next time the panel opens.
+    if (sfxSlider) sfxSlider->setValueWithoutNotify(was.volume);
+    if (was.quality != qualityindex && was.quality >= 0 && was.quality < 3) {
+        for (int k = 0; k < 3; ++k) ui::setToggleSilently(qualityButtons[k].get(), k == was.quality);
+        selectQualitylevel(was.quality);
+    }
+    if (_saveData && _saveData->usevibration != was.vibration) {
+        _saveData->usevibration = was.vibration;
+        GSF_SaveLoad::SaveProgress();
+    }
+    if (vibration) ui::setToggleSilently(vibration.get(), was.vibration);
 }
 
 void GSF_MainMenu::ShowRateUs() {

@@ -52,6 +52,7 @@ class GSF_MainMenu : public Component {
     Ref<Text> challangeModeToast;
     // Says why a link did not open (no address on this device, no program to open it).
     Ref<Text> linkToast;
+    Ref<Text> fileNotice;  // "Your progress file was damaged ...", once after a repair
     // Each layout has its own lot-management card; both unlock together. The hexa card exists in
     // the three-mode layout only.
     // The PLAY pill of every mode card, in both layouts.
@@ -71,6 +72,8 @@ class GSF_MainMenu : public Component {
     std::string moreGamesLink;
     std::array<Ref<Toggle>, 3> qualityButtons;
     Ref<Toggle> vibration;
+    // Tracking and personalised ads, honoured at once.
+    Ref<Toggle> tracking;
     Ref<Slider> sfxSlider;
     std::vector<ChallangeLevelButton> challangeLevelsArr;
     // Store tabs and their panels.
@@ -94,6 +97,12 @@ class GSF_MainMenu : public Component {
     std::shared_ptr<AsyncOperation> async;
     std::shared_ptr<SaveData> _saveData;
     int qualityindex = 0;
+    struct SettingsAtOpen {
+        bool known = false;
+        int quality = 0;
+        bool vibration = true;
+        float volume = 1.0f;
+    } settingsAtOpen_;
 
     void Awake() override;
     void Start() override;
@@ -109,7 +118,10 @@ class GSF_MainMenu : public Component {
     void selectQualitylevel(int index);
     void SetSoundVolume();
     void saveSettings();
+    // Puts back every setting the panel changed since it opened (quality, vibration, volume).
     void cancelSettings();
+    // What the settings panel found when it opened, for its CANCEL.
+    void rememberSettings();
     void SettingModePrefAfterCloudInitialization();
     void ShowRateUs();
     void MoreFunBtn();

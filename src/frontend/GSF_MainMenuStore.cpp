@@ -162,6 +162,7 @@ void GSF_MainMenu::purchasePack(bool vehicles, int ID) {
                       vehicles ? "VEHICLE PACK PURCHASED SUCCESSFULLY" : "TRAIL PACK PURCHASED SUCCESSFULLY",
                       Color::black(), kStoreToastSeconds);
         save.Coins -= cost;
+        Payouts::announce(Currency::Coins);
         GSF_SaveLoad::SaveProgress();
         UpdateCoins();
     } else if (Text* t = toastMsg.get()) {
@@ -198,6 +199,7 @@ void GSF_MainMenu::PowerUpWithCoinsReward(int ID) {
         if (Text* t = toastMsg.get())
             ShowToast(t, "POWER-UPS PURCHASED SUCCESSFULLY", Color::black(), kStoreToastSeconds);
         save.Coins -= cost;
+        Payouts::announce(Currency::Coins);
         *counter += 5;
         GSF_SaveLoad::SaveProgress();
         UpdateCoins();
@@ -227,8 +229,11 @@ void GSF_MainMenu::PurchaseCashByCoins(int Offid) {
     SaveData& save = *_saveData;
     if (save.Coins >= coinsToDeduct) {
         save.Coins -= coinsToDeduct;
+        Payouts::announce(Currency::Coins);
         Payouts::pay({Currency::Cash, amountToaddCash, "store_trade"});
         UpdateCoins();
+        // Said, as every other purchase is: the toast of the last one must not stand for this one.
+        if (Text* t = toastMsg.get()) ShowToast(t, "CASH PURCHASED SUCCESSFULLY", Color::black(), kStoreToastSeconds);
     } else if (Text* t = toastMsg.get()) {
         ShowToast(t, "NOT ENOUGH COINS", Color::black(), kStoreToastSeconds);
     }

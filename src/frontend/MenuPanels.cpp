@@ -104,15 +104,27 @@ Modal buildModal(Transform* canvas, const std::string& name, glm::vec2 cardSize,
     return {root, ct};
 }
 
+namespace {
+// The settings panel remembers what it found each time it opens, for CANCEL.
+class SettingsOpened : public Component {
+  public:
+    Ref<GSF_MainMenu> menu;
+    void OnEnable() override {
+        if (menu) menu->rememberSettings();
+    }
+};
+}  // namespace
+
 GameObject* buildSettingsPanel(Transform* canvas, GSF_MainMenu* menu) {
     Modal m = buildModal(canvas, "SettingsPanel", {920, 1300}, "SETTINGS");
     Transform* c = m.card;
-    // Closing with the cross is a cancel: the unsaved volume goes back.
+    // Closing with the cross is a cancel: what the panel changed goes back.
     m.root->transform()->Find("Card")->Find("Close")->gameObject()->GetComponent<Button>()->AddListener(
         kit::call(menu, [](GSF_MainMenu& mm) { mm.cancelSettings(); }));
+    m.root->AddComponent<SettingsOpened>()->menu = menu;
 
-    sectionLabel(c, "GraphicsLabel", "Graphics", 0.82f);
-    RectTransform* chips = node(c, "Quality", {0, 0.72f}, {1, 0.78f});
+    sectionLabel(c, "GraphicsLabel", "Graphics", 0.84f);
+    RectTransform* chips = node(c, "Quality", {0, 0.745f}, {1, 0.805f});
     auto* group = chips->gameObject()->AddComponent<ToggleGroup>();
     const char* names[] = {"LOW", "MEDIUM", "HIGH"};
     for (int k = 0; k < 3; ++k) {
@@ -122,11 +134,18 @@ GameObject* buildSettingsPanel(Transform* canvas, GSF_MainMenu* menu) {
         menu->qualityButtons[k] = t;
     }
 
-    sectionLabel(c, "VibrationLabel", "Vibration", 0.63f);
-    menu->vibration = toggle(c, "Vibration", {0.8f, 0.63f}, {150, 80}, true);
+    sectionLabel(c, "VibrationLabel", "Vibration", 0.675f);
+    menu->vibration = toggle(c, "Vibration", {0.8f, 0.675f}, {150, 80}, true);
 
-    sectionLabel(c, "VolumeLabel", "Volume", 0.54f);
-    menu->sfxSlider = slider(c, "Volume", {0.5f, 0.47f}, {740, 70}, 1.0f);
+    // Applies the moment it is switched, like vibration: it is not a setting to SAVE or CANCEL.
+    sectionLabel(c, "TrackingLabel", "Tracking & ads", 0.605f);
+    Text* trackingHint = label(c, "TrackingHint", "Send play data, personalised ads", {0.1f, 0.565f},
+                               {600, 50}, 30, palette::inkSoft, TextAnchor::Left);
+    trackingHint->gameObject()->GetComponent<RectTransform>()->place({0.1f, 0.565f}, {600, 50}, {300, 0});
+    menu->tracking = toggle(c, "Tracking", {0.8f, 0.59f}, {150, 80}, true);
+
+    sectionLabel(c, "VolumeLabel", "Volume", 0.505f);
+    menu->sfxSlider = slider(c, "Volume", {0.5f, 0.445f}, {740, 70}, 1.0f);
 
     button(c, "RateUs", "Rate us", {0.2f, 0.34f}, {250, 96}, kLink,
            kit::call(menu, [](GSF_MainMenu& mm) { mm.ShowRateUs(); }));

@@ -22,6 +22,13 @@ std::vector<Listener>& listeners() {
     return l;
 }
 
+void tell(Currency currency, int balance) {
+    // A copy: a listener may add or drop listeners (a screen built or closed in answer).
+    std::vector<Listener> now = listeners();
+    for (const Listener& l : now)
+        if (!l.owner.expired() && l.fn) l.fn(currency, balance);
+}
+
 }  // namespace
 
 int Payouts::pay(const Payout& p) {
@@ -35,11 +42,13 @@ int Payouts::pay(const Payout& p) {
     GSF_SaveLoad::SaveProgress();
     if (!p.reason.empty()) LMAnalytics::NewDesignEvent("payout_" + p.reason, static_cast<float>(p.amount));
     showBalance(p.counter, before, balance);
-    // A copy: a listener may add or drop listeners (a screen built or closed in answer).
-    std::vector<Listener> now = listeners();
-    for (const Listener& l : now)
-        if (!l.owner.expired() && l.fn) l.fn(p.currency, balance);
+    tell(p.currency, balance);
     return balance;
+}
+
+void Payouts::announce(Currency currency) {
+    const SaveData* save = SaveData::Instance.get();
+    if (save) tell(currency, currency == Currency::Coins ? save->Coins : save->Cash);
 }
 
 void Payouts::showBalance(Text* counter, int from, int balance) {

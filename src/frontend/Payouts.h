@@ -30,7 +30,10 @@ namespace Payouts {
 int pay(const Payout& payout);
 // Shows `balance` on `counter`, counting up from `from` where the label has a DelayedCounter.
 void showBalance(Text* counter, int from, int balance);
-// Heard after every payout while `owner` lives.
+// Tells the listeners the balance now in the save: after a purchase spent some, so every counter on
+// screen follows the spending as it follows a payout.
+void announce(Currency currency);
+// Heard after every payout and announced purchase while `owner` lives.
 void listen(const Trackable* owner, std::function<void(Currency, int balance)> fn);
 void clearListeners();
 

@@ -8,6 +8,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "frontend/GSF_MainMenu.h"
+#include "frontend/Payouts.h"
 
 namespace cs {
 
@@ -17,6 +18,7 @@ void PurchasePanel::UnlockwithCoins() {
     const int price = mode ? mode->earlyUnlockCash : 0;
     if (save && mode && price > 0 && save->Cash > price - 1) {
         save->Cash -= price;
+        Payouts::announce(Currency::Cash);
         if (Button* b = CarEscapeMode.get()) {
             b->interactable = true;
             if (b->transform()->childCount() > 0) b->gameObject()->child(0)->gameObject()->SetActive(false);

@@ -22,6 +22,7 @@ void StoreManager::Awake() {
 
 void StoreManager::Start() {
     Setup();
+    Payouts::listen(this, [this](Currency, int) { WriteCounters(); });
 }
 
 void StoreManager::OnEnable() {

@@ -22,7 +22,7 @@ struct StoreRewarded {
 
 class StoreManager : public Component {
   public:
-    static constexpr int kOfferCount = 6;
+    static constexpr int kOfferCount = static_cast<int>(kSavedVideoOffers);
     // The remote keys of the offers, in offer order.
     static const std::array<const char*, kOfferCount> kOfferKeys;
     // What each offer pays: coins for offers 0-2, cash for 3-5.

@@ -8,7 +8,7 @@
 
 namespace cs::store_packs {
 
-inline constexpr int kPackCount = 6;
+inline constexpr int kPackCount = static_cast<int>(kSavedPacks);
 
 // Entry i: the scene price i, locked unless it is the first pack.
 template <class Attr>

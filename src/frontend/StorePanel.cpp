@@ -137,7 +137,9 @@ void drawPowerUpIcon(Transform* parent, int id) {
 
 void powerUpTile(Transform* panel, GSF_MainMenu* menu, int id, glm::vec2 at) {
     static const char* const names[] = {"BARRIER", "WALKERS", "HAMMER", "CRUSHER"};
-    static const char* const blurbs[] = {"Barriers vanish for 6 s", "Walkers freeze for 6 s",
+    // Captioned as their buttons on the board are.
+    static const char* const captions[] = {"NO BARRIERS", "FREEZE", "HAMMER", "CRUSHER"};
+    static const char* const blurbs[] = {"Barriers vanish for 6 s", "People, trains wait 6 s",
                                          "Smash one stuck car", "Plough a whole lane"};
     static const Color tints[] = {Color::rgb255(0xFF, 0xE9, 0xE9), Color::rgb255(0xEE, 0xE8, 0xFF),
                                   Color::rgb255(0xE8, 0xF2, 0xFF), Color::rgb255(0xFF, 0xF4, 0xD6)};
@@ -154,7 +156,7 @@ void powerUpTile(Transform* panel, GSF_MainMenu* menu, int id, glm::vec2 at) {
     drawPowerUpIcon(bubble->transform(), id);
     Image* badge = box(t, "Five", {0.5f, 1}, {96, 56}, palette::ink, 28, {84, -50});
     label(badge->transform(), "Text", "x5", {0.5f, 0.5f}, {90, 52}, 36, Color::white());
-    label(t, "Name", names[k], {0.5f, 0.42f}, {360, 60}, 44, palette::ink);
+    label(t, "Name", captions[k], {0.5f, 0.42f}, {360, 60}, 44, palette::ink);
     label(t, "Blurb", blurbs[k], {0.5f, 0.33f}, {370, 48}, 30, palette::inkSoft);
     Text* owned = label(t, "Owned", "", {0.5f, 0.245f}, {360, 44}, 28, palette::skyDeep);
     auto* live = owned->gameObject()->AddComponent<PowerUpStock>();
@@ -189,9 +191,9 @@ void cashTile(Transform* panel, GSF_MainMenu* menu, int offer, glm::vec2 at) {
     Text* amount = label(t, "Amount", std::to_string(cash[k]) + " CASH", {0, 0.6f}, {300, 80}, 56,
                          palette::ink, TextAnchor::Left);
     amount->gameObject()->GetComponent<RectTransform>()->place({0, 0.6f}, {300, 80}, {410, 0});
-    Text* blurb = label(t, "Blurb", "Spend it on your lot", {0, 0.36f}, {300, 50}, 30, palette::inkSoft,
+    Text* blurb = label(t, "Blurb", "For your lot", {0, 0.36f}, {190, 50}, 30, palette::inkSoft,
                         TextAnchor::Left);
-    blurb->gameObject()->GetComponent<RectTransform>()->place({0, 0.36f}, {300, 50}, {410, 0});
+    blurb->gameObject()->GetComponent<RectTransform>()->place({0, 0.36f}, {190, 50}, {410, 0});
     if (*tags[k]) {
         Image* tag =
             box(t, "Tag", {1, 1}, {220, 56}, k == 2 ? palette::stop : palette::violet, 28, {-130, -40});
@@ -199,7 +201,7 @@ void cashTile(Transform* panel, GSF_MainMenu* menu, int offer, glm::vec2 at) {
     }
     Ref<GameObject> caption, coin;
     Ref<Text> price;
-    pricePill(t, {0.8f, 0.42f}, {250, 76}, {0, 0}, caption, coin, price);
+    pricePill(t, {0.85f, 0.42f}, {230, 76}, {0, 0}, caption, coin, price);
     price->text = store_packs::priceText(coins[k]);
 }
 

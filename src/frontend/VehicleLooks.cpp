@@ -223,11 +223,14 @@ GameObject* buildTrail(int pack, Transform* parent, float L) {
     auto* ps = trail->AddComponent<ParticleSystem>();
     ps->configure(ParticlePreset::Impact);
     ps->burstCount = 0;
-    ps->emissionRate = 24.0f;
-    ps->lifetime = {0.5f, 0.8f};
+    // Seen from the board camera a car drives 18 units a second: a dense, lasting, wide wake, or
+    // the trail the player paid for is a speck or two.
+    ps->emissionRate = 70.0f;
+    ps->lifetime = {0.8f, 1.2f};
     ps->speed = {0.2f, 0.6f};
-    ps->startSize = {0.25f, 0.4f};
-    ps->endSizeFactor = 1.8f;
+    ps->startSize = {0.7f, 1.0f};
+    ps->endSizeFactor = 1.6f;
+    ps->emitRadius = 0.45f;
     ps->drag = 2.0f;
     ps->playOnAwake = true;
     switch (pack) {

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "engine/Log.h"
+#include "engine/Render.h"
+#include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "lot/GameController.h"
@@ -19,6 +21,57 @@ NavAgent* CarHandler::agent() const {
 
 float CarHandler::fill() const {
     return FillerImage ? FillerImage->fillAmount : 0.0f;
+}
+
+namespace {
+
+float yawOf(const glm::quat& q) {
+    const glm::vec3 f = q * glm::vec3(0.0f, 0.0f, 1.0f);
+    return glm::degrees(std::atan2(f.x, f.z));
+}
+
+// True when the point is outside the main camera's view (or there is no camera to see it).
+bool offScreen(const glm::vec3& p) {
+    Camera* cam = Camera::main();
+    if (!cam) return true;
+    const glm::vec3 s = cam->WorldToScreenPoint(p);
+    return s.z <= 0.0f || s.x < 0.0f || s.y < 0.0f || s.x > static_cast<float>(Screen::width) ||
+           s.y > static_cast<float>(Screen::height);
+}
+
+}  // namespace
+
+bool CarHandler::stepTo(const glm::vec3& pos, const glm::quat& rot) {
+    LotNavigation* nav = LotNavigation::instance.get();
+    NavAgent* a = agent();
+    if (!nav || !a) {
+        transform()->setPosition(pos);
+        transform()->setRotation(rot);
+        return true;
+    }
+    return nav->moveBody(a, pos, yawOf(rot));
+}
+
+GroundBox CarHandler::backOutLane(const DestinationHandler& slot) {
+    if (!slot.ParkingPointPos || !slot.ExitBackwordPos) return {};
+    const glm::vec3 spot = slot.ParkingPointPos->position(), back = slot.ExitBackwordPos->position();
+    glm::vec2 u{back.x - spot.x, back.z - spot.z};
+    const float d = glm::length(u);
+    if (d < 1e-3f) return {};
+    u /= d;
+    // From the parked car's middle to past the back-out point by room to turn, and as wide as a car
+    // turning; no wider, or a car parked in the next bay would stand in it.
+    const float turn = kCarLength / 2 + 0.2f;
+    const glm::vec2 from{spot.x, spot.z}, to = glm::vec2(back.x, back.z) + u * turn;
+    return {(from + to) * 0.5f, glm::degrees(std::atan2(-u.x, -u.y)), {turn, glm::length(to - from) / 2}};
+}
+
+void CarHandler::putOutOfPlay() {
+    if (NavAgent* a = agent()) {
+        if (LotNavigation* nav = LotNavigation::instance.get()) nav->releaseLane(a);
+        a->setEnabled(false);
+    }
+    transform()->setPosition(outOfPlayPos);
 }
 
 void CarHandler::Start() {
@@ -64,7 +117,8 @@ Sequence CarHandler::StartTimer(float StartTimerTime, float DecreaseSpeed, float
                 s->CurrentStandSituation = CurrentParkState::IsFree;
                 s->CurrentCar.reset();
                 ++LotSessionStats::get().carsLost;
-                StartCoroutine(moveBackToStart(s->StartMovingPos, 1.0f));
+                s->leavingCar = this;
+                StartCoroutine(moveBackToStart(s->StartMovingPos, 1.0f, currentPoint));
             }
             co_return;
         }
@@ -83,16 +137,34 @@ Sequence CarHandler::StartTimer(float StartTimerTime, float DecreaseSpeed, float
     }
 }
 
-Sequence CarHandler::moveBackToStart(TransformRef backPos, float time) {
+Sequence CarHandler::moveBackToStart(TransformRef backPos, float time, Ref<StartPoint> stand) {
     if (InputTouchManager* in = InputRef.get()) in->CurrentPoint.reset();
     const glm::vec3 p0 = transform()->position();
+    const glm::quat r = transform()->rotation();
     float e = 0.0f;
     while (e < time) {
         const float t = std::clamp(e / time, 0.0f, 1.0f);
-        if (Transform* b = backPos.get()) transform()->setPosition(p0 + (b->position() - p0) * t);
-        e += Time::smoothDeltaTime;
+        Transform* b = backPos.get();
+        if (!b || stepTo(p0 + (b->position() - p0) * t, r)) e += Time::smoothDeltaTime;
         co_await NextFrame();
     }
+    // On down the approach road until the car is out of sight, so a row of cars that gave up never
+    // stands about looking like a queue.
+    if (Transform* b = backPos.get()) {
+        const glm::vec3 away = b->position() - p0;
+        const float len = glm::length(glm::vec2(away.x, away.z));
+        const glm::vec3 dir = len > 1e-3f ? away / len : -(r * glm::vec3(0, 0, 1));
+        const float speed = len > 1e-3f ? len / time : 10.0f;
+        for (float gone = 0.0f; gone < 40.0f;) {
+            const glm::vec3 p = transform()->position();
+            if (offScreen(p - dir * (kCarLength / 2)) && offScreen(p)) break;
+            const float step = speed * Time::smoothDeltaTime;
+            if (stepTo(p + dir * step, r)) gone += step;
+            co_await NextFrame();
+        }
+    }
+    putOutOfPlay();
+    if (StartPoint* s = stand.get(); s && s->leavingCar == this) s->leavingCar.reset();
     CarSituationState = CarSituationStates::IsFreenNow;
     if (priceObj) priceObj->SetActive(false);
     stopTimerCorotine();
@@ -122,7 +194,7 @@ Sequence CarHandler::SmoothSetRotation(Ref<DestinationHandler> currnetDes, float
         currnetDes && currnetDes->ParkingPointPos ? currnetDes->ParkingPointPos->rotation() : r0;
     float e = 0.0f;
     while (e < time) {
-        transform()->setRotation(glm::slerp(r0, r1, e / time));
+        stepTo(transform()->position(), glm::slerp(r0, r1, e / time));
         e += Time::unscaledDeltaTime;
         co_await NextFrame();
     }
@@ -144,10 +216,20 @@ Sequence CarHandler::afterParkingComplete() {
         showPayout(rewardedCash * gc->isTwoX);
     }
     if (Fillertimer) Fillertimer->SetActive(false);
-    if (DestinationHandler* d = CurrentDesScript.get()) {
-        d->Parkingsituation = CurrentParkState::IsFree;
-        if (d->ExitBackwordPos) StartCoroutine(exitToPos(d->ExitBackwordPos->position(), 0.8f));
+    Ref<DestinationHandler> slot = CurrentDesScript;
+    if (!slot) co_return;
+    // The lane behind the bay is reserved before the slot is offered again, so the next car for
+    // this bay waits outside it instead of meeting this one nose to tail in the bay's mouth.
+    LotNavigation* nav = LotNavigation::instance.get();
+    if (NavAgent* a = agent(); nav && a && slot->ExitBackwordPos) {
+        const GroundBox lane = backOutLane(*slot);
+        while (!nav->claimLane(a, lane)) {
+            co_await NextFrame();
+            if (!slot || !(nav = LotNavigation::instance.get())) co_return;
+        }
     }
+    slot->Parkingsituation = CurrentParkState::IsFree;
+    if (slot->ExitBackwordPos) StartCoroutine(exitToPos(slot->ExitBackwordPos->position(), 0.8f));
 }
 
 void CarHandler::showPayout(int amount) {
@@ -178,15 +260,22 @@ void CarHandler::showPayout(int amount) {
 }
 
 Sequence CarHandler::exitToPos(glm::vec3 pos, float time) {
+    // In the crowd while it backs out, held, so the driving cars see it and steer round it.
+    if (NavAgent* a = agent()) {
+        a->setMayMove(false);
+        a->setEnabled(true);
+    }
     const glm::vec3 p0 = transform()->position();
+    const glm::quat r = transform()->rotation();
     const glm::vec3 p1{pos.x, p0.y, pos.z};
     float e = 0.0f;
     while (e < time) {
         const float t = std::clamp(e / time, 0.0f, 1.0f);
-        transform()->setPosition(p0 + (p1 - p0) * t);
-        e += Time::smoothDeltaTime;
+        if (stepTo(p0 + (p1 - p0) * t, r)) e += Time::smoothDeltaTime;
         co_await NextFrame();
     }
+    // Out in the lane the crowd's own avoidance takes over: the claim only covered the way back.
+    if (LotNavigation* nav = LotNavigation::instance.get(); nav && agent()) nav->releaseLane(agent());
     Sequence off = driveOff(4.0f);
     co_await off;
 }
@@ -198,10 +287,14 @@ Sequence CarHandler::driveOff(float seconds) {
         a->setEnabled(true);
         a->setMayMove(true);
     }
-    co_await Wait(seconds);
-    if (NavAgent* a = agent()) a->setEnabled(false);
-    if (DestinationHandler* dd = CurrentDesScript.get())
-        if (dd->initialStartingPos) transform()->setPosition(dd->initialStartingPos->position());
+    // The given time, and longer while the car is still short of the exit (held up in traffic), so
+    // it leaves by the road and does not vanish in the middle of the lot.
+    for (float e = 0.0f; e < seconds + 8.0f; e += Time::deltaTime) {
+        NavAgent* a = agent();
+        if (e >= seconds && (!a || !a->inCrowd() || a->remainingDistance() < 1.5f)) break;
+        co_await NextFrame();
+    }
+    putOutOfPlay();
     CarSituationState = CarSituationStates::IsFreenNow;
 }
 
@@ -229,6 +322,7 @@ void CarPathWatcher::OnEnable() {
 
 void CarPathWatcher::armed() {
     isReachedParkingDes = true;
+    replanned_ = false;
     best_ = std::numeric_limits<float>::infinity();
     sinceProgress_ = 0.0f;
 }
@@ -247,8 +341,15 @@ void CarPathWatcher::Update() {
     if (d < best_ - 0.25f) {
         best_ = d;
         sinceProgress_ = 0.0f;
+        replanned_ = false;
     } else {
         sinceProgress_ += Time::deltaTime;
+    }
+    // Halfway there the car plans afresh from where it stands: a corridor planned before the
+    // traffic built up can keep steering it into the same car.
+    if (!replanned_ && sinceProgress_ >= blockedAfter / 2) {
+        replanned_ = true;
+        a->replan();
     }
     if (sinceProgress_ >= blockedAfter) {
         isReachedParkingDes = false;

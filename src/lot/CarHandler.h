@@ -6,6 +6,7 @@
 #include "engine/Object.h"
 #include "engine/UI.h"
 #include "lot/LotPoints.h"
+#include "lot/LotTraffic.h"
 #include "lot/LotTypes.h"
 
 namespace cs {
@@ -35,6 +36,8 @@ class CarHandler : public Component {
     bool playHorn = true;
     // Cosmetic: the "+cash" that rises from the car when it pays (its holder follows the car).
     Ref<Text> payoutText;
+    // Where a car out of play waits, below the lot.
+    glm::vec3 outOfPlayPos{0.0f, -30.0f, -80.0f};
 
     void Start() override;
     void starter();
@@ -47,15 +50,20 @@ class CarHandler : public Component {
 
     NavAgent* agent() const;
     float fill() const;
+    // Moves the car one step under the lot's traffic rule; false when another car is in the way.
+    bool stepTo(const glm::vec3& pos, const glm::quat& rot);
+    // The lane in front of the slot that a car backing out of it needs to itself.
+    static GroundBox backOutLane(const DestinationHandler& slot);
 
   private:
     Sequence StartTimer(float StartTimerTime, float DecreaseSpeed, float increaseSpeed,
                         Ref<StartPoint> currentPoint);
-    Sequence moveBackToStart(TransformRef backPos, float time);
+    Sequence moveBackToStart(TransformRef backPos, float time, Ref<StartPoint> stand);
     Sequence SmoothSetRotation(Ref<DestinationHandler> currnetDes, float time);
     Sequence afterParkingComplete();
     Sequence exitToPos(glm::vec3 pos, float time);
     Sequence driveOff(float seconds);
+    void putOutOfPlay();
     void setFill(float f, Color c);
     void showPayout(int amount);
 };
@@ -74,6 +82,7 @@ class CarPathWatcher : public Component {
     bool wasAtEnd_ = false;
     float best_ = 0.0f;
     float sinceProgress_ = 0.0f;
+    bool replanned_ = false;
 };
 
 }  // namespace cs

@@ -100,6 +100,16 @@ void GameController::Awake() {
     GSF_AdsManager::SetRewardHandler(kRewardLotDoubleCash, this, [this] { GiveReward(); });
 
     const int n = static_cast<int>(allLevels.size());
+    if (n == 0) {
+        // No lot could be loaded (the log says why; the scene shows its card). The player's lot
+        // progress stays exactly as saved, so mended content gives every lot back.
+        currentLevel = -1;
+        Physics::autoSimulation = true;
+        if (screen.CashText) cashAni = screen.CashText->GetComponent<Animator>();
+        if (!g_AudioSource) g_AudioSource = GetComponent<AudioSource>();
+        updateCashText();
+        return;
+    }
     auto& saved = _saveData->ParkingLotLevelData;
     if (saved && static_cast<int>(saved->size()) >= n && n > 0) {
         fetchFormSavedData();
@@ -122,7 +132,7 @@ void GameController::Awake() {
     }
     currentLevel = _saveData->LotManagementLevel - 1;
     Physics::autoSimulation = true;
-    if (CashText) cashAni = CashText->GetComponent<Animator>();
+    if (screen.CashText) cashAni = screen.CashText->GetComponent<Animator>();
     if (!g_AudioSource) g_AudioSource = GetComponent<AudioSource>();
     updateCashText();
     if (LevelInfo* L = level()) {
@@ -132,7 +142,7 @@ void GameController::Awake() {
             CamAni = SceneCam->GetComponent<Animator>();
         }
     }
-    if (levelLabel) levelLabel->text = "LOT " + std::to_string(currentLevel + 1);
+    if (screen.levelLabel) screen.levelLabel->text = "LOT " + std::to_string(currentLevel + 1);
     enableLevelProgression();
 }
 
@@ -268,8 +278,8 @@ void GameController::Start() {
         isInternetAvailable = true;
         offerTimerId_ = StartCoroutine(offerTimer());
     }
-    if (twoXRewardBar) twoXRewardBar->SetActive(false);
-    if (runStartSteps)
+    if (screen.twoXRewardBar) screen.twoXRewardBar->SetActive(false);
+    if (runStartSteps && level())
         LMAnalytics::NewProgressionEvent(LevelStatus::Start,
                                          "lm_startedlvl_" + std::to_string(currentLevel + 1), "", -1);
 }
@@ -282,7 +292,7 @@ void GameController::OnDestroy() {
 // ---- cash ----
 
 void GameController::updateCashText() {
-    if (CashText && _saveData) CashText->text = std::to_string(_saveData->Cash);
+    if (screen.CashText && _saveData) screen.CashText->text = std::to_string(_saveData->Cash);
 }
 
 void GameController::playOneShot(const std::shared_ptr<const AudioClip>& clip) {
@@ -291,7 +301,7 @@ void GameController::playOneShot(const std::shared_ptr<const AudioClip>& clip) {
 
 void GameController::increaseCash(int cash) {
     // A car's fare is the lot's steady income, not a reward: an event per fare would flood the analytics.
-    Payouts::pay({Currency::Cash, cash * isTwoX, "", CashText.get()});
+    Payouts::pay({Currency::Cash, cash * isTwoX, "", screen.CashText.get()});
     if (cashAni) cashAni->Play("CashTextAni");
     playOneShot(CashCollect);
     onUpdateCashEventForPurchase.notify();
@@ -301,6 +311,7 @@ void GameController::increaseCash(int cash) {
 
 void GameController::decreaseCash(int cash) {
     _saveData->Cash -= cash;
+    Payouts::announce(Currency::Cash);
     save();
     if (cashAni) cashAni->Play("CashTextAni");
     playOneShot(CashDetect);
@@ -417,12 +428,12 @@ void GameController::startLoading(const std::string& scenename) {
 }
 
 Sequence GameController::loadScene(std::string name) {
-    if (loadingScreen) loadingScreen->SetActive(true);
-    if (loadingfiller) loadingfiller->fillAmount = 0.0f;
+    if (screen.loadingScreen) screen.loadingScreen->SetActive(true);
+    if (screen.loadingfiller) screen.loadingfiller->fillAmount = 0.0f;
     co_await Wait(0.1);
     asyncLoad = SceneManager::LoadSceneAsync(name);
     while (asyncLoad && asyncLoad->progress < 1.0f && !asyncLoad->isDone) {
-        if (loadingfiller) loadingfiller->fillAmount = asyncLoad->progress;
+        if (screen.loadingfiller) screen.loadingfiller->fillAmount = asyncLoad->progress;
         co_await NextFrame();
     }
 }
@@ -436,21 +447,21 @@ void GameController::home() {
 }
 
 void GameController::Update() {
-    const bool loading = loadingScreen && loadingScreen->activeInHierarchy();
-    kit::pauseKeys(pausePanel, !loading, [this] { PauseLevel(); }, [this] { ResumeLevel(); });
+    const bool loading = screen.loadingScreen && screen.loadingScreen->activeInHierarchy();
+    kit::pauseKeys(screen.pausePanel, !loading, [this] { PauseLevel(); }, [this] { ResumeLevel(); });
 }
 
 void GameController::PauseLevel() {
-    if (!pausePanel) return;
+    if (!screen.pausePanel) return;
     AudioListener::pause = true;
-    pausePanel->SetActive(true);
+    screen.pausePanel->SetActive(true);
     Time::timeScale = 0.0f;
 }
 
 void GameController::ResumeLevel() {
     Time::timeScale = 1.0f;
     AudioListener::pause = false;
-    if (pausePanel) pausePanel->SetActive(false);
+    if (screen.pausePanel) screen.pausePanel->SetActive(false);
 }
 
 // ---- tutorial hand ----
@@ -460,19 +471,19 @@ void GameController::moveShowHandToPos() {
     const int step = _saveData->LotManagementTutorial;
     static constexpr int kNeed[] = {0, 0, 100, 150, 6000};
     if (step < 0 || step > 4 || _saveData->Cash < kNeed[step]) return;
-    if (TutorialPanel) TutorialPanel->SetActive(true);
-    if (handObj) {
-        handObj->SetActive(true);
-        if (step < static_cast<int>(moveHandPos.size()) && moveHandPos[static_cast<size_t>(step)])
-            handObj->transform()->setLocalPosition(moveHandPos[static_cast<size_t>(step)]->localPosition());
+    if (screen.TutorialPanel) screen.TutorialPanel->SetActive(true);
+    if (screen.handObj) {
+        screen.handObj->SetActive(true);
+        if (step < static_cast<int>(screen.moveHandPos.size()) && screen.moveHandPos[static_cast<size_t>(step)])
+            screen.handObj->transform()->setLocalPosition(screen.moveHandPos[static_cast<size_t>(step)]->localPosition());
     }
     _saveData->LotManagementTutorial += 1;
     save();
 }
 
 void GameController::disabelHandObj() {
-    if (TutorialPanel) TutorialPanel->SetActive(false);
-    if (handObj) handObj->SetActive(false);
+    if (screen.TutorialPanel) screen.TutorialPanel->SetActive(false);
+    if (screen.handObj) screen.handObj->SetActive(false);
 }
 
 // ---- interstitial pacing ----
@@ -485,11 +496,11 @@ void GameController::showAds() {
 
 Sequence GameController::adPause() {
     adPause_ = true;
-    if (adfiller) adfiller->fillAmount = 0.0f;
+    if (screen.adfiller) screen.adfiller->fillAmount = 0.0f;
     showAdsCount = 0;
-    if (adLoadPanel) adLoadPanel->SetActive(true);
+    if (screen.adLoadPanel) screen.adLoadPanel->SetActive(true);
     Time::timeScale = 0.0f;
-    if (adfiller) adfiller->fillAmount = 1.0f;
+    if (screen.adfiller) screen.adfiller->fillAmount = 1.0f;
     co_await WaitRealtime(1.0);
     GSF_AdsManager::ShowInterstitial(0, "LotGamePlay");
     co_await WaitRealtime(1.0);
@@ -499,15 +510,15 @@ Sequence GameController::adPause() {
 void GameController::onInterstitialAdsClose() {
     Time::timeScale = 1.0f;
     adPause_ = false;
-    if (adLoadPanel) adLoadPanel->SetActive(false);
-    if (adfiller) adfiller->fillAmount = 1.0f;
+    if (screen.adLoadPanel) screen.adLoadPanel->SetActive(false);
+    if (screen.adfiller) screen.adfiller->fillAmount = 1.0f;
 }
 
 // ---- double cash ----
 
 Sequence GameController::offerTimer() {
     co_await Wait(timeToEnableTwoXObj);
-    if (twoXButton) twoXButton->SetActive(true);
+    if (screen.twoXButton) screen.twoXButton->SetActive(true);
 }
 
 void GameController::showVideo() {
@@ -519,11 +530,11 @@ void GameController::GiveReward() {
 }
 
 void GameController::RewardMethod() {
-    if (twoXButton) twoXButton->SetActive(false);
-    if (twoXRewardBar) twoXRewardBar->SetActive(true);
-    if (twoXfiller) twoXfiller->fillAmount = 1.0f;
+    if (screen.twoXButton) screen.twoXButton->SetActive(false);
+    if (screen.twoXRewardBar) screen.twoXRewardBar->SetActive(true);
+    if (screen.twoXfiller) screen.twoXfiller->fillAmount = 1.0f;
     isTwoX = 2;
-    Ref<Image> filler = twoXfiller;
+    Ref<Image> filler = screen.twoXfiller;
     Tweens::Float(this, 1.0f, 0.01f, twoXRewardedTime,
                   [filler](float v) {
                       if (filler) filler->fillAmount = v;
@@ -531,7 +542,7 @@ void GameController::RewardMethod() {
         ->SetEase(Ease::Linear)
         ->OnComplete([this] {
             isTwoX = 1;
-            if (twoXRewardBar) twoXRewardBar->SetActive(false);
+            if (screen.twoXRewardBar) screen.twoXRewardBar->SetActive(false);
             offerTimerId_ = StartCoroutine(offerTimer());
         });
 }

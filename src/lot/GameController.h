@@ -75,40 +75,46 @@ struct LotSessionStats {
     static LotSessionStats& get();
 };
 
+// The lot's screen as the scene builder makes it: the widgets the controller shows, hides and
+// fills. The builder hands over this one struct; the controller owns what happens on it.
+struct LotScreenRefs {
+    Ref<Text> CashText;
+    Ref<Text> levelLabel;
+    Ref<GameObject> twoXButton;
+    Ref<GameObject> twoXRewardBar;  // its first child holds twoXfiller
+    Ref<Image> twoXfiller;
+    Ref<GameObject> loadingScreen;
+    Ref<Image> loadingfiller;
+    Ref<GameObject> adLoadPanel;
+    Ref<Image> adfiller;
+    Ref<GameObject> pausePanel;
+    Ref<GameObject> TutorialPanel;
+    Ref<GameObject> handObj;
+    std::vector<TransformRef> moveHandPos;
+};
+
 class GameController : public Component {
   public:
     static inline Ref<GameController> instance;
     static CashListenerRegistry onUpdateCashEventForPurchase;
 
-    Ref<Text> CashText;
+    LotScreenRefs screen;
     std::vector<LevelInfo> allLevels;
     std::shared_ptr<const AudioClip> CashCollect, CashDetect, carDesReach, hornClip;
     Ref<StartStandHandler> startPointRef;
     int adsToShowAfterParkCount = 5;
-    Ref<GameObject> twoXButton;
-    Ref<GameObject> twoXRewardBar;
     float timeToEnableTwoXObj = 20.0f;
     float twoXRewardedTime = 30.0f;
-    Ref<GameObject> loadingScreen;
-    Ref<GameObject> pausePanel;
-    Ref<Image> loadingfiller;
-    Ref<GameObject> adLoadPanel;
-    Ref<Image> adfiller;
-    Ref<GameObject> TutorialPanel;
-    Ref<GameObject> handObj;
-    std::vector<TransformRef> moveHandPos;
     Ref<Animator> cashAni;
     Ref<AudioSource> g_AudioSource;
     int currentLevel = 0;
     Ref<GameObject> SceneCam;
     int showAdsCount = 0;
     Ref<Animator> CamAni;
-    Ref<Image> twoXfiller;
     int isTwoX = 1;
     bool isInternetAvailable = false;
     std::shared_ptr<SaveData> _saveData;
     std::shared_ptr<AsyncOperation> asyncLoad;
-    Ref<Text> levelLabel;
     // The scene's path-finding crowd; the level set-up builds its navmesh.
     Ref<LotNavigation> navigation;
     // Tests turn the opening fade and analytics-only steps off; the logic stays.

@@ -15,6 +15,7 @@
 #include "lot/CarHandler.h"
 #include "lot/GameController.h"
 #include "lot/LotInput.h"
+#include "lot/LotNavigation.h"
 #include "lot/LotPoints.h"
 #include "core/AppOptions.h"
 #include "services/AdDismissal.h"
@@ -180,6 +181,13 @@ std::string LotAutoplayer::reportJson() {
     lot["carsParked"] = st.carsParked;
     lot["carsLost"] = st.carsLost;
     lot["carsBlocked"] = st.carsBlocked;
+    {
+        // Car bodies that ran into each other, from a per-frame check of every pair.
+        const OverlapProbe& pr = LotNavigation::probe();
+        lot["overlaps"] = {{"episodes", pr.episodes()},
+                           {"deepest", std::round(pr.deepest() * 1000) / 1000},
+                           {"deepestAt", std::round(pr.deepestAt() * 10) / 10}};
+    }
     ordered_json purchases = ordered_json::array();
     ordered_json levels = ordered_json::array();
     double levelStart = 0.0;

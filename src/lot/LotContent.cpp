@@ -1,10 +1,13 @@
 #include "lot/LotContent.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
+
+#include "engine/json/JsonBounds.h"
 
 namespace cs {
 namespace {
@@ -89,7 +92,11 @@ LotLevelRecord parseLevel(const json& j, int index) {
     LotLevelRecord L;
     L.name = j.value("name", std::string("Lot ") + std::to_string(index + 1));
     L.PoolingSpeed = r.num(j, "PoolingSpeed", 3.0f);
+    // Zero would make the supply look for free stands every frame; a negative wait is no wait.
+    if (!(L.PoolingSpeed > 0.0f) || L.PoolingSpeed > 600.0f) r.fail("\"PoolingSpeed\" outside (0, 600] seconds");
     if (j.contains("baySize")) L.baySize = {r.num(j.at("baySize"), "x"), r.num(j.at("baySize"), "z")};
+    if (!(L.baySize.x >= 2.0f && L.baySize.x <= 10.0f && L.baySize.y >= 4.0f && L.baySize.y <= 20.0f))
+        r.fail("\"baySize\" outside 2..10 x 4..20 metres");
     for (const auto& w : r.member(j, "walkable")) L.walkable.push_back(r.rect(w));
     if (L.walkable.empty()) r.fail("no walkable ground");
     if (j.contains("obstacles"))
@@ -105,6 +112,7 @@ LotLevelRecord parseLevel(const json& j, int index) {
         st.stand = r.pose(s, "stand");
         st.entry = r.pose(s, "entry");
         st.price = r.integer(s, "price");
+        if (st.price < 0) r.fail("stand " + std::to_string(L.stands.size() + 1) + ": a negative \"price\"");
         L.stands.push_back(st);
     }
     for (const auto& s : r.member(j, "slots")) {
@@ -117,6 +125,7 @@ LotLevelRecord parseLevel(const json& j, int index) {
         sl.section = sectionFromName(r, s.value("section", std::string("none")));
         sl.side = sideFromName(r, s.value("side", std::string("none")));
         sl.price = r.integer(s, "price");
+        if (sl.price < 0) r.fail("slot " + std::to_string(L.slots.size() + 1) + ": a negative \"price\"");
         const float yaw = glm::radians(sl.park.yaw);
         const glm::vec3 centre = sl.park.position - 0.25f * glm::vec3(std::sin(yaw), 0.0f, std::cos(yaw));
         // Bays face along z or x; a turned bay swaps its width and depth.
@@ -137,6 +146,8 @@ LotLevelRecord parseLevel(const json& j, int index) {
     L.startPlacingOtherCars = r.integer(j, "startPlacingOtherCars");
     L.MoveCamToNextPos = r.integer(j, "MoveCamToNextPos");
     L.nextLevelPrice = r.integer(j, "nextLevelPrice");
+    // A negative price would pay the player for buying the next lot.
+    if (L.nextLevelPrice < 0) r.fail("a negative \"nextLevelPrice\"");
     if (L.nbrOfActiveStands < 1 || L.nbrOfActiveStands > static_cast<int>(L.stands.size()))
         r.fail("nbrOfActiveStands outside 1..stands");
     if (L.nbrOfActiveParkObjs < 1 || L.nbrOfActiveParkObjs > static_cast<int>(L.slots.size()))
@@ -149,15 +160,18 @@ LotLevelRecord parseLevel(const json& j, int index) {
     L.TimeToStartCounterForAllCars = r.num(sup, "TimeToStartCounterForAllCars");
     L.SpeedToDecreaseFillerAtStand = r.num(sup, "SpeedToDecreaseFillerAtStand");
     L.SpeedToinreaseFillerAtPark = r.num(sup, "SpeedToinreaseFillerAtPark");
-    if (L.SpeedToDecreaseFillerAtStand <= 0 || L.SpeedToinreaseFillerAtPark <= 0)
-        r.fail("supply bar speeds must be positive");
+    if (!(L.SpeedToDecreaseFillerAtStand > 0) || !(L.SpeedToinreaseFillerAtPark > 0))
+        r.fail("\"SpeedToDecreaseFillerAtStand\" and \"SpeedToinreaseFillerAtPark\" must be above 0");
+    if (!(L.TimeToStartCounterForAllCars >= 0)) r.fail("a negative \"TimeToStartCounterForAllCars\"");
+    if (!(L.camAniSeconds > 0)) r.fail("\"CamAni\" \"seconds\" must be above 0");
     const json& rew = r.member(j, "rewards");
     L.simpleReward = r.integer(rew, "simple");
     L.numberedReward = r.integer(rew, "numbered");
     L.specialReward = r.integer(rew, "special");
+    // A negative reward takes cash from the player for every car parked.
+    if (L.simpleReward < 0 || L.numberedReward < 0 || L.specialReward < 0) r.fail("a negative car reward in \"rewards\"");
     if (j.contains("tint")) L.tint = r.vec(j, "tint");
     for (int i = 0; i < static_cast<int>(L.stands.size()); ++i) {
-        if (L.stands[static_cast<size_t>(i)].price < 0) r.fail("a negative price");
         bool onGround = false;
         for (const auto& w : L.walkable)
             onGround = onGround || inside(w, L.stands[static_cast<size_t>(i)].stand.position);
@@ -165,7 +179,6 @@ LotLevelRecord parseLevel(const json& j, int index) {
     }
     for (int i = 0; i < static_cast<int>(L.slots.size()); ++i) {
         const auto& s = L.slots[static_cast<size_t>(i)];
-        if (s.price < 0) r.fail("a negative price");
         bool onGround = false;
         for (const auto& w : L.walkable) onGround = onGround || inside(w, s.park.position);
         if (!onGround) r.fail("slot " + std::to_string(i + 1) + " is off the walkable ground");
@@ -176,6 +189,8 @@ LotLevelRecord parseLevel(const json& j, int index) {
 }  // namespace
 
 std::vector<LotLevelRecord> parseLotLevels(const std::string& jsonText) {
+    if (std::string why = checkJsonText(jsonText, JsonBounds{}); !why.empty())
+        throw std::runtime_error("lot levels are not valid JSON: " + why);
     json j;
     try {
         j = json::parse(jsonText);
@@ -185,6 +200,7 @@ std::vector<LotLevelRecord> parseLotLevels(const std::string& jsonText) {
     const json* arr = &j;
     if (j.is_object() && j.contains("levels")) arr = &j.at("levels");
     if (!arr->is_array()) throw std::runtime_error("lot levels: expected {\"levels\": [...]}");
+    if (arr->empty()) throw std::runtime_error("lot levels: the list of levels is empty");
     std::vector<LotLevelRecord> out;
     try {
         for (size_t i = 0; i < arr->size(); ++i) out.push_back(parseLevel((*arr)[i], static_cast<int>(i)));
@@ -195,11 +211,18 @@ std::vector<LotLevelRecord> parseLotLevels(const std::string& jsonText) {
 }
 
 std::vector<LotLevelRecord> loadLotLevels(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        throw std::runtime_error("cannot read " + path + ": not a regular file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path);
     std::ostringstream ss;
     ss << in.rdbuf();
-    return parseLotLevels(ss.str());
+    try {
+        return parseLotLevels(ss.str());
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(path + ": " + e.what());
+    }
 }
 
 }  // namespace cs

@@ -107,7 +107,10 @@ void ParkedLotHandler::CarCanGo(StartPoint* startPoint, DestinationHandler* des)
     des->Parkingsituation = CurrentParkState::IsFilled;
     if (NavAgent* a = car->agent()) {
         a->zone = des->navZone;
-        if (des->ParkingPointPos) a->SetDestination(des->ParkingPointPos->position());
+        if (des->ParkingPointPos && des->ExitBackwordPos)
+            a->SetDestination(des->ParkingPointPos->position(), des->ExitBackwordPos->position());
+        else if (des->ParkingPointPos)
+            a->SetDestination(des->ParkingPointPos->position());
         a->setEnabled(true);
         a->setMayMove(true);
     }

@@ -63,7 +63,7 @@ ModeEntry lotMode() {
     e.promoTagline = "Run a busy car park:\nbuy stands, park cars, earn cash";
     e.drawPromo = drawLotPromo;
     e.rewardIndices = {kRewardLotDoubleCash};
-    e.worldTags = {"StandPoint", "ParkingPoint", "PurchaseButton"};
+    e.worldTags = {"StandPoint", "ParkingPoint", "PurchaseButton", "LotCar"};
     e.analyticsPrefix = "lm_startedlvl_";
     return e;
 }

@@ -1,5 +1,6 @@
 #include "lot/LotNavigation.h"
 
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
@@ -287,23 +288,34 @@ void LotNavigation::Update() {
 
 void LotNavigation::step(float dt) {
     if (!crowd_ || dt <= 0.0f) return;
-    for (NavAgent* a : agents_)
-        if (a && !a->mayMove_) {
-            // A held agent keeps its place but still counts for the others' avoidance.
-            dtCrowdAgent* ag = crowd_->getEditableAgent(a->index_);
-            if (ag) {
-                ag->vel[0] = ag->vel[2] = 0.0f;
-                ag->dvel[0] = ag->dvel[2] = 0.0f;
-            }
-        }
     crowd_->update(dt, nullptr);
     for (NavAgent* a : agents_)
         if (a) a->applyPose(dt);
 }
 
+// A held agent keeps the place of its car: neither its own steering nor the crowd's push moves it.
+void LotNavigation::holdAgent(NavAgent* a) {
+    dtCrowdAgent* ag = crowd_->getEditableAgent(a->index_);
+    if (!ag) return;
+    const glm::vec3 p = a->transform()->position();
+    const float pos[3] = {p.x, ag->npos[1], p.z};
+    dtVcopy(ag->npos, pos);
+    ag->vel[0] = ag->vel[2] = 0.0f;
+    ag->dvel[0] = ag->dvel[2] = 0.0f;
+    ag->corridor.movePosition(pos, navMesh_->query(), crowd_->getFilter(ag->params.queryFilterType));
+}
+
 // ---- NavAgent ----
 
-void NavAgent::Awake() {}
+std::vector<Ref<NavAgent>>& NavAgent::all() {
+    static std::vector<Ref<NavAgent>> list;
+    return list;
+}
+
+void NavAgent::Awake() {
+    all().emplace_back(this);
+    if (LotNavigation* nav = LotNavigation::instance.get()) nav->bodiesFrame_ = -1;
+}
 
 void NavAgent::OnEnable() {
     join();
@@ -329,8 +341,9 @@ void NavAgent::join() {
     ap.height = 1.5f;
     ap.maxAcceleration = acceleration;
     ap.maxSpeed = mayMove_ ? speed : 0.0f;
-    ap.collisionQueryRange = radius * 10.0f;
-    ap.pathOptimizationRange = radius * 30.0f;
+    // Ranges in metres, not radii: a wider car circle must not widen every neighbour search.
+    ap.collisionQueryRange = 10.5f;
+    ap.pathOptimizationRange = 31.5f;
     ap.separationWeight = 1.5f;
     ap.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                      DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
@@ -382,6 +395,36 @@ void NavAgent::setZone(int z) {
 void NavAgent::SetDestination(const glm::vec3& p) {
     destination_ = p;
     hasDestination_ = true;
+    hasVia_ = false;
+    setDocking(false);
+    requestTarget();
+}
+
+// Into its own bay nobody else may enter, so the last leg needs no avoidance: steering round the
+// cars in the lane behind would only swing the nose into a neighbour's bay.
+void NavAgent::setDocking(bool on) {
+    docking_ = on;
+    LotNavigation* nav = LotNavigation::instance.get();
+    if (index_ < 0 || !nav || !nav->crowd_) return;
+    dtCrowdAgentParams ap = nav->crowd_->getAgent(index_)->params;
+    const unsigned char steer = DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    ap.updateFlags = static_cast<unsigned char>(on ? ap.updateFlags & ~steer : ap.updateFlags | steer);
+    nav->crowd_->updateAgentParameters(index_, &ap);
+}
+
+void NavAgent::SetDestination(const glm::vec3& p, const glm::vec3& via) {
+    destination_ = p;
+    via_ = via;
+    hasDestination_ = true;
+    hasVia_ = true;
+    setDocking(false);
+    requestTarget();
+}
+
+void NavAgent::replan() {
+    LotNavigation* nav = LotNavigation::instance.get();
+    if (index_ < 0 || !nav || !nav->crowd_ || !hasDestination_) return;
+    nav->crowd_->resetMoveTarget(index_);
     requestTarget();
 }
 
@@ -391,21 +434,22 @@ void NavAgent::requestTarget() {
     if (index_ < 0 || !nav || !nav->crowd_) return;
     glm::vec3 onMesh;
     dtPolyRef ref = 0;
-    if (!nav->navMesh_->nearest(destination_, &onMesh, &ref)) return;
+    if (!nav->navMesh_->nearest(hasVia_ ? via_ : destination_, &onMesh, &ref)) return;
     const float pos[3] = {onMesh.x, onMesh.y, onMesh.z};
     targetValid_ = nav->crowd_->requestMoveTarget(index_, ref, pos);
     target_ = onMesh;
 }
 
 bool NavAgent::reachedEnd() const {
-    return inCrowd() && targetValid_ && remainingDistance() <= arriveDistance;
+    return inCrowd() && targetValid_ && !hasVia_ && remainingDistance() <= arriveDistance;
 }
 
 float NavAgent::remainingDistance() const {
     LotNavigation* nav = LotNavigation::instance.get();
     if (index_ < 0 || !targetValid_ || !nav || !nav->crowd_) return std::numeric_limits<float>::infinity();
     const dtCrowdAgent* ag = nav->crowd_->getAgent(index_);
-    return glm::length(glm::vec2(ag->npos[0] - target_.x, ag->npos[2] - target_.z));
+    const float d = glm::length(glm::vec2(ag->npos[0] - target_.x, ag->npos[2] - target_.z));
+    return hasVia_ ? d + glm::length(glm::vec2(destination_.x - via_.x, destination_.z - via_.z)) : d;
 }
 
 glm::vec3 NavAgent::velocity() const {
@@ -415,20 +459,85 @@ glm::vec3 NavAgent::velocity() const {
     return {ag->vel[0], ag->vel[1], ag->vel[2]};
 }
 
+bool NavAgent::onLot() const {
+    return transform()->position().y > -5.0f;
+}
+
+float NavAgent::yaw() const {
+    const glm::vec3 f = transform()->forward();
+    return yawTowards(f);
+}
+
 void NavAgent::applyPose(float dt) {
     LotNavigation* nav = LotNavigation::instance.get();
+    if (hasVia_ && targetValid_) {
+        const glm::vec3 p = transform()->position();
+        if (glm::length(glm::vec2(p.x - target_.x, p.z - target_.z)) < 0.6f) {
+            hasVia_ = false;
+            setDocking(true);
+            requestTarget();
+        }
+    }
+    if (!mayMove_) {
+        nav->holdAgent(this);
+        return;
+    }
     const dtCrowdAgent* ag = nav->crowd_->getAgent(index_);
     Transform* t = transform();
     const glm::vec3 old = t->position();
-    t->setPosition({ag->npos[0], old.y, ag->npos[2]});
+    if (yieldLeft_ > 0.0f) {
+        yieldLeft_ -= dt;
+        const glm::vec3 back = old - t->forward() * (0.35f * speed * dt);
+        nav->moveBody(this, {back.x, old.y, back.z}, yaw());
+        nav->holdAgent(this);
+        return;
+    }
+    const glm::vec3 want{ag->npos[0], old.y, ag->npos[2]};
+    const float yaw0 = yaw();
+    float turned = yaw0;
     const glm::vec3 v{ag->vel[0], 0.0f, ag->vel[2]};
-    if (glm::length(v) > 0.4f) {
-        const float yaw = t->eulerAngles().y;
-        const float want = yawTowards(v);
-        const float diff = wrapDegrees(want - yaw);
+    const glm::vec3 toBay = destination_ - old;
+    const bool lineUp = docking_ && glm::length(glm::vec2(toBay.x, toBay.z)) > 0.5f;
+    if (glm::length(v) > 0.4f || lineUp) {
+        const float target = lineUp ? yawTowards(toBay) : yawTowards(v);
+        const float diff = wrapDegrees(target - yaw0);
         const float stepDeg = turnDegreesPerSecond * dt;
-        const float turned = std::abs(diff) <= stepDeg ? want : yaw + (diff > 0 ? stepDeg : -stepDeg);
-        t->setEulerAngles({0.0f, turned, 0.0f});
+        turned = std::abs(diff) <= stepDeg ? target : yaw0 + (diff > 0 ? stepDeg : -stepDeg);
+        // Square to the bay first, then straight in.
+        if (lineUp && std::abs(wrapDegrees(target - turned)) > 8.0f) {
+            nav->moveBody(this, old, turned);
+            nav->holdAgent(this);
+            return;
+        }
+    }
+    // The whole move, else the drive without the turn, else the turn on the spot, else hold.
+    if (!(nav->moveBody(this, want, turned) || nav->moveBody(this, want, yaw0) ||
+          nav->moveBody(this, old, turned)))
+        nav->holdAgent(this);
+    // Two cars nose to nose can wait for each other for ever: the crowd sees circles and steers
+    // them to a standstill, or the traffic rule holds them both. After a moment one gives way: it
+    // backs off and lets the crowd try again. Of two that stand before each other the later agent
+    // yields; a car stuck on its own tries the same after longer.
+    const glm::vec3 now = t->position();
+    const bool wantsToGo = hasDestination_ && targetValid_ && remainingDistance() > arriveDistance;
+    if (!wantsToGo || glm::length(glm::vec2(now.x - old.x, now.z - old.z)) > 0.25f * speed * dt) {
+        heldFor_ = 0.0f;
+        return;
+    }
+    heldFor_ += dt;
+    NavAgent* ahead = nullptr;
+    float best = 4.5f;
+    for (NavAgent* b : nav->bodies()) {
+        if (b == this || !b->onLot()) continue;
+        const glm::vec3 d = b->transform()->position() - now;
+        const float dist = glm::length(glm::vec2(d.x, d.z));
+        if (dist < best && glm::dot(glm::vec2(d.x, d.z), glm::vec2(t->forward().x, t->forward().z)) > 0.0f)
+            best = dist, ahead = b;
+    }
+    const bool mutual = ahead && ahead->heldFor_ > 0.5f && ahead->index_ >= 0;
+    if ((mutual && heldFor_ > 1.0f && index_ > ahead->index_) || heldFor_ > 3.0f) {
+        yieldLeft_ = 0.8f;
+        heldFor_ = 0.0f;
     }
 }
 

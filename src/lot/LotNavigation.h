@@ -9,6 +9,7 @@
 
 #include "engine/Object.h"
 #include "lot/LotContent.h"
+#include "lot/LotTraffic.h"
 
 class dtNavMesh;
 class dtNavMeshQuery;
@@ -66,7 +67,9 @@ class LotNavMesh {
 class NavAgent;
 
 // One per lot scene: the current level's navmesh and the crowd of car agents, stepped in scaled
-// time (so the ad pause holds every car), each agent's pose written to its car afterwards.
+// time (so the ad pause holds every car), each agent's pose written to its car afterwards. It is
+// also the lot's traffic rule: every car body is an oriented box, and a move that would take a body
+// into another (or into a lane another car has claimed) is held, whether the crowd or a script makes it.
 class LotNavigation : public Component {
   public:
     static inline Ref<LotNavigation> instance;
@@ -84,12 +87,41 @@ class LotNavigation : public Component {
     int activeAgents() const;
     // Steps the crowd by dt now (benches; Update does it every frame).
     void step(float dt);
+    void LateUpdate() override;
+
+    // Room kept between two bodies (each box grows by half of it).
+    static constexpr float kGap = 0.1f;
+    // True when self's body may take this pose: against every other body on the lot and every lane
+    // claim not its own, the pose reaches in no further than the current one does.
+    // *blocker, when given, is set to the body in the way (null for a claim or no one).
+    bool poseFree(const NavAgent* self, const glm::vec3& pos, float yaw, NavAgent** blocker = nullptr) const;
+    // Puts the car at the pose when poseFree (a crowd agent's position follows); false: held.
+    bool moveBody(NavAgent* self, const glm::vec3& pos, float yaw);
+    // A lane claim: no other car may drive into the region while it is held. Taken only when no
+    // other body and no other claim is in the region.
+    bool claimLane(const NavAgent* owner, const GroundBox& region);
+    void releaseLane(const NavAgent* owner);
+    bool holdsLane(const NavAgent* owner) const;
+    // Every body on the lot (cars out of play wait below it and do not count).
+    const std::vector<NavAgent*>& bodies() const;
+    // Overlaps of the car bodies over the whole process (all lot scenes).
+    static OverlapProbe& probe();
 
   private:
     friend class NavAgent;
+    void holdAgent(NavAgent* a);
     std::unique_ptr<LotNavMesh> navMesh_;
     dtCrowd* crowd_ = nullptr;
     std::vector<NavAgent*> agents_;  // slot index -> agent, null when free
+    struct Claim {
+        const NavAgent* owner;
+        GroundBox region;
+    };
+    std::vector<Claim> claims_;
+    // bodies() for the current frame; a car coming onto the lot renews it.
+    mutable std::vector<NavAgent*> bodies_;
+    mutable std::vector<GroundBox> boxes_;  // bodies_' boxes with half the gap, kept as they move
+    mutable long bodiesFrame_ = -1;
 };
 
 // A car's path agent. Disabled: not in the crowd, neither planning nor moving the car. Enabled:
@@ -98,9 +130,9 @@ class NavAgent : public Component {
   public:
     float speed = 7.0f;
     float acceleration = 18.0f;
-    // Wider than the navmesh erosion (0.85): cars are long, so the crowd keeps them further apart
-    // than the walls need.
-    float radius = 1.05f;
+    // The crowd sees a car as a circle; this one reaches most of the way to its nose, so cars keep
+    // their distance in the lanes and can still pass each other. The traffic rule above does the rest.
+    float radius = 1.3f;
     float turnDegreesPerSecond = 420.0f;
     float arriveDistance = 0.35f;
     // 0: the whole mesh; 1..kMaxZones: the lanes plus that zone only, so a car never noses into
@@ -112,11 +144,18 @@ class NavAgent : public Component {
     void OnDisable() override;
     void OnDestroy() override;
 
+    static std::vector<Ref<NavAgent>>& all();
+
     bool isStopped() const { return !mayMove_; }
     void setMayMove(bool mayMove);
     // A scene point; kept while disabled and taken up when the agent is enabled.
     void SetDestination(const glm::vec3& p);
+    // The same, by way of a point first: a car lines up in the lane in front of its bay and then
+    // drives straight in, instead of cutting the corner past the cars parked beside it.
+    void SetDestination(const glm::vec3& p, const glm::vec3& via);
     void setZone(int z);
+    // A fresh path to the current target from where the car stands.
+    void replan();
     glm::vec3 destination() const { return destination_; }
     bool hasDestination() const { return hasDestination_; }
     // The target is valid and the agent stands within arriveDistance of it (ground plane).
@@ -125,6 +164,9 @@ class NavAgent : public Component {
     float remainingDistance() const;
     glm::vec3 velocity() const;
     bool inCrowd() const { return index_ >= 0; }
+    // The car is on the lot (out of play it waits below the ground).
+    bool onLot() const;
+    float yaw() const;
 
   private:
     friend class LotNavigation;
@@ -133,8 +175,16 @@ class NavAgent : public Component {
     void requestTarget();
     void applyPose(float dt);
     int index_ = -1;
+    mutable int bodyIndex_ = -1;  // in LotNavigation's bodies of the frame
     bool mayMove_ = false;
     bool hasDestination_ = false;
+    bool hasVia_ = false;
+    bool docking_ = false;  // on the last, straight leg into a bay
+    // Giving way: how long the car has stood while it wants to drive, and the back-off left.
+    float heldFor_ = 0.0f;
+    float yieldLeft_ = 0.0f;
+    void setDocking(bool on);
+    glm::vec3 via_{0.0f};
     glm::vec3 destination_{0.0f};
     glm::vec3 target_{0.0f};
     bool targetValid_ = false;

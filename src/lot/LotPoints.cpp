@@ -1,5 +1,7 @@
 #include "lot/LotPoints.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "core/SaveData.h"
@@ -97,8 +99,16 @@ void WorldLabels::Awake() {
     if (!instance) instance = this;
 }
 
-GameObject* WorldLabels::add(GameObject* anchor, glm::vec3 offset, glm::vec2 size, const std::string& name) {
-    GameObject* g = GameObject::Create(name, transform());
+GameObject* WorldLabels::add(GameObject* anchor, glm::vec3 offset, glm::vec2 size, const std::string& name,
+                             Layer layer) {
+    if (layers_.empty())
+        for (const char* n : {"Tags", "Bars", "Numbers"}) {
+            GameObject* l = GameObject::Create(n, transform());
+            l->AddComponent<RectTransform>()->stretch();
+            layers_.emplace_back(l);
+        }
+    GameObject* parent = layers_[static_cast<size_t>(layer)].get();
+    GameObject* g = GameObject::Create(name, parent ? parent->transform() : transform());
     auto* rt = g->AddComponent<RectTransform>();
     rt->place({0.5f, 0.5f}, size);
     g->SetActive(false);
@@ -138,7 +148,11 @@ void WorldLabels::place(bool) {
         }
         if (rt->gameObject()->activeSelf() != show) rt->gameObject()->SetActive(show);
         if (!show) continue;
-        rt->place({p.x / w, p.y / h}, e.size);
+        // Whole inside the screen, so a sign at the lot's edge is never cut off.
+        const glm::vec2 half = e.size * (Canvas::scaleFactor() * 0.5f);
+        const float x = half.x * 2 < w ? std::clamp(p.x, half.x, w - half.x) : w / 2;
+        const float y = half.y * 2 < h ? std::clamp(p.y, half.y, h - half.y) : h / 2;
+        rt->place({x / w, y / h}, e.size);
     }
 }
 

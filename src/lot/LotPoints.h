@@ -45,6 +45,8 @@ class StartPoint : public Component {
     bool isUnlocked = false;
     Ref<CarHandler> CurrentCar;
     Ref<BoxCollider> tapTarget;
+    // A car that gave up and is backing down this stand's approach: the next car waits for it to go.
+    Ref<CarHandler> leavingCar;
 
     void OnEnable() override;
     void setPurchaseStatusText();
@@ -94,14 +96,18 @@ class NextLevelPurchase : public Component {
 };
 
 // Screen-space widgets that follow world points: each entry is a holder under this object's
-// rectangle, shown while its anchor is active in the scene and in front of the camera.
+// rectangle, shown while its anchor is active in the scene and in front of the camera, and kept
+// whole inside the screen. Layers draw in order, so what must stay readable is never covered by
+// what merely labels the ground.
 class WorldLabels : public Component {
   public:
+    enum Layer { Tags = 0, Bars = 1, Numbers = 2 };
     static inline Ref<WorldLabels> instance;
     void Awake() override;
     void LateUpdate() override;
     // A holder of `size` reference pixels over anchor + offset (world units).
-    GameObject* add(GameObject* anchor, glm::vec3 offset, glm::vec2 size, const std::string& name);
+    GameObject* add(GameObject* anchor, glm::vec3 offset, glm::vec2 size, const std::string& name,
+                    Layer layer = Tags);
     // Screen pixel of an anchor's label (the autoplayer taps there); false when not shown.
     bool screenPoint(const GameObject* anchor, glm::vec2* px) const;
     void place(bool all);
@@ -114,6 +120,7 @@ class WorldLabels : public Component {
         glm::vec2 size{0.0f};
     };
     std::vector<Entry> entries_;
+    std::vector<Ref<GameObject>> layers_;
 };
 
 }  // namespace cs

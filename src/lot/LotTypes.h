@@ -59,6 +59,10 @@ enum class DestinationSides : std::int32_t { None = 0, Right = 1, Left = 2 };
 enum class CarSituationStates : std::int32_t { CanMove = 0, Movning = 1, IsParked = 2, IsFreenNow = 3 };
 
 inline constexpr std::int32_t kLastNumberedCar = 15;
+
+// Every lot car's body on the ground, metres: the models, the traffic rules and the overlap probe agree.
+inline constexpr float kCarLength = 3.4f;
+inline constexpr float kCarWidth = 1.5f;
 inline constexpr std::int32_t kFirstSection = 15;
 inline constexpr std::int32_t kLastSection = 19;
 

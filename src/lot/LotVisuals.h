@@ -10,9 +10,6 @@
 
 namespace cs::lotviz {
 
-inline constexpr float kCarLength = 3.4f;
-inline constexpr float kCarWidth = 1.5f;
-
 // A box at local position p with the given colour, optionally unlit (paint) or transparent.
 GameObject* block(Transform* parent, const std::string& name, glm::vec3 p, glm::vec3 size, Color color,
                   bool unlit = false, float radius = 0.0f);

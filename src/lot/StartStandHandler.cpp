@@ -168,6 +168,9 @@ void StartStandHandler::StartMoveToStand(CarHandler* objTomove, StartPoint* curr
 
 Sequence StartStandHandler::moveToStand(Ref<CarHandler> car, Ref<StartPoint> stand, float time) {
     if (!car || !stand || !stand->StartMovingPos || !stand->EndCarStandPos) co_return;
+    // A car that gave up on this stand is still backing down its approach: this one comes after it.
+    while (stand && stand->leavingCar) co_await NextFrame();
+    if (!car || !stand) co_return;
     const glm::vec3 p0 = stand->StartMovingPos->position();
     const glm::quat r0 = stand->StartMovingPos->rotation();
     float e = 0.0f;
@@ -177,13 +180,13 @@ Sequence StartStandHandler::moveToStand(Ref<CarHandler> car, Ref<StartPoint> sta
         const glm::vec3 P = stand->EndCarStandPos->position();
         glm::quat R = stand->EndCarStandPos->rotation();
         if (glm::dot(r0, R) < 0.0f) R = -R;
-        car->transform()->setPosition(p0 + (P - p0) * t);
-        car->transform()->setRotation(glm::normalize(r0 * (1.0f - t) + R * t));
-        e += Time::smoothDeltaTime;
+        // Held while a car still pulls out of the stand ahead.
+        if (car->stepTo(p0 + (P - p0) * t, glm::normalize(r0 * (1.0f - t) + R * t))) e += Time::smoothDeltaTime;
         co_await NextFrame();
     }
+    while (car && stand && !car->stepTo(stand->EndCarStandPos->position(), car->transform()->rotation()))
+        co_await NextFrame();
     if (!car || !stand) co_return;
-    car->transform()->setPosition(stand->EndCarStandPos->position());
     if (CarHandler* c = stand->CurrentCar.get()) {
         c->CarSituationState = CarSituationStates::CanMove;
         c->onStartStandReached(TimeToStartCounterForAllCars, SpeedToDecreaseFillerAtStand,

@@ -22,6 +22,7 @@
 #include "engine/UISystem.h"
 #include "parkingjam/AutoplayPolicy.h"
 #include "parkingjam/GenerateLevel.h"
+#include "parkingjam/MovingObstacles.h"
 #include "parkingjam/Hint.h"
 #include "parkingjam/MovementScript.h"
 #include "parkingjam/ParkingJamLevel.h"
@@ -219,19 +220,86 @@ void Autoplayer::Update() {
     last = now;
 }
 
+// One board's play: what its steps share.
+struct Autoplayer::BoardPlay {
+    // Handles: the win removes the level object while the steps still run.
+    Ref<SwipeManager> sm;
+    Ref<ParkingJamLevel> level;
+    LevelData rec;
+    std::vector<Ref<GameObject>> objs;
+    BoardHazards hazards;
+    pj::Board initial;
+    pj::Goal goal = pj::Goal::AllOut;
+    bool revive = false;  // --revive: crash once on purpose, then revive
+    bool lost = false;
+    std::string reason;
+
+    // The car-out vehicle wins at its gate without the level's flag, so the panel ends the board
+    // too. A crash sets the level's flag as well, but the revive offer can still take it back.
+    bool ended() const {
+        return !level || !sm || (level->flag && !(sm->isRevive && revive && !sm->levelFailed)) ||
+               (sm->completePanel && sm->completePanel->activeSelf());
+    }
+    std::vector<float> speeds() const {
+        std::vector<float> out;
+        for (auto& o : objs) out.push_back(drivingSpeed(o ? o->GetComponent<MovementScript>() : nullptr));
+        return out;
+    }
+};
+
 Sequence Autoplayer::play() {
     AutoplayRun& run = AutoplayRun::get();
-    // The board is ready once the builder has finished and every vehicle has set itself up.
+    BoardPlay p;
+    p.revive = run.options.revive;
+    bool ready = false;
+    co_await waitForBoard(p, &ready);
+    if (!ready) co_return;
+    co_await dismissAds();
+    co_await closeOpeningPopups(p);
+    p.hazards = BoardHazards::find();
+    pedestrians_ = static_cast<int>(p.hazards.walkers.size());
+    trains_ = static_cast<int>(p.hazards.trains.size());
+    const bool usePowerUps = run.options.powerups;
+    // A first-use tutorial shows 0.25 s after the build and holds every touch until it is dealt
+    // with; with power-ups the tutorial's own power-up is used below, which closes it.
+    co_await WaitRealtime(0.3);
+    if (!usePowerUps) co_await closeTutorial();
+    bool skipped = false;
+    co_await skipWhenDue(&skipped);
+    if (skipped) co_return;  // the reward reloads the scene on the next board by itself
+    if (!readBoard(p)) {
+        if (finishLevel(false, p.reason)) co_await nextBoard();
+        co_return;
+    }
+    if (usePowerUps && p.sm && !GameManager::Instance().isChallangeLevel) co_await usePowerUpsOnce(p);
+    co_await closeTutorial();
+    co_await swipeUntilEnd(p);
+    // The level's flag also ends a board that failed: a crash is a loss, not a win to wait for.
+    if (p.sm && (p.sm->isRevive || p.sm->levelFailed)) p.lost = true;
+    if (!p.lost && p.sm) {
+        std::string late;
+        co_await collectWin(p, &late);
+        if (!late.empty()) {
+            if (finishLevel(false, late)) co_await nextBoard();
+            co_return;
+        }
+    }
+    if (finishLevel(!p.lost, p.reason)) co_await nextBoard();
+}
+
+// The board is ready once the builder has finished and every vehicle has set itself up; a board
+// that never gets there is recorded as not won and the run moves on.
+Sequence Autoplayer::waitForBoard(BoardPlay& p, bool* ready) {
+    *ready = false;
     co_await WaitUntil([this] {
         auto* gen = FindObjectOfType<GenerateLevel>();
         return (SwipeManager::instance && ParkingJamLevel::instance && gen && (gen->built || gen->buildFailed)) ||
                !overBudget().empty();
     });
-    // Handles: the win removes the level object while this sequence still runs.
-    Ref<SwipeManager> sm = SwipeManager::instance;
-    Ref<ParkingJamLevel> level = ParkingJamLevel::instance;
+    p.sm = SwipeManager::instance;
+    p.level = ParkingJamLevel::instance;
     GenerateLevel* gen = FindObjectOfType<GenerateLevel>();
-    if (!sm || !level || !gen || gen->buildFailed) {
+    if (!p.sm || !p.level || !gen || gen->buildFailed) {
         const std::string budget = overBudget();
         const bool more = finishLevel(false, gen && gen->buildFailed ? "build stopped: " + gen->buildFailReason
                                              : !budget.empty()       ? budget + " before the board was built"
@@ -239,18 +307,21 @@ Sequence Autoplayer::play() {
         if (more) co_await nextBoard();
         co_return;
     }
-    const LevelData rec = gen->scrLevelsArr[static_cast<size_t>(gen->levelNum)];
-    std::vector<Ref<GameObject>> objs;
-    for (auto* ch : level->vehiclesContainer->transform()->children()) objs.emplace_back(ch->gameObject());
-    co_await WaitUntil([this, &objs] {
+    p.rec = gen->scrLevelsArr[static_cast<size_t>(gen->levelNum)];
+    for (auto* ch : p.level->vehiclesContainer->transform()->children()) p.objs.emplace_back(ch->gameObject());
+    co_await WaitUntil([this, &p] {
         if (!overBudget().empty()) return true;
-        for (auto& o : objs)
-            if (auto* m = o ? o->GetComponent<MovementScript>() : nullptr; m && !m->isVehicleReady)
-                return false;
+        for (auto& o : p.objs)
+            if (auto* m = o ? o->GetComponent<MovementScript>() : nullptr; m && !m->isVehicleReady) return false;
         return true;
     });
-    co_await dismissAds();
-    if (sm->bossLevelPopup && sm->bossLevelPopup->activeSelf()) {
+    *ready = true;
+}
+
+// The boss popup and the pedestrian introduction, closed as a player closes them.
+Sequence Autoplayer::closeOpeningPopups(BoardPlay& p) {
+    Ref<SwipeManager>& sm = p.sm;
+    if (sm && sm->bossLevelPopup && sm->bossLevelPopup->activeSelf()) {
         Ref<GameObject> close;
         for (Button* b : sm->bossLevelPopup->GetComponentsInChildren<Button>())
             if (b->gameObject()->name == "CloseButton") close = b->gameObject();
@@ -258,121 +329,113 @@ Sequence Autoplayer::play() {
         co_await tapButton(close, &pressed);
         if (!pressed && sm && sm->bossLevelPopup) sm->CheckOnPopUpClosed(sm->bossLevelPopup.get());
     }
-    if (sm->grannyPanel && sm->grannyPanel->activeSelf()) {
-        // The pedestrian introduction, read and closed.
-        if (watchDelay > 0) co_await WaitRealtime(1.5);
+    if (sm && sm->grannyPanel && sm->grannyPanel->activeSelf()) {
+        if (watchDelay > 0) co_await WaitRealtime(1.5);  // read first
         Ref<GameObject> close;
         if (Transform* c = sm->grannyPanel->transform()->Find("Close")) close = c->gameObject();
         bool pressed = false;
         co_await tapButton(close, &pressed);
         if (!pressed && sm && sm->grannyPanel) sm->CheckOnPopUpClosed(sm->grannyPanel.get());
     }
-    const BoardHazards hazards = BoardHazards::find();
-    pedestrians_ = static_cast<int>(hazards.walkers.size());
-    trains_ = static_cast<int>(hazards.trains.size());
-    const bool usePowerUps = AutoplayRun::get().options.powerups;
-    // A first-use tutorial shows 0.25 s after the build and holds every touch until it is dealt
-    // with; with power-ups the tutorial's own power-up is used below, which closes it.
-    co_await WaitRealtime(0.3);
-    if (!usePowerUps) co_await closeTutorial();
-    if (const int n = run.options.skipEvery;
-        n > 0 && run.current <= kRegularLevelCount && (run.current - run.first + 1) % n == 0) {
-        bool skipped = false;
-        co_await skipThroughButton(&skipped);
-        // The reward reloads the scene on the next board by itself.
-        if (skipped) {
-            skipped_ = true;
-            finishLevel(false);
-            co_return;
-        }
-    }
+}
 
-    pj::Board initial;
-    std::string unreadable;
+// With --skip N, every N-th regular board of the run is left through SKIP.
+Sequence Autoplayer::skipWhenDue(bool* skipped) {
+    *skipped = false;
+    AutoplayRun& run = AutoplayRun::get();
+    const int n = run.options.skipEvery;
+    if (n <= 0 || run.current > kRegularLevelCount || (run.current - run.first + 1) % n != 0) co_return;
+    co_await skipThroughButton(skipped);
+    if (*skipped) {
+        skipped_ = true;
+        finishLevel(false);
+    }
+}
+
+bool Autoplayer::readBoard(BoardPlay& p) {
     try {
-        initial = pj::boardFromLevel(rec, templates());
+        p.initial = pj::boardFromLevel(p.rec, templates());
     } catch (const std::exception& e) {
         Debug::LogError(std::string("Autoplay: ") + e.what());
-        unreadable = e.what();
+        p.reason = e.what();
+        return false;
     }
-    if (!unreadable.empty()) {
-        if (finishLevel(false, unreadable)) co_await nextBoard();
-        co_return;
+    p.goal = p.rec.isCarOutLevel ? pj::Goal::CarOut : pj::Goal::AllOut;
+    return true;
+}
+
+// The policy: every power-up the board shows, once, in the order crusher, hammer, barrier,
+// character; a hammer or crusher that would finish the board is still used.
+Sequence Autoplayer::usePowerUpsOnce(BoardPlay& p) {
+    for (int id : {4, 3, 1, 2}) {
+        if (p.ended()) break;
+        bool used = false;
+        co_await usePowerUp(id, &used);
+        if (!used || !p.sm) continue;
+        if (id == 3) co_await hammerPlannedVehicle(p);
+        else if (id == 4) co_await crushMiddleBlock(p);
+        else if (id == 1) co_await driveOffWithoutBarriers(p);
     }
-    const pj::Goal goal = rec.isCarOutLevel ? pj::Goal::CarOut : pj::Goal::AllOut;
-    int misses = 0;
-    bool lost = false;
-    std::string reason;
-    double waitSince = -1.0;
-    // The car-out vehicle wins at its gate without the level's flag, so the panel ends the loop too.
-    // A crash sets the level's flag too, but the revive offer can still take it back.
-    auto ended = [&] {
-        return !level || !sm || (level->flag && !(sm->isRevive && run.options.revive && !sm->levelFailed)) ||
-               (sm->completePanel && sm->completePanel->activeSelf());
-    };
-    if (usePowerUps && sm && !GameManager::Instance().isChallangeLevel) {
-        // The policy: every power-up the board shows, once, in the order crusher, hammer,
-        // barrier, character; a hammer or crusher that would finish the board is still used.
-        for (int id : {4, 3, 1, 2}) {
-            if (ended()) break;
-            bool used = false;
-            co_await usePowerUp(id, &used);
-            if (!used || !sm) continue;
-            if (id == 3) {
-                pj::Board now = boardFromScene(initial, objs, false);
-                pj::SolveResult plan = pj::solve(now, goal);
-                GameObject* target = nullptr;
-                if (plan.solved && !plan.plan.empty())
-                    target = objs[static_cast<size_t>(plan.plan.front().vehicle)].get();
-                for (size_t i = 0; !target && i < objs.size(); ++i)
-                    if (now.vehicles[i].onBoard) target = objs[i].get();
-                if (target) co_await tapWorld(target);
-                co_await WaitUntil([this, &sm] {
-                    return !sm || (!sm->hammerPowerUpUsed && !sm->hammer) || !overBudget().empty();
-                });
-            } else if (id == 4) {
-                GameObject* block = nullptr;
-                if (ParkingJamLevel* l = level.get();
-                    l && l->crusherCubesContainer &&
-                    l->crusherCubesContainer->transform()->childCount() > 0) {
-                    Transform* blocks = l->crusherCubesContainer->child(0);
-                    if (blocks->childCount() > 0)
-                        block = blocks->GetChild(blocks->childCount() / 2)->gameObject();
-                }
-                if (block) co_await tapWorld(block);
-                co_await WaitUntil([&sm, t0 = Time::time] {
-                    return !sm || !sm->crusherPowerUpInUse || Time::time - t0 > 10.0;
-                });
-            } else if (id == 1) {
-                // Six seconds without blocking hurdles: take out whatever can now drive off.
-                while (sm && sm->disableBarriersPowerUpUsed && !ended() && overBudget().empty()) {
-                    pj::Board now = boardFromScene(initial, objs, false);
-                    pj::Move mv;
-                    MovementScript* v = nullptr;
-                    if (exitMoveWithoutHurdles(now, &mv))
-                        if (GameObject* go = objs[static_cast<size_t>(mv.vehicle)].get())
-                            v = go->GetComponent<MovementScript>();
-                    // Only a swipe that has left the board well before the hurdles come back.
-                    if (!v || sm->timeLeftForDisablingBarriers < 1.5f ||
-                        judgePath(now, mv, drivingSpeed(v), hazards) != PathVerdict::Clear) {
-                        co_await Wait(0.05);
-                        continue;
-                    }
-                    Ref<MovementScript> ref = v;
-                    co_await swipe(v, mv.forward);
-                    ++moves_;
-                    co_await WaitUntil([this, &ref] {
-                        return !ref || ref->isWaiting || ref->boundaryFlag || !ref->startMoving ||
-                               !overBudget().empty();
-                    });
-                }
-                co_await WaitUntil([this, &sm] { return !sm || !sm->disableBarriersFlag || !overBudget().empty(); });
-            }
+}
+
+// The hammer takes the vehicle the plan would move first (any vehicle on the board if none).
+Sequence Autoplayer::hammerPlannedVehicle(BoardPlay& p) {
+    pj::Board now = boardFromScene(p.initial, p.objs, false);
+    pj::SolveResult plan = pj::solve(now, p.goal);
+    GameObject* target = nullptr;
+    if (plan.solved && !plan.plan.empty()) target = p.objs[static_cast<size_t>(plan.plan.front().vehicle)].get();
+    for (size_t i = 0; !target && i < p.objs.size(); ++i)
+        if (now.vehicles[i].onBoard) target = p.objs[i].get();
+    if (target) co_await tapWorld(target);
+    Ref<SwipeManager>& sm = p.sm;
+    co_await WaitUntil([this, &sm] { return !sm || (!sm->hammerPowerUpUsed && !sm->hammer) || !overBudget().empty(); });
+}
+
+Sequence Autoplayer::crushMiddleBlock(BoardPlay& p) {
+    GameObject* block = nullptr;
+    if (ParkingJamLevel* l = p.level.get();
+        l && l->crusherCubesContainer && l->crusherCubesContainer->transform()->childCount() > 0) {
+        Transform* blocks = l->crusherCubesContainer->child(0);
+        if (blocks->childCount() > 0) block = blocks->GetChild(blocks->childCount() / 2)->gameObject();
+    }
+    if (block) co_await tapWorld(block);
+    Ref<SwipeManager>& sm = p.sm;
+    co_await WaitUntil([&sm, t0 = Time::time] { return !sm || !sm->crusherPowerUpInUse || Time::time - t0 > 10.0; });
+}
+
+// Six seconds without blocking hurdles: take out whatever can now drive off.
+Sequence Autoplayer::driveOffWithoutBarriers(BoardPlay& p) {
+    Ref<SwipeManager>& sm = p.sm;
+    while (sm && sm->disableBarriersPowerUpUsed && !p.ended() && overBudget().empty()) {
+        pj::Board now = boardFromScene(p.initial, p.objs, false);
+        pj::Move mv;
+        MovementScript* v = nullptr;
+        if (exitMoveWithoutHurdles(now, &mv))
+            if (GameObject* go = p.objs[static_cast<size_t>(mv.vehicle)].get()) v = go->GetComponent<MovementScript>();
+        // Only a swipe that has left the board well before the hurdles come back.
+        if (!v || sm->timeLeftForDisablingBarriers < 1.5f ||
+            judgePath(now, mv, drivingSpeed(v), p.hazards) != PathVerdict::Clear) {
+            co_await Wait(0.05);
+            continue;
         }
+        Ref<MovementScript> ref = v;
+        co_await swipe(v, mv.forward);
+        ++moves_;
+        co_await WaitUntil([this, &ref] {
+            return !ref || ref->isWaiting || ref->boundaryFlag || !ref->startMoving || !overBudget().empty();
+        });
     }
-    co_await closeTutorial();
-    while (!ended()) {
-        if (sm->isRevive && run.options.revive && !sm->levelFailed) {
+    co_await WaitUntil([this, &sm] { return !sm || !sm->disableBarriersFlag || !overBudget().empty(); });
+}
+
+// Swipe after swipe from a fresh plan until the board is won, lost or out of budget.
+Sequence Autoplayer::swipeUntilEnd(BoardPlay& p) {
+    AutoplayRun& run = AutoplayRun::get();
+    Ref<SwipeManager>& sm = p.sm;
+    int misses = 0;
+    double waitSince = -1.0;
+    while (!p.ended()) {
+        if (sm->isRevive && p.revive && !sm->levelFailed) {
             bool revived = false;
             co_await reviveThroughButton(&revived);
             if (revived) {
@@ -381,68 +444,53 @@ Sequence Autoplayer::play() {
             }
         }
         if (std::string budget = overBudget(); !budget.empty() || !sm || sm->isRevive || sm->levelFailed) {
-            lost = true;
-            reason = !budget.empty() ? budget
-                     : !sm           ? "the board went away"
-                     : sm->isRevive  ? "a vehicle crashed (revive offered)"
-                                     : "level failed";
+            p.lost = true;
+            p.reason = !budget.empty() ? budget
+                       : !sm           ? "the board went away"
+                       : sm->isRevive  ? "a vehicle crashed (revive offered)"
+                                       : "level failed";
             break;
         }
-        pj::Board now = boardFromScene(initial, objs, false);
-        if (pj::goalReached(now, goal)) {
+        pj::Board now = boardFromScene(p.initial, p.objs, false);
+        if (pj::goalReached(now, p.goal)) {
             co_await NextFrame();
             continue;  // the last vehicles are still on the road
         }
-        pj::SolveResult plan = pj::solve(now, goal);
+        pj::SolveResult plan = pj::solve(now, p.goal);
         if (!plan.solved || plan.plan.empty()) {
             Debug::LogWarning("Autoplay: no plan for record " + std::to_string(run.current));
-            lost = true;
-            reason = "the solver found no plan";
+            p.lost = true;
+            p.reason = "the solver found no plan";
             break;
         }
         pj::Move m = plan.plan.front();
         if (waitSince >= 0 && Time::time - waitSince > 2.0) {
             // Waited long enough (a walker held in the lane by a vehicle, say): another swipe that
             // is clear and keeps the board winnable goes first.
-            std::vector<float> speeds;
-            for (auto& o : objs)
-                speeds.push_back(drivingSpeed(o ? o->GetComponent<MovementScript>() : nullptr));
             pj::Move alt;
-            if (saferMove(now, goal, speeds, hazards, &alt)) m = alt;
+            if (saferMove(now, p.goal, p.speeds(), p.hazards, &alt)) m = alt;
         }
-        GameObject* go = objs[static_cast<size_t>(m.vehicle)].get();
+        // With --revive, once per board with walkers or a train: a crash on purpose.
+        pj::Move crashMove;
+        bool onPurpose = false;
+        if (p.revive && revived_ == 0) {
+            co_await findCrashMove(p, now, &crashMove, &onPurpose);
+            if (p.ended() || sm->isRevive) continue;
+            if (!onPurpose) now = boardFromScene(p.initial, p.objs, false);
+        }
+        if (onPurpose) m = crashMove;
+        GameObject* go = p.objs[static_cast<size_t>(m.vehicle)].get();
         MovementScript* v = go ? go->GetComponent<MovementScript>() : nullptr;
         if (!v) {
-            lost = true;
-            reason = "the planned vehicle is gone";
+            if (onPurpose) continue;
+            p.lost = true;
+            p.reason = "the planned vehicle is gone";
             break;
-        }
-        // With --revive, once per board with walkers: a swipe straight at a walker, on purpose. Before
-        // each planned swipe it waits a little for a walker to come into an open lane.
-        pj::Move atWalker;
-        bool onPurpose = false;
-        if (run.options.revive && revived_ == 0 && !hazards.walkers.empty()) {
-            // Long enough for a walker to cross most of a board.
-            constexpr double kWalkerWait = 10.0;
-            const double since = Time::time;
-            while (!(onPurpose = walkerAhead(now, objs, goal, hazards, false, &atWalker)) &&
-                   Time::time - since < kWalkerWait && !ended() && !vehicleBusy(objs))
-                co_await Wait(0.05);
-            if (!onPurpose && !ended()) onPurpose = walkerAhead(now, objs, goal, hazards, true, &atWalker);
-            if (ended() || sm->isRevive) continue;
-            if (!onPurpose) now = boardFromScene(initial, objs, false);
-        }
-        if (onPurpose) {
-            m = atWalker;
-            go = objs[static_cast<size_t>(m.vehicle)].get();
-            v = go ? go->GetComponent<MovementScript>() : nullptr;
-            if (!v) continue;
         }
         // A careful player: no swipe while a walker or the train could cross the vehicle's path.
         // A walker only in the margin is harmless (the vehicle is committed there), so after a
         // while it is passed rather than waited for forever.
-        const PathVerdict verdict =
-            onPurpose ? PathVerdict::Clear : judgePath(now, m, drivingSpeed(v), hazards);
+        const PathVerdict verdict = onPurpose ? PathVerdict::Clear : judgePath(now, m, drivingSpeed(v), p.hazards);
         if (verdict != PathVerdict::Clear) {
             if (waitSince < 0) waitSince = Time::time;
             if (verdict == PathVerdict::Danger || Time::time - waitSince < 6.0) {
@@ -454,68 +502,154 @@ Sequence Autoplayer::play() {
         Ref<MovementScript> ref = v;
         co_await CloseShownAd();
         if (!ref || !sm) {
-            lost = true;
+            p.lost = true;
             break;
         }
+        const bool leftOnRails = onPurpose && pj::slideOutcome(now, m).kind == pj::SlideKind::OnTrack;
         co_await swipe(ref.get(), m.forward);
         ++moves_;
-        // Settled: the swiped vehicle stopped or committed to its exit, and nothing else slides.
-        const double t0 = Time::time;
         bool started = false;
-        co_await WaitUntil([&] {
-            MovementScript* mv = ref.get();
-            // A crash ends the board here: the crashed vehicle is thrown and may never settle.
-            if (!mv || mv->isWaiting || mv->boundaryFlag || !sm || sm->isRevive || sm->levelFailed)
-                return true;
-            started = started || mv->startMoving;
-            return (started && !mv->startMoving && !vehicleBusy(objs)) || (!started && Time::time - t0 > 0.3) ||
-                   !overBudget().empty();
-        });
+        co_await settle(p, ref, &started);
+        if (leftOnRails) co_await awaitTrain(p, ref);
         if (!started && ref && !ref->isWaiting && !ref->boundaryFlag && ++misses > 5) {
             Debug::LogWarning("Autoplay: swipes are not taken on record " + std::to_string(run.current));
-            lost = true;
-            reason = "swipes are not taken";
+            p.lost = true;
+            p.reason = "swipes are not taken";
             break;
         }
         if (watchDelay > 0) co_await WaitRealtime(watchDelay);
     }
-    // The level's flag also ends a board that failed: a crash is a loss, not a win to wait for.
-    if (sm && (sm->isRevive || sm->levelFailed)) lost = true;
-    if (!lost && sm) {
-        // The win: the panel appears 2 s after it, the progress is saved 2.4 s after it.
-        // By reference: a by-value capture in an awaited temporary is destroyed twice by g++ 12.
-        auto countdownUp = [&sm] {
-            return sm && sm->CountdownForRewardedInterAd && sm->CountdownForRewardedInterAd->activeSelf();
-        };
-        co_await WaitUntil([this, &sm, &countdownUp] {
-            return !sm || countdownUp() || (sm->completePanel && sm->completePanel->activeSelf()) ||
-                   !overBudget().empty();
-        });
-        if (std::string budget = overBudget(); !budget.empty()) {
-            if (finishLevel(false, budget + " waiting for the completion panel")) co_await nextBoard();
-            co_return;
-        }
-        if (countdownUp()) {
-            // The win's bonus countdown: declined, as most players do.
-            Ref<GameObject> no;
-            for (Button* b : sm->CountdownForRewardedInterAd->GetComponentsInChildren<Button>())
-                if (b->gameObject()->name == "NoThanksButton") no = b->gameObject();
-            if (watchDelay > 0) co_await WaitRealtime(1.0);
-            bool pressed = false;
-            co_await tapButton(no, &pressed);
-            if (!pressed && sm) sm->SkipDoubleReward();
-        }
-        co_await WaitUntil([this, &sm] {
-            return !sm || (sm->completePanel && sm->completePanel->activeSelf()) || !overBudget().empty();
-        });
-        if (std::string budget = overBudget(); !budget.empty()) {
-            if (finishLevel(false, budget + " waiting for the completion panel")) co_await nextBoard();
-            co_return;
-        }
-        co_await WaitRealtime(0.5 + watchDelay * 2);
-        co_await dismissAds();
+}
+
+// Settled: the swiped vehicle stopped or committed to its exit, and nothing else slides.
+Sequence Autoplayer::settle(BoardPlay& p, Ref<MovementScript> ref, bool* started) {
+    const double t0 = Time::time;
+    *started = false;
+    co_await WaitUntil([&] {
+        MovementScript* mv = ref.get();
+        // A crash ends the wait here: the crashed vehicle is thrown and may never settle.
+        if (!mv || mv->isWaiting || mv->boundaryFlag || !p.sm || p.sm->isRevive || p.sm->levelFailed) return true;
+        *started = *started || mv->startMoving;
+        return (*started && !mv->startMoving && !vehicleBusy(p.objs)) || (!*started && Time::time - t0 > 0.3) ||
+               !overBudget().empty();
+    });
+}
+
+// A vehicle left on the rails on purpose waits there for the train (one loop of it at most).
+Sequence Autoplayer::awaitTrain(BoardPlay& p, Ref<MovementScript> ref) {
+    float loop = 0.0f;
+    for (const auto& t : p.hazards.trains)
+        if (t) loop = std::max(loop, t->loopSeconds());
+    const double t0 = Time::time;
+    co_await WaitUntil([&] {
+        return !ref || !ref->CompareTag("Draggable") || !p.sm || p.sm->isRevive || p.ended() ||
+               Time::time - t0 > loop + 1.0 || !overBudget().empty();
+    });
+}
+
+// The crash on purpose of --revive: at a walker (waiting a little for one to come into an open
+// lane), else into the train. Nothing found leaves *found false.
+Sequence Autoplayer::findCrashMove(BoardPlay& p, pj::Board& now, pj::Move* out, bool* found) {
+    *found = false;
+    if (!p.hazards.walkers.empty()) {
+        // Long enough for a walker to cross most of a board, before each swipe until a minute
+        // of waiting is spent: a board whose walkers never come into an open lane still ends
+        // well inside its budget.
+        const double wait = std::min(10.0, walkerWaitLeft_);
+        const double since = Time::time;
+        while (!(*found = walkerAhead(now, p.objs, p.goal, p.hazards, false, out)) && Time::time - since < wait &&
+               !p.ended() && !vehicleBusy(p.objs))
+            co_await Wait(0.05);
+        walkerWaitLeft_ -= Time::time - since;
+        if (!*found && !p.ended()) *found = walkerAhead(now, p.objs, p.goal, p.hazards, true, out);
+        if (*found || p.ended()) co_return;
     }
-    if (finishLevel(!lost, reason)) co_await nextBoard();
+    if (p.hazards.trains.empty() || now.trackRow < 0) co_return;
+    // Left on the rails is the sure way; else driven across as the train comes, timed to meet
+    // its side, waited for over a loop and a half of the train before each swipe until three
+    // loops of waiting are spent.
+    if ((*found = trainAhead(now, p, false, out))) co_return;
+    float loop = 0.0f;
+    for (const auto& t : p.hazards.trains)
+        if (t) loop = std::max(loop, t->loopSeconds());
+    if (trainWaitLeft_ < 0.0) trainWaitLeft_ = loop * 3.0;
+    const double wait = std::min(loop * 1.5, trainWaitLeft_);
+    const double since = Time::time;
+    while (!(*found = trainAhead(now, p, true, out)) && Time::time - since < wait && !p.ended() &&
+           !vehicleBusy(p.objs))
+        co_await Wait(0.02);
+    trainWaitLeft_ -= Time::time - since;
+}
+
+bool Autoplayer::trainAhead(const pj::Board& now, const BoardPlay& p, bool crossing, pj::Move* out) const {
+    for (int v = 0; v < static_cast<int>(now.vehicles.size()); ++v) {
+        const pj::BoardVehicle& bv = now.vehicles[static_cast<size_t>(v)];
+        GameObject* go = p.objs[static_cast<size_t>(v)].get();
+        if (!bv.onBoard || !go || bv.horizontal()) continue;
+        for (bool fwd : {true, false}) {
+            const pj::SlideKind kind = pj::slideOutcome(now, {v, fwd}).kind;
+            if (!crossing) {
+                if (kind != pj::SlideKind::OnTrack) continue;
+                *out = {v, fwd};
+                return true;
+            }
+            // Across the rails on its way off the board.
+            const int dir = pj::forwardSign(bv.facing) * (fwd ? 1 : -1);
+            if (kind != pj::SlideKind::Leave || (dir > 0 ? now.trackRow < bv.row : now.trackRow > bv.row)) continue;
+            const glm::vec3 c = pj::vehicleCentre(now.cols, now.rows, bv.col, bv.row, bv.cells, bv.facing);
+            const float rowZ = pj::cellCentre(now.cols, now.rows, bv.col, now.trackRow).z;
+            const float front = c.z + static_cast<float>(dir) * (static_cast<float>(bv.cells) - 0.25f);
+            const float gap = std::max(0.0f, std::fabs(rowZ - front) - 0.8f);
+            // Three frames from the swipe to the first metre of driving.
+            const float reach = gap / drivingSpeed(go->GetComponent<MovementScript>()) + 0.05f;
+            for (const auto& ref : p.hazards.trains) {
+                const TrainHurdle* t = ref.get();
+                if (!t || !t->isPlaying()) continue;
+                const float nose = t->noseXIn(reach);
+                // The train's side is across the lane then: the vehicle drives into it.
+                if (nose - 1.0f >= c.x && nose - t->length + 1.0f <= c.x) {
+                    *out = {v, fwd};
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// The win: the panel appears 2 s after it, the progress is saved 2.4 s after it. *late names the
+// budget that ran out before the panel came.
+Sequence Autoplayer::collectWin(BoardPlay& p, std::string* late) {
+    Ref<SwipeManager>& sm = p.sm;
+    // By reference: a by-value capture in an awaited temporary is destroyed twice by g++ 12.
+    auto countdownUp = [&sm] {
+        return sm && sm->CountdownForRewardedInterAd && sm->CountdownForRewardedInterAd->activeSelf();
+    };
+    auto panelUp = [&sm] { return sm && sm->completePanel && sm->completePanel->activeSelf(); };
+    co_await WaitUntil([this, &sm, &countdownUp, &panelUp] {
+        return !sm || countdownUp() || panelUp() || !overBudget().empty();
+    });
+    if (std::string budget = overBudget(); !budget.empty()) {
+        *late = budget + " waiting for the completion panel";
+        co_return;
+    }
+    if (countdownUp()) {
+        // The win's bonus countdown: declined, as most players do.
+        Ref<GameObject> no;
+        for (Button* b : sm->CountdownForRewardedInterAd->GetComponentsInChildren<Button>())
+            if (b->gameObject()->name == "NoThanksButton") no = b->gameObject();
+        if (watchDelay > 0) co_await WaitRealtime(1.0);
+        bool pressed = false;
+        co_await tapButton(no, &pressed);
+        if (!pressed && sm) sm->SkipDoubleReward();
+    }
+    co_await WaitUntil([this, &sm, &panelUp] { return !sm || panelUp() || !overBudget().empty(); });
+    if (std::string budget = overBudget(); !budget.empty()) {
+        *late = budget + " waiting for the completion panel";
+        co_return;
+    }
+    co_await WaitRealtime(0.5 + watchDelay * 2);
+    co_await dismissAds();
 }
 
 bool Autoplayer::walkerAhead(const pj::Board& now, const std::vector<Ref<GameObject>>& objs, pj::Goal goal,

@@ -10,6 +10,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/Object.h"
+#include "engine/Ref.h"
 
 namespace cs {
 
@@ -99,7 +100,27 @@ class Autoplayer : public Component {
     void Update() override;
 
   private:
+    struct BoardPlay;
+    // One board, step by step: wait for the build, close the opening popups, maybe skip, use the
+    // power-ups, swipe to the end, collect the win.
     Sequence play();
+    Sequence waitForBoard(BoardPlay& p, bool* ready);
+    Sequence closeOpeningPopups(BoardPlay& p);
+    Sequence skipWhenDue(bool* skipped);
+    bool readBoard(BoardPlay& p);
+    Sequence usePowerUpsOnce(BoardPlay& p);
+    Sequence hammerPlannedVehicle(BoardPlay& p);
+    Sequence crushMiddleBlock(BoardPlay& p);
+    Sequence driveOffWithoutBarriers(BoardPlay& p);
+    Sequence swipeUntilEnd(BoardPlay& p);
+    Sequence settle(BoardPlay& p, Ref<MovementScript> ref, bool* started);
+    Sequence awaitTrain(BoardPlay& p, Ref<MovementScript> ref);
+    Sequence collectWin(BoardPlay& p, std::string* late);
+    // With --revive: a swipe that crashes on purpose, into a walker or the train.
+    Sequence findCrashMove(BoardPlay& p, pj::Board& now, pj::Move* out, bool* found);
+    // A swipe that stops a vehicle on the rails, or (`crossing`) one that leaves across them just
+    // as the train's side passes its lane.
+    bool trainAhead(const pj::Board& now, const BoardPlay& p, bool crossing, pj::Move* out) const;
     Sequence swipe(MovementScript* v, bool forward);
     Sequence tap(glm::vec2 at);
     Sequence tapWorld(GameObject* target);
@@ -130,6 +151,8 @@ class Autoplayer : public Component {
     bool walkerAhead(const pj::Board& now, const std::vector<Ref<GameObject>>& objs, pj::Goal goal,
                      const BoardHazards& hazards, bool guess, pj::Move* out) const;
     int revived_ = 0;
+    double trainWaitLeft_ = -1.0;  // game seconds left to wait for the train; -1: not yet known
+    double walkerWaitLeft_ = 60.0;  // game seconds left to wait for a walker in an open lane
     bool skipped_ = false;
     double startSim_ = 0.0;
     double startWallMs_ = 0.0;

@@ -316,7 +316,14 @@ void GenerateLevel::startPlay(SwipeManager& sm, ParkingJamLevel& level, const Le
                 if (m->pointsObj) m->pointsObj->SetActive(false);
             }
     }
-    if (rec.isWaterLevel) level.isWaterLevel = true;
+    if (rec.isWaterLevel) {
+        level.isWaterLevel = true;
+        // Water is introduced as the walkers are, on the first regular board that has it.
+        bool earlier = false;
+        for (int k = 0; k < levelNum && k < static_cast<int>(scrLevelsArr.size()); ++k)
+            earlier = earlier || scrLevelsArr[static_cast<size_t>(k)].isWaterLevel;
+        sm.waterIntroduction = !gm.isChallangeLevel && !gm.handedBoard && !earlier;
+    }
     if (save.ParkingLevel % 11 != 0 || gm.isChallangeLevel || gm.handedBoard) sm.swipingEnabled = true;
     sm.popupCheckerAfterLevelGenerated();
     level.PowerUpBtnsActivation();
@@ -324,7 +331,8 @@ void GenerateLevel::startPlay(SwipeManager& sm, ParkingJamLevel& level, const Le
         try {
             hint->Prepare(pj::boardFromLevel(rec, *boardTemplates),
                           rec.isCarOutLevel ? pj::Goal::CarOut : pj::Goal::AllOut, vehiclesContainerGO.get(),
-                          !gm.isChallangeLevel);
+                          // The tutorial board shows its own hand; a paid hint there would only cost.
+                          !gm.isChallangeLevel && levelNum != 0);
         } catch (const std::exception& e) {
             // A record off the grid plays on; it only gets no hint.
             Debug::LogWarning(std::string("No hint on this board: ") + e.what());

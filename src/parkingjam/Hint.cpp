@@ -8,6 +8,7 @@
 #include "core/Settings.h"
 #include "engine/Physics.h"
 #include "engine/Render.h"
+#include "frontend/Payouts.h"
 #include "parkingjam/MovementScript.h"
 #include "parkingjam/SwipeManager.h"
 #include "parkingjam/Tutorial.h"
@@ -66,6 +67,7 @@ void HintController::Prepare(const pj::Board& board, pj::Goal goal, GameObject* 
         for (Transform* ch : vehiclesContainer->transform()->children())
             vehicles_.emplace_back(ch->gameObject());
     ready_ = offered && vehicles_.size() == board.vehicles.size();
+    if (priceLabel) priceLabel->text = std::to_string(price);
     if (hintButton) hintButton->SetActive(ready_);
 }
 
@@ -84,6 +86,7 @@ void HintController::ShowHint() {
         return;
     }
     save->Coins -= price;
+    Payouts::announce(Currency::Coins);
     GSF_SaveLoad::SaveProgress();
     clearPointer();
     GameObject* v = vehicles_[static_cast<std::size_t>(a.move.vehicle)].get();

@@ -29,6 +29,7 @@ class HintController : public Component {
   public:
     int price = 100;  // coins; the setting "hintPrice"
     Ref<GameObject> hintButton;
+    Ref<Text> priceLabel;  // on the button: what a hint costs
     Ref<Text> toast;
     Ref<GameObject> pointer;  // the hand and arrow on the hinted vehicle
     Ref<GameObject> hintedVehicle;

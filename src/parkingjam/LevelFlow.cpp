@@ -10,8 +10,10 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
+#include "engine/UI.h"
 #include "frontend/DelayedCounter.h"
 #include "frontend/Payouts.h"
+#include "frontend/SnapshotCamera.h"
 #include "parkingjam/MovingObstacles.h"
 #include "parkingjam/ParkingJamLevel.h"
 #include "parkingjam/SwipeManager.h"
@@ -67,7 +69,14 @@ void SwipeManager::LevelFail(bool isFail) {
         show(barrierTutorialPanel, false);
         show(hammerTutorialPanel, false);
         show(characterTutorialPanel, false);
-        if (snapshotOnHit && !snapshotOnHit->activeSelf()) snapshotOnHit->SetActive(true);
+        if (snapshotOnHit) {
+            snapshotOnHit->SetActive(true);
+            // The crash picture the snapshot camera has just rendered.
+            if (auto* img = snapshotOnHit->GetComponent<Image>(); img && SnapshotCamera::active) {
+                img->texture = SnapshotCamera::active;
+                img->color = Color::white();
+            }
+        }
         show(reviveToResetBtn, true);
         show(reviveForMovesBtn, false);
         isRevive = true;

@@ -7,6 +7,7 @@
 #include "engine/Animator.h"
 #include "engine/Audio.h"
 #include "engine/Physics.h"
+#include "engine/Render.h"
 #include "engine/Tween.h"
 #include "frontend/SnapshotCamera.h"
 #include "parkingjam/MovementScript.h"
@@ -257,7 +258,26 @@ void MovementScript::roadStep(const std::vector<float>& T, bool forward) {
 }
 
 void MovementScript::takeCrashSnapshot(GameObject* other) {
-    if (auto* cam = other->GetComponentInChildren<SnapshotCamera>(true)) cam->TakeSnapshot();
+    // What was hit brings its own snapshot camera (walkers, the train); water does not, and a
+    // camera of the scene's own stands in.
+    SnapshotCamera* cam = other ? other->GetComponentInChildren<SnapshotCamera>(true) : nullptr;
+    if (!cam) {
+        GameObject* spare = GameObject::Find("CrashSnapCam");
+        if (!spare) {
+            spare = GameObject::Create("CrashSnapCam");
+            spare->AddComponent<Camera>()->fieldOfView = 45.0f;
+        }
+        cam = spare->GetComponent<SnapshotCamera>();
+        if (!cam) cam = spare->AddComponent<SnapshotCamera>();
+    }
+    // Aimed at the wreck: the train is long and its camera rides at the nose, and a walker may
+    // be hit from any side. A walker stands next to the vehicle, so the picture holds both.
+    glm::vec3 target = transform()->position();
+    if (other && other->CompareTag("granny")) target = (target + other->transform()->position()) * 0.5f;
+    Transform* ct = cam->transform();
+    ct->setPosition(target + glm::vec3(0.0f, 6.5f, -5.5f));
+    ct->LookAt(target);
+    cam->TakeSnapshot();
 }
 
 }  // namespace cs

@@ -255,11 +255,20 @@ void MovementScript::OnCollisionEnter(Collider* otherCollider) {
             startMoving = false;
             if (rb) rb->setKinematic(true);
         }
-    } else if ((other->CompareTag("granny") || other->CompareTag("train")) && CompareTag("Draggable") &&
-               (gameObject()->layer == LayerMask::Vehicles ||
-                gameObject()->layer == LayerMask::MovingVehicle)) {
-        crash(other);
+    } else if (other->CompareTag("granny") || other->CompareTag("train")) {
+        crashIfOnBoard(other);
     }
+}
+
+void MovementScript::HitByTrain(GameObject* train) {
+    if (isVehicleReady && train) crashIfOnBoard(train);
+}
+
+void MovementScript::crashIfOnBoard(GameObject* other) {
+    // A vehicle committed to its exit (layer "ignoreVehicle") or already crashed passes by.
+    if (CompareTag("Draggable") &&
+        (gameObject()->layer == LayerMask::Vehicles || gameObject()->layer == LayerMask::MovingVehicle))
+        crash(other);
 }
 
 void MovementScript::OnCollisionStay(Collider* otherCollider) {

@@ -82,6 +82,9 @@ class MovementScript : public Component {
     static inline int crashCount = 0;
 
     void EnableFunction();
+    // The train's box touches this vehicle: a swipeable vehicle on the board crashes, whether it
+    // drove into the train or stood on the rails when it came.
+    void HitByTrain(GameObject* train);
     void ResetPos();
     // Stops a crashed-into pedestrian until the crash is undone (hold false lets it walk on).
     static void holdWalker(GameObject* other, bool hold);
@@ -111,10 +114,11 @@ class MovementScript : public Component {
     void hitHurdle(GameObject* other);
     void bumpVehicle(GameObject* other);
     void crash(GameObject* other);
+    void crashIfOnBoard(GameObject* other);
     void playImpactEffect();
     void playClip(const std::shared_ptr<const AudioClip>& clip);
     static void playRandomEmoji(const std::vector<Ref<GameObject>>& emojis);
-    static void takeCrashSnapshot(GameObject* other);
+    void takeCrashSnapshot(GameObject* other);
     void writeCounterLabel();
     void beginExit();
     void roadStep(const std::vector<float>& T, bool forward);

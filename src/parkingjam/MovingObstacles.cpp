@@ -49,6 +49,19 @@ void TrainHurdle::Update() {
         }
 }
 
+void TrainHurdle::FixedUpdate() {
+    // The train and a parked vehicle are both kinematic, and the step never pairs two kinematic
+    // bodies: the train asks the physics for what its own box touches instead.
+    auto* box = GetComponent<BoxCollider>();
+    if (!box || !box->isActiveAndEnabled()) return;
+    constexpr int kVehicleLayers = LayerMask::bit(LayerMask::Vehicles) | LayerMask::bit(LayerMask::MovingVehicle);
+    for (Collider* c : Physics::ContactTest(box, kVehicleLayers, QueryTriggerInteraction::Ignore)) {
+        MovementScript* m = c->GetComponent<MovementScript>();
+        if (!m) m = c->gameObject()->GetComponentInParent<MovementScript>();
+        if (m) m->HitByTrain(gameObject());
+    }
+}
+
 void TrainHurdle::OnDestroy() {
     if (path) path->Kill();
 }

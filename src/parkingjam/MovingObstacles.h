@@ -39,6 +39,8 @@ class TrainHurdle : public Component {
 
     void Start() override;
     void Update() override;
+    // Crashes every swipeable vehicle the train touches, parked ones included.
+    void FixedUpdate() override;
     void OnDestroy() override;
 
     // "transparent" or "opaque"; any other text changes nothing.

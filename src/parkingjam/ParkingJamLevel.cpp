@@ -65,7 +65,11 @@ void ParkingJamLevel::PowerUpBtnsActivation() {
     bool hurdles = false;
     if (hurldesParentObj)
         for (Transform* h : hurldesParentObj->transform()->children()) hurdles = hurdles || h->gameObject()->CompareTag("Hurdle");
-    const bool peds = static_cast<bool>(characters);
+    // FREEZE holds the train as it holds people.
+    bool train = false;
+    if (hurldesParentObj)
+        for (Transform* h : hurldesParentObj->transform()->children()) train = train || h->gameObject()->CompareTag("train");
+    const bool peds = static_cast<bool>(characters) || train;
     const bool vehicles = static_cast<bool>(vehiclesContainer);
     const bool cubes = static_cast<bool>(crusherCubesContainer);
     const bool tb = save->BarrierPowerUpTutorial, tc = save->CharacterPowerUpTutorial;
@@ -74,6 +78,15 @@ void ParkingJamLevel::PowerUpBtnsActivation() {
     set(sm->disableGranniesPowerUpBtn, L < 16 ? (tc && peds) : (peds && tb));
     set(sm->hammerPowerUpBtn, L < 22 ? (th && vehicles) : (vehicles && tb && tc));
     set(sm->crusherPowerUpBtn, L <= 50 ? (tk && cubes) : (cubes && tb && tc && th));
+    // The row closes up around the buttons the board does not use.
+    int shown = 0;
+    for (const Ref<Button>* b :
+         {&sm->disableBarriersPowerUpBtn, &sm->disableGranniesPowerUpBtn, &sm->hammerPowerUpBtn, &sm->crusherPowerUpBtn}) {
+        RectTransform* rt = *b ? (*b)->gameObject()->GetComponent<RectTransform>() : nullptr;
+        if (!rt || !(*b)->gameObject()->activeSelf()) continue;
+        const float x = 0.14f + 0.24f * static_cast<float>(shown++);
+        rt->anchorMin.x = rt->anchorMax.x = x;
+    }
 }
 
 }  // namespace cs

@@ -10,6 +10,7 @@
 #include "engine/Physics.h"
 #include "engine/Render.h"
 #include "engine/Time.h"
+#include "frontend/Payouts.h"
 #include "parkingjam/EnvironmentPatch.h"
 #include "parkingjam/MovementScript.h"
 #include "parkingjam/MovingObstacles.h"
@@ -302,6 +303,7 @@ void SwipeManager::PurchasePowerUpWithCoins() {
     if (_saveData && _saveData->Coins >= price) {
         PowerUpsAddition();
         _saveData->Coins -= price;
+        Payouts::announce(Currency::Coins);
         GSF_SaveLoad::SaveProgress();
         show(rewardedPanelForPowerUps, false);
     } else if (powerupToast) {

@@ -119,10 +119,20 @@ void SwipeManager::RewardMethodForSkipLevel() {
 
 void SwipeManager::RewardMethodForDoubleCoins() {
     if (!_saveData) return;
-    Payouts::pay({Currency::Coins, 50 * completedVehicles, "pj_double", totalCoins.get()});
-    // Once per win: a second video would pay the board a third time.
+    const int bonus = 50 * completedVehicles;
+    Payouts::pay({Currency::Coins, bonus, "pj_double", totalCoins.get()});
+    // The card shows what the win paid in all, doubled.
+    if (scoreText) {
+        scoreText->text = std::to_string(2 * bonus);
+        if (auto* c = scoreText->GetComponent<DelayedCounter>()) c->StartCounting(bonus, 2 * bonus);
+    }
+    // Once per win: a second video would pay the board a third time. Gone, not greyed, so it
+    // never looks like it could be pressed again.
     for (const Ref<Button>* c : {&complete2xBtn1, &complete2xBtn2})
-        if (*c) (*c)->interactable = false;
+        if (*c) {
+            (*c)->interactable = false;
+            (*c)->gameObject()->SetActive(false);
+        }
 }
 
 void SwipeManager::RewardMethodForExtraMoves() {

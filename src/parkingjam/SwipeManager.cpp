@@ -14,6 +14,7 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/Widgets.h"
+#include "frontend/Payouts.h"
 #include "frontend/ScreenFader.h"
 #include "parkingjam/ParkingJamLevel.h"
 #include "services/GSF_AdsManager.h"
@@ -178,6 +179,7 @@ void SwipeManager::PlayChallangeLevel(int num) {
     const int cost = 200 * num + 200;
     if (_saveData->Coins >= cost) {
         _saveData->Coins -= cost;
+        Payouts::announce(Currency::Coins);
         GSF_SaveLoad::SaveProgress();
         UpdateCoins();
         GameManager::Instance().CurrentChallangeLevel = num;
@@ -193,9 +195,10 @@ void SwipeManager::PlayChallangeLevel(int num) {
 void SwipeManager::popupCheckerAfterLevelGenerated() {
     // The boss popup is already showing from the start-up and holds swipes until it is closed.
     if (!regularLevel()) return;
-    // A pedestrian introduction comes first; the power-up tutorial follows when it is closed.
-    if (grannyPanel && (levelNum == 16 || levelNum == 26 || levelNum == 32)) {
-        const size_t i = levelNum == 16 ? 0 : levelNum == 26 ? 1 : 2;
+    // A pedestrian (or, on the first water board, the water's) introduction comes first; the
+    // power-up tutorial follows when it is closed.
+    if (grannyPanel && (levelNum == 16 || levelNum == 26 || levelNum == 32 || waterIntroduction)) {
+        const size_t i = levelNum == 16 ? 0 : levelNum == 26 ? 1 : levelNum == 32 ? 2 : 3;
         if (grannyText && i < grannyTextArr.size()) grannyText->text = grannyTextArr[i];
         for (size_t k = 0; k < grannySpritesArr.size(); ++k)
             if (grannySpritesArr[k]) grannySpritesArr[k]->SetActive(k == i);

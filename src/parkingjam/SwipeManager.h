@@ -32,6 +32,7 @@ public:
     // ---- start-up and level state ----
     std::int32_t levelNum = 1;      // 1-based regular level number
     std::int32_t totalLevels = 300;
+    bool waterIntroduction = false;  // the first water board of the pack: its introduction shows
     Ref<GameObject> levelCam;       // the level camera's object
     Ref<GameObject> gameplayScene;  // the level object (builder + level state), inactive at start
     Ref<GameObject> LoadingScreen;

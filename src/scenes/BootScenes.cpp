@@ -17,6 +17,7 @@ const Color kSky = Color::rgb255(0x8E, 0xD1, 0xF5);
 const Color kAsphalt = Color::rgb255(0x3A, 0x41, 0x4B);
 const Color kInk = Color::rgb255(0x23, 0x2B, 0x36);
 const Color kAccent = Color::rgb255(0xFF, 0xC1, 0x2E);
+const Color kGo = Color::rgb255(0x3C, 0xC8, 0x64);
 
 GameObject* canvasRoot(const char* name) {
     GameObject* root = GameObject::Create(name);
@@ -55,10 +56,10 @@ Text* label(Transform* parent, const char* name, const std::string& s, glm::vec2
 void buildConsentScene(Scene&) {
     GameObject* root = canvasRoot("ConsentCanvas");
     panel(root->transform(), "Background", {0, 0}, {1, 1}, kSky);
-    Image* dialog = panel(root->transform(), "Dialog", {0.08f, 0.32f}, {0.92f, 0.68f}, Color::white(), 48);
+    Image* dialog = panel(root->transform(), "Dialog", {0.08f, 0.27f}, {0.92f, 0.73f}, Color::white(), 48);
     Transform* d = dialog->transform();
-    label(d, "Title", "Welcome to Curbside", {0.5f, 0.82f}, {860, 110}, 64, kInk);
-    label(d, "Body", "By playing you agree to our Terms and Privacy Policy.", {0.5f, 0.58f}, {860, 160}, 38, kInk);
+    label(d, "Title", "Welcome to Curbside", {0.5f, 0.86f}, {860, 110}, 64, kInk);
+    label(d, "Body", "By playing you agree to our\nTerms and Privacy Policy.", {0.5f, 0.67f}, {860, 160}, 40, kInk);
 
     GameObject* holder = GameObject::Create("Consent", root->transform());
     auto* consent = holder->AddComponent<ConsentScript>();
@@ -66,11 +67,12 @@ void buildConsentScene(Scene&) {
     consent->TermConditionsLink = Settings::link("termsUrl", "termsLink", "TERMS.md");
     consent->dialog = dialog->gameObject();
 
-    auto linkButton = [&](const char* name, const char* text, float x, void (ConsentScript::*action)()) {
+    auto consentButton = [&](const char* name, const char* text, glm::vec2 at, glm::vec2 size, Color face,
+                             Color ink, void (ConsentScript::*action)()) {
         GameObject* b = GameObject::Create(name, d);
-        b->AddComponent<RectTransform>()->place({x, 0.24f}, {380, 120});
+        b->AddComponent<RectTransform>()->place(at, size);
         auto* img = b->AddComponent<Image>();
-        img->color = kAccent;
+        img->color = face;
         img->cornerRadius = 36;
         auto* btn = b->AddComponent<Button>();
         btn->targetGraphic = img;
@@ -78,10 +80,15 @@ void buildConsentScene(Scene&) {
         btn->AddListener([ref, action] {
             if (ref) (ref.get()->*action)();
         });
-        label(b->transform(), "Label", text, {0.5f, 0.5f}, {360, 100}, 40, kInk);
+        label(b->transform(), "Label", text, {0.5f, 0.5f}, {size.x - 20, size.y - 20}, size.y * 0.36f, ink);
+        return b;
     };
-    linkButton("PrivacyButton", "Privacy", 0.27f, &ConsentScript::openPrivacyPolicy);
-    linkButton("TermsButton", "Terms", 0.73f, &ConsentScript::openTermPolicy);
+    consentButton("PrivacyButton", "Privacy", {0.27f, 0.45f}, {380, 120}, kAccent, kInk,
+                  &ConsentScript::openPrivacyPolicy);
+    consentButton("TermsButton", "Terms", {0.73f, 0.45f}, {380, 120}, kAccent, kInk, &ConsentScript::openTermPolicy);
+    consent->playButton = consentButton("PlayButton", "PLAY", {0.5f, 0.17f}, {600, 160}, kGo, Color::white(),
+                                        &ConsentScript::Yes);
+    consent->playButton->SetActive(false);  // first starts only, 0.5 s in
 }
 
 namespace {

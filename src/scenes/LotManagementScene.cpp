@@ -12,11 +12,13 @@
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
+#include "engine/Platform.h"
 #include "engine/Render.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
+#include "engine/UiAutomation.h"
 #include "engine/Widgets.h"
 #include "frontend/ScreenFader.h"
 #include "frontend/ScreenKit.h"
@@ -65,17 +67,18 @@ GameObject* flashPlate(Transform* parent, glm::vec3 localPos, glm::vec2 size) {
     return g;
 }
 
-// A price chip over a world anchor: dark plate, cash icon, the price in white or red.
+// A price chip over a world anchor: dark plate, cash icon, the price in white or red. Narrow and
+// low on the ground, under the bars of the cars beside it.
 Text* priceChip(WorldLabels& labels, GameObject* anchor, glm::vec3 offset, const std::string& name,
-                float width = 250) {
-    GameObject* holder = labels.add(anchor, offset, {width, 96}, name);
+                float width = 176) {
+    GameObject* holder = labels.add(anchor, offset, {width, 74}, name);
     Image* plate =
-        ui::fill(holder->transform(), "Plate", {0, 0}, {1, 1}, Color(0.11f, 0.14f, 0.2f, 0.92f), 40);
+        ui::fill(holder->transform(), "Plate", {0, 0}, {1, 1}, Color(0.11f, 0.14f, 0.2f, 0.92f), 32);
     plate->outline = Color(1, 1, 1, 0.9f);
     plate->outlineWidth = 4;
-    ui::icon(plate->transform(), "Cash", "cash", {0.2f, 0.5f}, {70, 70}, Color::white());
+    ui::icon(plate->transform(), "Cash", "cash", {0.2f, 0.5f}, {52, 52}, Color::white());
     Text* t =
-        ui::label(plate->transform(), "Price", "0", {0.6f, 0.5f}, {width * 0.62f, 80}, 50, Color::white());
+        ui::label(plate->transform(), "Price", "0", {0.62f, 0.5f}, {width * 0.62f, 60}, 42, Color::white());
     t->outlineColor = Color(0, 0, 0, 0.6f);
     t->outlineWidth = 2;
     return t;
@@ -108,9 +111,11 @@ Ref<CarHandler> makeCar(Transform* carsRoot, WorldLabels& labels, GameController
                         InputTouchManager* input, Cartype type, int variant, glm::vec3 outOfPlay) {
     GameObject* go = GameObject::Create(
         "Car " + std::to_string(static_cast<int>(type)) + "-" + std::to_string(variant), carsRoot);
+    go->tag = "LotCar";
     go->transform()->setPosition(outOfPlay);
     lotviz::buildCarBody(go->transform(), type, variant);
     auto* car = go->AddComponent<CarHandler>();
+    car->outOfPlayPos = outOfPlay;
     car->CarType = type;
     car->GCRef = gc;
     car->InputRef = input;
@@ -118,21 +123,25 @@ Ref<CarHandler> makeCar(Transform* carsRoot, WorldLabels& labels, GameController
     agent->setEnabled(false);
     go->AddComponent<CarPathWatcher>();
 
-    // Patience / parking bar: a dark track whose first child is the fill.
-    GameObject* barHolder = labels.add(go, {0, 2.3f, 0}, {100, 26}, "Bar " + go->name);
+    // Above the car, from the top: the reward chip, the patience / parking bar, and the car's
+    // number on its roof, each clear of the others; bars and numbers draw over every price chip.
+    // The bar: a dark track whose first child is the fill.
+    GameObject* barHolder = labels.add(go, {0, 3.6f, 0}, {104, 28}, "Bar " + go->name, WorldLabels::Bars);
     Image* track =
-        ui::fill(barHolder->transform(), "Fillertimer", {0, 0}, {1, 1}, Color(0.1f, 0.1f, 0.12f, 0.85f), 14);
+        ui::fill(barHolder->transform(), "Fillertimer", {0, 0}, {1, 1}, Color(0.1f, 0.1f, 0.12f, 0.9f), 14);
+    track->outline = Color(1, 1, 1, 0.85f);
+    track->outlineWidth = 3;
     Image* fillImg = ui::fill(track->transform(), "Fill", {0, 0}, {1, 1}, Color::green(), 14);
     fillImg->fillMethod = FillMethod::Horizontal;
     car->Fillertimer = track->gameObject();
-    // Reward tag: first child is the text.
-    GameObject* tagHolder = labels.add(go, {0, 2.3f, 0}, {170, 70}, "Reward " + go->name);
-    Image* chip = ui::fill(tagHolder->transform(), "priceObj", {0, 0.55f}, {1, 1.55f},
-                           Color(0.16f, 0.55f, 0.28f, 0.95f), 30);
-    ui::label(chip->transform(), "Reward", "0", {0.64f, 0.5f}, {62, 44}, 32, Color::white());
-    ui::icon(chip->transform(), "Cash", "cash", {0.2f, 0.5f}, {32, 32}, Color::white());
+    // Reward tag, standing on top of the bar: its first child is the text.
+    GameObject* tagHolder = labels.add(go, {0, 3.6f, 0}, {132, 54}, "Reward " + go->name, WorldLabels::Bars);
+    Image* chip = ui::fill(tagHolder->transform(), "priceObj", {0, 0.85f}, {1, 1.85f},
+                           Color(0.16f, 0.55f, 0.28f, 0.95f), 26);
+    ui::label(chip->transform(), "Reward", "0", {0.64f, 0.5f}, {70, 42}, 32, Color::white());
+    ui::icon(chip->transform(), "Cash", "cash", {0.22f, 0.5f}, {30, 30}, Color::white());
     car->priceObj = chip->gameObject();
-    GameObject* payHolder = labels.add(go, {0, 2.6f, 0}, {200, 70}, "Payout " + go->name);
+    GameObject* payHolder = labels.add(go, {0, 4.0f, 0}, {200, 70}, "Payout " + go->name, WorldLabels::Numbers);
     Text* pay = ui::label(payHolder->transform(), "Payout", "+0", {0.5f, 0.5f}, {200, 70}, 52,
                           Color::rgb255(0xFF, 0xE0, 0x4A));
     pay->outlineColor = Color(0.1f, 0.25f, 0.1f, 0.9f);
@@ -141,7 +150,8 @@ Ref<CarHandler> makeCar(Transform* carsRoot, WorldLabels& labels, GameController
     car->payoutText = pay;
     const int t = static_cast<int>(type);
     if (t >= 1 && t <= kLastNumberedCar) {
-        GameObject* numHolder = labels.add(go, {0, 1.55f, -0.15f}, {70, 60}, "Number " + go->name);
+        GameObject* numHolder =
+            labels.add(go, {0, 1.55f, -0.15f}, {70, 60}, "Number " + go->name, WorldLabels::Numbers);
         Text* num = ui::label(numHolder->transform(), "Number", std::to_string(t), {0.5f, 0.5f}, {70, 60}, 48,
                               Color::rgb255(255, 235, 120));
         num->outlineColor = Color(0, 0, 0, 0.8f);
@@ -229,7 +239,7 @@ LevelBuild buildLevel(const LotLevelRecord& rec, int index, WorldLabels& labels,
         sp->EndCarStandPos = marker(go->transform(), "EndCarStandPos", s.stand.position, s.stand.yaw);
         GameObject* tag = priceTagObject(go->transform(), {0, 0, 0}, "PriceTag");
         sp->priceObj = tag;
-        sp->PriceText = priceChip(labels, tag, {0, 1.6f, 0}, "StandPrice " + std::to_string(i + 1));
+        sp->PriceText = priceChip(labels, tag, {0, 0.3f, 0}, "StandPrice " + std::to_string(i + 1));
         L.standObjs.emplace_back(sp);
     }
 
@@ -253,10 +263,15 @@ LevelBuild buildLevel(const LotLevelRecord& rec, int index, WorldLabels& labels,
         col->setCenter({0, 0.8f, 0});
         col->setEnabled(false);
         d->tapTarget = col;
-        // Faint lines on every bay so the lot reads before it is bought; white ones once it is.
+        // A bay not bought yet is faded ground with faint lines; a bought one is fresh dark asphalt
+        // with bright white lines, so the two never read alike.
+        block(go->transform(), "Faded", {0, 0.032f, 0}, {2.8f, 0.02f, 5.5f}, Color(0.9f, 0.92f, 0.95f, 0.28f),
+              true)->GetComponent<MeshRenderer>()->material.transparent = true;
         bayLines(go->transform(), 2.9f, 5.6f, opensDown, Color(1, 1, 1, 0.22f), 0.04f);
         GameObject* lines = GameObject::Create("Lines", go->transform());
-        bayLines(lines->transform(), 2.9f, 5.6f, opensDown, Color::rgb255(0xF4, 0xF6, 0xF8), 0.05f);
+        block(lines->transform(), "Paved", {0, 0.038f, 0}, {2.8f, 0.02f, 5.5f}, Color(0.13f, 0.15f, 0.19f, 1.0f),
+              true);
+        bayLines(lines->transform(), 2.9f, 5.6f, opensDown, Color::rgb255(0xFF, 0xFF, 0xFF), 0.05f);
         lines->SetActive(false);
         d->LineObjsToEnable = lines;
         GameObject* num = GameObject::Create("Marking", go->transform());
@@ -281,7 +296,7 @@ LevelBuild buildLevel(const LotLevelRecord& rec, int index, WorldLabels& labels,
         d->initialStartingPos = marker(go->transform(), "initialStartingPos", rec.outOfPlay, 0);
         GameObject* tag = priceTagObject(go->transform(), {0, 0, 0}, "PriceTag");
         d->priceObj = tag;
-        d->priceText = priceChip(labels, tag, {0, 1.6f, 0}, "SlotPrice " + std::to_string(i + 1));
+        d->priceText = priceChip(labels, tag, {0, 0.3f, 0}, "SlotPrice " + std::to_string(i + 1));
         L.parkObjs.emplace_back(d);
     }
 
@@ -356,8 +371,30 @@ const std::vector<LotLevelRecord>& lotContent() {
     return s.levels;
 }
 
+const char* carStateName(CarSituationStates s) {
+    switch (s) {
+        case CarSituationStates::CanMove:
+            return "CanMove";
+        case CarSituationStates::Movning:
+            return "Movning";
+        case CarSituationStates::IsParked:
+            return "IsParked";
+        case CarSituationStates::IsFreenNow:
+            return "IsFreenNow";
+    }
+    return "?";
+}
+
 void registerLotManagementScene() {
     SceneManager::Register("LotManagementAStar", buildLotManagementScene);
+    // Scripts check where the cars are: each car's body and state next to its pose.
+    automation::addWorldTag("LotCar", [](const GameObject* go) {
+        const CarHandler* car = go->GetComponent<CarHandler>();
+        if (!car) return std::string("{}");
+        return "{\"length\": " + std::to_string(kCarLength) + ", \"width\": " + std::to_string(kCarWidth) +
+               ", \"state\": \"" + carStateName(car->CarSituationState) +
+               "\", \"type\": " + std::to_string(static_cast<int>(car->CarType)) + "}";
+    });
 }
 
 void buildLotManagementScene(Scene&) {
@@ -487,8 +524,16 @@ void buildLotManagementScene(Scene&) {
 
     buildLotManagementUI(*gc, *labels, c, rec, hints);
 
-    if (AppOptions::get().autoplay && AppOptions::get().mode == "lot")
-        GameObject::Create("LotAutoplayer")->AddComponent<LotAutoplayer>();
+    if (AppOptions::get().autoplay && AppOptions::get().mode == "lot") {
+        if (n == 0) {
+            // Nothing to play is a failed run, not an empty report.
+            Debug::LogError("Lot autoplay: no lot could be loaded, nothing was played");
+            AppOptions::get().exitCode = 1;
+            Platform::quit();
+        } else {
+            GameObject::Create("LotAutoplayer")->AddComponent<LotAutoplayer>();
+        }
+    }
 }
 
 }  // namespace cs

@@ -59,10 +59,11 @@ void buildLotManagementUI(GameController& controller, WorldLabels& labelsRef, Tr
                           const LotLevelRecord* rec, const std::vector<glm::vec3>& hints) {
     GameController* gc = &controller;
     WorldLabels* labels = &labelsRef;
+    LotScreenRefs refs;
     // Tutorial: a world-space hand over five hint points.
     GameObject* tutorial = GameObject::Create("TutorialPanel");
     for (size_t i = 0; i < 5; ++i)
-        gc->moveHandPos.emplace_back(marker(tutorial->transform(), "HandPos " + std::to_string(i),
+        refs.moveHandPos.emplace_back(marker(tutorial->transform(), "HandPos " + std::to_string(i),
                                             i < hints.size() ? hints[i] : glm::vec3(0.0f)));
     GameObject* hand = GameObject::Create("handObj", tutorial->transform());
     GameObject* handHolder = labels->add(hand, {0, 0, 0}, {150, 150}, "Hand");
@@ -73,8 +74,8 @@ void buildLotManagementUI(GameController& controller, WorldLabels& labelsRef, Tr
     bob->rect = handImg->gameObject()->GetComponent<RectTransform>();
     hand->SetActive(false);
     tutorial->SetActive(false);
-    gc->TutorialPanel = tutorial;
-    gc->handObj = hand;
+    refs.TutorialPanel = tutorial;
+    refs.handObj = hand;
 
     // HUD.
     Image* topBar = ui::fill(c, "TopBar", {0, 0.915f}, {1, 1}, Color(0.09f, 0.12f, 0.18f, 0.55f));
@@ -93,11 +94,11 @@ void buildLotManagementUI(GameController& controller, WorldLabels& labelsRef, Tr
     cashAnim->onPlay = [chipT](const std::string& s) {
         if (s == "CashTextAni") Tweens::ShakeScale(chipT, 0.3f, 0.12f, 6)->SetUpdate(true);
     };
-    gc->CashText = cashText;
+    refs.CashText = cashText;
     Text* lvl = ui::label(top, "LevelLabel", "LOT 1", {0.85f, 0.62f}, {280, 64}, 46, Color::white());
     lvl->outlineColor = Color(0, 0, 0, 0.5f);
     lvl->outlineWidth = 3;
-    gc->levelLabel = lvl;
+    refs.levelLabel = lvl;
     if (rec) {
         Text* name =
             ui::label(top, "LevelName", rec->name, {0.85f, 0.28f}, {300, 44}, 30, Color(1, 1, 1, 0.85f));
@@ -116,7 +117,7 @@ void buildLotManagementUI(GameController& controller, WorldLabels& labelsRef, Tr
     });
     ui::icon(twoXBtn->transform(), "Play", "play", {0.13f, 0.55f}, {56, 56}, pal::ink);
     twoXBtn->gameObject()->SetActive(false);
-    gc->twoXButton = twoXBtn->gameObject();
+    refs.twoXButton = twoXBtn->gameObject();
     Image* twoXBar =
         ui::card(c, "TwoXRewardBar", {0.5f, 0.865f}, {520, 76}, Color(0.09f, 0.12f, 0.18f, 0.85f), 38, 4);
     Image* twoXTrack =
@@ -127,19 +128,19 @@ void buildLotManagementUI(GameController& controller, WorldLabels& labelsRef, Tr
     twoXTrack->transform()->SetParent(twoXBar->transform());
     ui::label(twoXBar->transform(), "Caption", "2X CASH", {0.5f, 0.5f}, {300, 50}, 34, Color::white());
     twoXBar->gameObject()->SetActive(false);
-    gc->twoXRewardBar = twoXBar->gameObject();
-    gc->twoXfiller = twoXFill;
+    refs.twoXRewardBar = twoXBar->gameObject();
+    refs.twoXfiller = twoXFill;
 
     // Ad pause and loading overlays.
     GameObject* adPanel = modal(c, "AdLoadPanel");
     ui::label(adPanel->transform(), "Caption", "Ad loading...", {0.5f, 0.55f}, {800, 90}, 64, Color::white());
-    gc->adfiller = progressBar(adPanel->transform(), "AdBar", {0.5f, 0.47f}, {640, 44}, pal::accent);
-    gc->adLoadPanel = adPanel;
+    refs.adfiller = progressBar(adPanel->transform(), "AdBar", {0.5f, 0.47f}, {640, 44}, pal::accent);
+    refs.adLoadPanel = adPanel;
     GameObject* loading = modal(c, "LoadingScreen", Color::rgb255(0x5B, 0xB4, 0xEC));
     ui::label(loading->transform(), "Caption", "Loading...", {0.5f, 0.55f}, {800, 90}, 70, Color::white());
-    gc->loadingfiller = progressBar(loading->transform(), "LoadingBar", {0.5f, 0.47f}, {700, 48}, pal::go);
-    gc->loadingScreen = loading;
-    gc->pausePanel = kit::pausePanel(c, {kit::call(*gc, &GameController::ResumeLevel), {}, kit::call(*gc, &GameController::home)});
+    refs.loadingfiller = progressBar(loading->transform(), "LoadingBar", {0.5f, 0.47f}, {700, 48}, pal::go);
+    refs.loadingScreen = loading;
+    refs.pausePanel = kit::pausePanel(c, {kit::call(*gc, &GameController::ResumeLevel), {}, kit::call(*gc, &GameController::home)});
 
     if (!rec) {
         // Broken or missing content (the log names it): say so instead of an empty lot.
@@ -163,6 +164,7 @@ void buildLotManagementUI(GameController& controller, WorldLabels& labelsRef, Tr
         Image* img = ui::fill(fader->transform(), "Fader", {0, 0}, {1, 1}, pal::sky);
         img->gameObject()->AddComponent<ScreenFader>()->_image = img;
     }
+    controller.screen = std::move(refs);
 }
 
 }  // namespace cs

@@ -236,6 +236,7 @@ void buildMainMenuScene(Scene&) {
 
     // A hint line for closed modes, just under the cards.
     Text* hint = toast(c, "Hint", {0.5f, cy(1030)}, {980, 76}, 40);
+    menu->fileNotice = toast(c, "FileNotice", {0.5f, cy(1300)}, {960, 72}, 34);
 
     // Two layouts of the registry's modes; the choice between them is made once per installation.
     menu->DualModeScheme = modeColumn(c, "DualModeScheme", false, menu, hint);

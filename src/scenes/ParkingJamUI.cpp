@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 #include "frontend/ScreenKit.h"
 #include "services/AdSafeArea.h"
+#include "frontend/BalanceLabel.h"
 #include "frontend/ChallengeGrid.h"
 #include "engine/Widgets.h"
 #include "frontend/DelayedCounter.h"
@@ -32,8 +33,10 @@ using kit::escapePresses;
 using kit::modal;
 using kit::style;
 
-
 const ui::ButtonStyle kGo = style(pal::go, pal::goDark);
+// Height of the tip cards that open under the HUD (first-use tutorials, introductions): their close
+// buttons stay over 60 px below the hint, which costs coins.
+constexpr float kTipCardY = 0.735f;
 Color shade(Color c) {
     return Color(c.r * 0.78f, c.g * 0.78f, c.b * 0.78f, c.a);
 }
@@ -57,17 +60,27 @@ std::vector<Ref<GameObject>> emojis(Transform* parent, std::initializer_list<con
     return out;
 }
 
-}  // namespace
+// The hint, the next best swipe for coins, on regular boards once they are built: beside the counter
+// with its price on it, well away from the close buttons of the cards that open under the HUD.
+void buildHintButton(Transform* h, SwipeManager& sm) {
+    auto* hint = sm.GetComponent<HintController>();
+    if (!hint) return;
+    Ref<HintController> ref = hint;
+    Button* q = ui::button(h, "HintButton", "", {0.87f, 0.895f}, {220, 84}, kAccent, [ref] {
+        if (ref) ref->ShowHint();
+    });
+    Transform* qt = q->transform();
+    ui::label(qt, "Mark", "?", {0.2f, 0.53f}, {70, 70}, 58, pal::ink);
+    ui::icon(qt, "Coin", "coin", {0.47f, 0.5f}, {44, 44}, Color::white());
+    hint->priceLabel = ui::label(qt, "Price", std::to_string(hint->price), {0.74f, 0.5f}, {110, 60}, 38, pal::ink);
+    q->gameObject()->SetActive(false);
+    hint->hintButton = q->gameObject();
+    hint->toast = ui::label(h, "HintToast", "", {0.5f, 0.82f}, {900, 70}, 40, Color::white());
+    hint->toast->gameObject()->SetActive(false);
+}
 
-void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
-    GameObject* canvasGo = ui::canvasRoot("ParkingJamCanvas", 0);
-    Transform* canvas = canvasGo->transform();
-    const std::vector<std::string> praise{"AWESOME!", "GREAT PARKING!", "SMOOTH MOVES!"};
-    const std::vector<std::string> oops{"WATCH OUT!", "SO CLOSE!", "TRY AGAIN!"};
-    sm.commentsArr = praise;
-    sm.failCommentsArr = oops;
-
-    // ---- HUD ----
+// The top of the screen: pause, level, parked counter, boss moves, coin balance and the hint.
+void buildHud(Transform* canvas, SwipeManager& sm, ParkingJamLevel& level) {
     GameObject* hud = group(canvas, "HUD");
     // The bottom buttons stay above the banner strip whenever the banner area is reserved.
     hud->AddComponent<AdSafeArea>()->ConformX = false;
@@ -76,88 +89,86 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
     ui::iconButton(h, "PauseButton", "pause", {0.1f, 0.955f}, 128, Color::white(), pal::ink, call(sm, &SwipeManager::PauseLevel));
     Image* levelCard = ui::card(h, "LevelCard", {0.5f, 0.955f}, {560, 118}, Color::white(), 59, 8);
     sm.levelText = ui::label(levelCard->transform(), "LevelText", "LEVEL  #  1", {0.5f, 0.5f}, {520, 100}, 58, pal::ink);
-    Image* counterBack = ui::card(h, "CounterBar", {0.5f, 0.895f}, {520, 64}, Color(1, 1, 1, 0.92f), 32, 6);
+    Image* counterBack = ui::card(h, "CounterBar", {0.5f, 0.895f}, {460, 64}, Color(1, 1, 1, 0.92f), 32, 6);
     Image* bar = ui::fill(counterBack->transform(), "CountBar", {0, 0}, {1, 1}, pal::go, 32);
     bar->fillMethod = FillMethod::Horizontal;
     bar->fillAmount = 0.0f;
     level.countBar = bar->gameObject();
     ui::icon(counterBack->transform(), "CarIcon", "check", {0.08f, 0.5f}, {50, 50}, pal::ink);
     level.counterText = ui::label(counterBack->transform(), "CounterText", "0/0", {0.5f, 0.5f}, {300, 60}, 44, pal::ink);
+    // What the player has to spend, beside the counter: a hint or a power-up costs coins.
+    Image* coins = ui::card(h, "CoinBalance", {0.13f, 0.895f}, {230, 72}, Color::rgb255(0xFF, 0xF4, 0xD6), 36, 6);
+    ui::icon(coins->transform(), "Coin", "coin", {0.17f, 0.5f}, {56, 56}, Color::white());
+    Text* balance = ui::label(coins->transform(), "Amount", "0", {0.6f, 0.5f}, {160, 60}, 40, pal::ink);
+    balance->gameObject()->AddComponent<BalanceLabel>();
     // Moves left on a boss level (the builder shows it).
     Image* movesCard = ui::card(h, "MovesPanel", {0.87f, 0.955f}, {190, 150}, Color::rgb255(0xFF, 0xE8, 0xE8), 36, 8);
     ui::label(movesCard->transform(), "MovesCaption", "MOVES", {0.5f, 0.75f}, {170, 44}, 34, pal::stop);
     sm.movesText = ui::label(movesCard->transform(), "MovesText", "0", {0.5f, 0.35f}, {170, 80}, 70, pal::stop);
     movesCard->gameObject()->SetActive(false);
+    buildHintButton(h, sm);
+}
+
+// Power-up buttons, a row above the bottom buttons; the level state shows those the board uses and
+// the row closes up around the ones it hides.
+void buildPowerUpBar(Transform* h, SwipeManager& sm) {
+    GameObject* powerUps = group(h, "PowerUps");
+    struct PowerUpButton {
+        const char* name;
+        const char* caption;
+        Color face;
+        void (SwipeManager::*press)();
+        Ref<Button>* button;
+        Ref<Text>* count;
+        Ref<Image>* bar;
+        Ref<GameObject>* pointer;
+    };
+    const PowerUpButton buttons[4] = {
+        {"Barrier", "NO\nBARRIERS", Color::rgb255(0xFF, 0xB3, 0x3B), &SwipeManager::DisableBarriersPowerUp,
+         &sm.disableBarriersPowerUpBtn, &sm.disableBarriersCount, &sm.barriersFillBar, &sm.barrierPointer},
+        {"Character", "FREEZE", Color::rgb255(0x6F, 0xC8, 0xF2), &SwipeManager::DisableGranniesPowerUp,
+         &sm.disableGranniesPowerUpBtn, &sm.disableGranniesCount, &sm.granniesFillBar, &sm.characterPointer},
+        {"Hammer", "HAMMER", Color::rgb255(0xF2, 0x7D, 0x6F), &SwipeManager::HammerPowerUp, &sm.hammerPowerUpBtn,
+         &sm.hammerCount, nullptr, &sm.hammerPointer},
+        {"Crusher", "CRUSHER", Color::rgb255(0xA9, 0x8B, 0xF0), &SwipeManager::CrusherPowerUp,
+         &sm.crusherPowerUpBtn, &sm.crusherCount, nullptr, &sm.crusherPointer},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const PowerUpButton& sp = buttons[i];
+        const glm::vec2 at{0.14f + 0.24f * static_cast<float>(i), 0.155f};
+        Button* b = ui::button(powerUps->transform(), std::string(sp.name) + "Button", sp.caption, at, {230, 150},
+                               style(sp.face, shade(sp.face), pal::ink, 36.0f), call(sm, sp.press));
+        *sp.button = b;
+        Transform* bt = b->transform();
+        // The tutorial pointer, a hand above the button.
+        Image* hand = ui::icon(bt, "TutorialPointer", "hand", {0.5f, 1.55f}, {130, 130}, Color::white());
+        hand->raycastTarget = false;
+        hand->gameObject()->SetActive(false);
+        *sp.pointer = hand->gameObject();
+        Image* badge = ui::box(bt, "Badge", {0.9f, 0.88f}, {74, 74}, pal::stop, 37);
+        *sp.count = ui::label(badge->transform(), "Count", "0", {0.5f, 0.5f}, {70, 60}, 38, Color::white());
+        if (sp.bar) {
+            Image* back = ui::box(bt, "TimeBar", {0.5f, 0.1f}, {190, 18}, Color(0, 0, 0, 0.25f), 9);
+            Image* f = ui::fill(back->transform(), "Fill", {0, 0}, {1, 1}, Color::white(), 9);
+            f->fillMethod = FillMethod::Horizontal;
+            f->fillAmount = 1.0f;
+            *sp.bar = f;
+        }
+        b->gameObject()->SetActive(false);
+    }
+}
+
+// The bottom row: the challenge panel's button (returned, the panel binds it) and SKIP.
+Button* buildBottomButtons(Transform* h, SwipeManager& sm) {
     Button* skip = ui::button(h, "SkipLevelButton", "SKIP", {0.87f, 0.06f}, {220, 120}, kAccent,
                               call(sm, &SwipeManager::onSkipLevelShowClick));
     skip->gameObject()->SetActive(false);
     sm.inGameSkipLevelButton = skip->gameObject();
-    // Power-up buttons, a row above the bottom buttons; the level state shows those the board uses.
-    GameObject* powerUps = group(h, "PowerUps");
-    {
-        struct PowerUpButton {
-            const char* name;
-            const char* caption;
-            Color face;
-            void (SwipeManager::*press)();
-            Ref<Button>* button;
-            Ref<Text>* count;
-            Ref<Image>* bar;
-            Ref<GameObject>* pointer;
-        };
-        const PowerUpButton buttons[4] = {
-            {"Barrier", "NO\nBARRIERS", Color::rgb255(0xFF, 0xB3, 0x3B),
-             &SwipeManager::DisableBarriersPowerUp, &sm.disableBarriersPowerUpBtn, &sm.disableBarriersCount,
-             &sm.barriersFillBar, &sm.barrierPointer},
-            {"Character", "FREEZE", Color::rgb255(0x6F, 0xC8, 0xF2), &SwipeManager::DisableGranniesPowerUp,
-             &sm.disableGranniesPowerUpBtn, &sm.disableGranniesCount, &sm.granniesFillBar,
-             &sm.characterPointer},
-            {"Hammer", "HAMMER", Color::rgb255(0xF2, 0x7D, 0x6F), &SwipeManager::HammerPowerUp,
-             &sm.hammerPowerUpBtn, &sm.hammerCount, nullptr, &sm.hammerPointer},
-            {"Crusher", "CRUSHER", Color::rgb255(0xA9, 0x8B, 0xF0), &SwipeManager::CrusherPowerUp,
-             &sm.crusherPowerUpBtn, &sm.crusherCount, nullptr, &sm.crusherPointer},
-        };
-        for (int i = 0; i < 4; ++i) {
-            const PowerUpButton& sp = buttons[i];
-            const glm::vec2 at{0.14f + 0.24f * static_cast<float>(i), 0.155f};
-            Button* b =
-                ui::button(powerUps->transform(), std::string(sp.name) + "Button", sp.caption, at, {230, 150},
-                           style(sp.face, shade(sp.face), pal::ink, 36.0f), call(sm, sp.press));
-            *sp.button = b;
-            Transform* bt = b->transform();
-            // The tutorial pointer, a hand above the button.
-            Image* hand = ui::icon(bt, "TutorialPointer", "hand", {0.5f, 1.55f}, {130, 130}, Color::white());
-            hand->raycastTarget = false;
-            hand->gameObject()->SetActive(false);
-            *sp.pointer = hand->gameObject();
-            Image* badge = ui::box(bt, "Badge", {0.9f, 0.88f}, {74, 74}, pal::stop, 37);
-            *sp.count =
-                ui::label(badge->transform(), "Count", "0", {0.5f, 0.5f}, {70, 60}, 38, Color::white());
-            if (sp.bar) {
-                Image* back = ui::box(bt, "TimeBar", {0.5f, 0.1f}, {190, 18}, Color(0, 0, 0, 0.25f), 9);
-                Image* f = ui::fill(back->transform(), "Fill", {0, 0}, {1, 1}, Color::white(), 9);
-                f->fillMethod = FillMethod::Horizontal;
-                f->fillAmount = 1.0f;
-                *sp.bar = f;
-            }
-            b->gameObject()->SetActive(false);
-        }
-    }
-    // The hint: the next best swipe for coins, shown on regular boards once they are built.
-    if (auto* hint = sm.GetComponent<HintController>()) {
-        Ref<HintController> ref = hint;
-        Button* q = ui::button(h, "HintButton", "?", {0.925f, 0.87f}, {110, 110}, kAccent, [ref] {
-            if (ref) ref->ShowHint();
-        });
-        q->gameObject()->SetActive(false);
-        hint->hintButton = q->gameObject();
-        hint->toast = ui::label(h, "HintToast", "", {0.5f, 0.82f}, {900, 70}, 40, Color::white());
-        hint->toast->gameObject()->SetActive(false);
-    }
-    Button* challenges = ui::button(h, "ChallengesButton", "CHALLENGES", {0.26f, 0.06f}, {380, 120},
-                                    style(pal::violet, Color::rgb255(0x6A, 0x4C, 0xC8), Color::white(), 44));
+    return ui::button(h, "ChallengesButton", "CHALLENGES", {0.26f, 0.06f}, {380, 120},
+                      style(pal::violet, Color::rgb255(0x6A, 0x4C, 0xC8), Color::white(), 44));
+}
 
-    // ---- popups shown at the start ----
+void buildStartPopups(Transform* canvas, SwipeManager& sm) {
     GameObject* boss = modal(canvas, "BossLevelPopup");
     {
         Image* c = ui::card(boss->transform(), "Card", {0.5f, 0.55f}, {860, 760});
@@ -172,7 +183,8 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
     }
     sm.bossLevelPopup = boss;
 
-    GameObject* chTut = ui::card(canvas, "ChallengeTutorial", {0.5f, 0.8f}, {920, 250}, Color::white(), 40, 10)->gameObject();
+    // Under the HUD, low enough that its close button keeps clear of the paid hint beside the counter.
+    GameObject* chTut = ui::card(canvas, "ChallengeTutorial", {0.5f, kTipCardY}, {920, 230}, Color::white(), 40, 10)->gameObject();
     ui::label(chTut->transform(), "Text", "", {0.58f, 0.5f}, {660, 200}, 42, pal::ink);  // child 0
     ui::box(chTut->transform(), "Picture", {0.12f, 0.5f}, {170, 170}, Color::white());  // child 1
     {
@@ -183,8 +195,11 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
     }
     chTut->SetActive(false);
     sm.challangeModeTutorial = chTut;
+}
 
-    // ---- completion ----
+// The win: its counters and the ways on (NEXT, REPLAY and HOME; Escape is NEXT), for a regular
+// board, the last board and a challenge.
+void buildCompletePanel(Transform* canvas, SwipeManager& sm) {
     // The board is gone once this shows, so the win gets a bright sky of its own.
     GameObject* complete = modal(canvas, "CompletePanel", pal::skyDeep.withAlpha(0.96f));
     for (int i = 0; i < 14; ++i) {
@@ -208,8 +223,11 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
         sm.scoreText->gameObject()->AddComponent<DelayedCounter>();
 
         GameObject* lvl = group(ct, "LevelCompleteBtns");
-        ui::button(lvl->transform(), "NextButton", "NEXT", {0.5f, 0.22f}, {620, 150}, kGo, call(sm, &SwipeManager::NextLevel));
-        ui::button(lvl->transform(), "ReplayButton", "REPLAY", {0.5f, 0.08f}, {420, 110}, kPlain, call(sm, &SwipeManager::RestartLevelOnCompletePanl));
+        escapePresses(complete, ui::button(lvl->transform(), "NextButton", "NEXT", {0.5f, 0.22f}, {620, 150}, kGo,
+                                           call(sm, &SwipeManager::NextLevel)));
+        ui::button(lvl->transform(), "HomeButton", "HOME", {0.27f, 0.075f}, {340, 110}, kPlain, call(sm, &SwipeManager::Home));
+        ui::button(lvl->transform(), "ReplayButton", "REPLAY", {0.73f, 0.075f}, {340, 110}, kPlain,
+                   call(sm, &SwipeManager::RestartLevelOnCompletePanl));
         sm.levelCompleteBtns = lvl;
         lvl->SetActive(false);
         GameObject* game = group(ct, "GameCompleteBtns");
@@ -230,8 +248,9 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
         sm.AdaptiveBannerPanel = banner->gameObject();
     }
     sm.completePanel = complete;
+}
 
-    // ---- failure ----
+void buildFailPanel(Transform* canvas, SwipeManager& sm) {
     GameObject* fail = modal(canvas, "FailPanel");
     {
         Transform* p = fail->transform();
@@ -262,8 +281,9 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
         sm.FailNativeBanner = banner->gameObject();
     }
     sm.failPanel = fail;
+}
 
-    // ---- revive offer (crash face or extra-moves face) ----
+void buildRevivePanel(Transform* canvas, SwipeManager& sm) {
     GameObject* revive = modal(canvas, "RevivePanel");
     {
         Image* c = ui::card(revive->transform(), "Card", {0.5f, 0.54f}, {880, 900});
@@ -284,13 +304,15 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
         ui::button(ct, "NoThanksButton", "NO THANKS", {0.5f, 0.1f}, {420, 100}, kPlain);
     }
     sm.revivePenal = revive;
+}
 
-    // ---- pause ----
-    GameObject* pause = kit::pausePanel(canvas, {call(sm, &SwipeManager::ResumeLevel), call(sm, &SwipeManager::RestartLevel),
-                                                  call(sm, &SwipeManager::Home)});
-    sm.pausePanel = pause;
+void buildPausePanel(Transform* canvas, SwipeManager& sm) {
+    sm.pausePanel = kit::pausePanel(canvas, {call(sm, &SwipeManager::ResumeLevel), call(sm, &SwipeManager::RestartLevel),
+                                             call(sm, &SwipeManager::Home)});
+}
 
-    // ---- new-mode popups ----
+// What opens at levels 31 and 51: the lot, and hexa parking where the menu offers it.
+void buildNewModePopups(Transform* canvas, SwipeManager& sm) {
     auto newMode = [&](const std::string& name, const std::string& title, const std::string& body, bool playNow) {
         GameObject* m = modal(canvas, name);
         Image* c = ui::card(m->transform(), "Card", {0.5f, 0.52f}, {860, 780});
@@ -319,8 +341,10 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
             if (const ModeEntry* hexa = ModeRegistry::byId("hexa")) SceneManager::LoadScene(hexa->scene);
         });
     }
+}
 
-    // ---- challenge panel: 20 levels, unlocked every 10 regular levels ----
+// Twenty hand-built levels, unlocked every 10 regular levels; `open` is the HUD's button for it.
+void buildChallengePanel(Transform* canvas, SwipeManager& sm, Button* open) {
     GameObject* chPanel = modal(canvas, "ChallangeModePanel");
     {
         Image* c = ui::card(chPanel->transform(), "Card", {0.5f, 0.5f}, {960, 1500});
@@ -341,14 +365,15 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
     sm.challangeModePanel = chPanel;
     {
         Ref<SwipeManager> ref = &sm;
-        challenges->AddListener([ref] {
+        open->AddListener([ref] {
             if (!ref || !ref->challangeModePanel) return;
             ref->UpdateCoins();
             ref->challangeModePanel->SetActive(true);
         });
     }
+}
 
-    // ---- power-up purchase panel ----
+void buildPowerUpPurchasePanel(Transform* canvas, SwipeManager& sm) {
     GameObject* buy = modal(canvas, "PowerUpPurchasePanel");
     buy->AddComponent<PowerupsPanelMgr>();
     {
@@ -373,11 +398,13 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
         sm.powerupToast->gameObject()->SetActive(false);
     }
     sm.rewardedPanelForPowerUps = buy;
+}
 
-    // ---- first-use power-up tutorials: a card under the HUD, clear of the board; the hand over the button
-    // shows which ----
+// First-use power-up tutorials: a card under the HUD, clear of the board; the hand over the button
+// shows which.
+void buildPowerUpTutorials(Transform* canvas, SwipeManager& sm) {
     auto tutorial = [&](const std::string& name, const std::string& title, const std::string& body) {
-        Image* c = ui::card(canvas, name, {0.48f, 0.815f}, {800, 230}, Color::white(), 40, 10);
+        Image* c = ui::card(canvas, name, {0.48f, kTipCardY}, {800, 210}, Color::white(), 40, 10);
         ui::label(c->transform(), "Title", title, {0.5f, 0.72f}, {760, 80}, 50, pal::violet);
         ui::label(c->transform(), "Body", body, {0.5f, 0.32f}, {760, 110}, 34, pal::inkSoft);
         Ref<GameObject> self = c->gameObject();
@@ -398,18 +425,21 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
         tutorial("HammerTutorialPanel", "NEW: HAMMER", "Tap it, then tap a car to smash it off the board.");
     sm.crusherTutorialPanel = tutorial("CrusherTutorialPanel", "NEW: CRUSHER",
                                        "Tap it, then tap a glowing block: the roller clears its lane.");
+}
 
-    // ---- the introduction of each kind of pedestrian (levels 16, 26 and 32) ----
+// The introduction of each kind of pedestrian (levels 16, 26 and 32).
+void buildPedestrianIntro(Transform* canvas, SwipeManager& sm) {
     {
-        Image* c = ui::card(canvas, "GrannyPanel", {0.48f, 0.815f}, {800, 230}, Color::white(), 40, 10);
+        Image* c = ui::card(canvas, "GrannyPanel", {0.48f, kTipCardY}, {800, 210}, Color::white(), 40, 10);
         Transform* ct = c->transform();
         ui::label(ct, "Title", "WATCH OUT!", {0.58f, 0.72f}, {600, 80}, 50, pal::stop);
         sm.grannyText = ui::label(ct, "Text", "", {0.58f, 0.32f}, {600, 110}, 34, pal::inkSoft);
         // Who walks the lot, and that a car waits for them: hitting one ends the board.
         sm.grannyTextArr = {"Shoppers cross the lot.\nWait till they pass!",
                             "Joggers dash by quickly.\nWait for a clear lane!",
-                            "Dog walkers stroll slowly.\nLet them pass first!"};
-        for (const char* icon : {"happy", "sweat", "heart"}) {
+                            "Dog walkers stroll slowly.\nLet them pass first!",
+                            "Water sinks a car.\nNever drive into it!"};
+        for (const char* icon : {"happy", "sweat", "heart", "shock"}) {
             Image* pic =
                 ui::icon(ct, std::string("Picture ") + icon, icon, {0.13f, 0.5f}, {150, 150}, Color::white());
             pic->gameObject()->SetActive(false);
@@ -424,14 +454,40 @@ void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
         c->gameObject()->SetActive(false);
         sm.grannyPanel = c->gameObject();
     }
+}
 
-    // ---- loading screen, on top of everything until the board is built ----
+// On top of everything until the board is built.
+void buildLoadingScreen(Transform* canvas, SwipeManager& sm) {
     Image* loading = ui::fill(canvas, "LoadingScreen", {0, 0}, {1, 1}, pal::sky);
     loading->blockTouches = true;
     ui::fill(loading->transform(), "Road", {0, 0}, {1, 0.22f}, pal::asphalt);
     ui::label(loading->transform(), "Title", "Curbside", {0.5f, 0.6f}, {1000, 220}, 150, Color::white());
     ui::label(loading->transform(), "Loading", "LOADING...", {0.5f, 0.5f}, {800, 90}, 56, pal::ink);
     sm.LoadingScreen = loading->gameObject();
+}
+
+}  // namespace
+
+void buildParkingJamUI(SwipeManager& sm, ParkingJamLevel& level) {
+    GameObject* canvasGo = ui::canvasRoot("ParkingJamCanvas", 0);
+    Transform* canvas = canvasGo->transform();
+    sm.commentsArr = {"AWESOME!", "GREAT PARKING!", "SMOOTH MOVES!"};
+    sm.failCommentsArr = {"WATCH OUT!", "SO CLOSE!", "TRY AGAIN!"};
+    buildHud(canvas, sm, level);
+    Transform* hud = sm.HUD->transform();
+    buildPowerUpBar(hud, sm);
+    Button* challenges = buildBottomButtons(hud, sm);
+    buildStartPopups(canvas, sm);
+    buildCompletePanel(canvas, sm);
+    buildFailPanel(canvas, sm);
+    buildRevivePanel(canvas, sm);
+    buildPausePanel(canvas, sm);
+    buildNewModePopups(canvas, sm);
+    buildChallengePanel(canvas, sm, challenges);
+    buildPowerUpPurchasePanel(canvas, sm);
+    buildPowerUpTutorials(canvas, sm);
+    buildPedestrianIntro(canvas, sm);
+    buildLoadingScreen(canvas, sm);
 }
 
 }  // namespace cs

@@ -2,6 +2,7 @@
 
 #include <sys/utsname.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -15,8 +16,9 @@ AnalyticsDevice::Clock& clock() {
     static AnalyticsDevice::Clock c;
     return c;
 }
+}  // namespace
 
-bool looksLikeUuid(const std::string& s) {
+bool AnalyticsDevice::isUuid(const std::string& s) {
     if (s.size() != 36) return false;
     for (size_t i = 0; i < s.size(); ++i) {
         bool dash = i == 8 || i == 13 || i == 18 || i == 23;
@@ -24,13 +26,14 @@ bool looksLikeUuid(const std::string& s) {
     }
     return true;
 }
-}  // namespace
 
-std::string AnalyticsDevice::advertisingIdentifier() {
-    std::string id = PlayerPrefs::GetString(kAdvertisingIdKey);
-    if (looksLikeUuid(id)) return id;
-    std::random_device rd;
-    std::mt19937_64 rng((static_cast<uint64_t>(rd()) << 32) ^ rd());
+std::string AnalyticsDevice::randomUuid() {
+    // One stream per thread: record ids are made on the analytics writer, the identifier on the main thread.
+    thread_local std::mt19937_64 rng = [] {
+        std::random_device rd;
+        std::seed_seq seq{rd(), rd(), rd(), rd()};
+        return std::mt19937_64(seq);
+    }();
     uint64_t hi = rng(), lo = rng();
     hi = (hi & ~0xF000ull) | 0x4000ull;                         // version 4
     lo = (lo & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;  // RFC 4122 variant
@@ -38,9 +41,16 @@ std::string AnalyticsDevice::advertisingIdentifier() {
     std::snprintf(buf, sizeof buf, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(hi >> 32),
                   static_cast<unsigned>((hi >> 16) & 0xFFFF), static_cast<unsigned>(hi & 0xFFFF),
                   static_cast<unsigned>(lo >> 48), static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFull));
-    PlayerPrefs::SetString(kAdvertisingIdKey, buf);
-    PlayerPrefs::Save();
     return buf;
+}
+
+std::string AnalyticsDevice::advertisingIdentifier() {
+    std::string id = PlayerPrefs::GetString(kAdvertisingIdKey);
+    if (isUuid(id)) return id;
+    id = randomUuid();
+    PlayerPrefs::SetString(kAdvertisingIdKey, id);
+    PlayerPrefs::Save();
+    return id;
 }
 
 std::string AnalyticsDevice::sessionId() {

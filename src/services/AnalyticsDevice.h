@@ -16,6 +16,9 @@ class AnalyticsDevice {
 
     // A version-4 UUID, created on first use and stored in prefs.
     static std::string advertisingIdentifier();
+    // A fresh random version-4 UUID; callable from any thread.
+    static std::string randomUuid();
+    static bool isUuid(const std::string& s);
     // Random per process, decimal.
     static std::string sessionId();
     // Setting "bundleId", default "com.curbside.parking".

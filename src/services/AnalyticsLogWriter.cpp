@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 namespace cs {
@@ -39,11 +41,17 @@ int AnalyticsLogWriter::logId(const std::string& dataDir, const std::string& ser
 }
 
 void AnalyticsLogWriter::append(int logId, std::string line) {
-    push(Job{logId, std::move(line), {}});
+    push(Job{logId, std::move(line), nullptr, nullptr, 0, {}});
+}
+
+void AnalyticsLogWriter::append(int logId, long long ts, std::shared_ptr<const std::string> head,
+                                nlohmann::ordered_json&& fields) {
+    push(
+        Job{logId, {}, std::make_shared<nlohmann::ordered_json>(std::move(fields)), std::move(head), ts, {}});
 }
 
 void AnalyticsLogWriter::post(std::function<void()> job) {
-    push(Job{-1, {}, std::move(job)});
+    push(Job{-1, {}, nullptr, nullptr, 0, std::move(job)});
 }
 
 void AnalyticsLogWriter::push(Job job) {
@@ -114,6 +122,24 @@ void AnalyticsLogWriter::writeBatch(std::vector<Job>& batch) {
             if (job.task) job.task();
             continue;
         }
+        if (job.object) {
+            const std::string fields =
+                job.object->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+            job.line = "{\"ts\":";
+            job.line += std::to_string(job.ts);
+            if (job.head && !job.head->empty()) {
+                job.line += ',';
+                job.line += *job.head;
+            }
+            // The fields' own braces go; their members follow the fixed ones.
+            if (fields.size() > 2) {
+                job.line += ',';
+                job.line.append(fields, 1, std::string::npos);
+            } else {
+                job.line += '}';
+            }
+            job.object.reset();
+        }
         const LogFile& lf = logs[static_cast<size_t>(job.log)];
         const std::string current = logPath(lf.dataDir, lf.service);
         Open& o = open[job.log];
@@ -132,7 +158,7 @@ void AnalyticsLogWriter::writeBatch(std::vector<Job>& batch) {
                 fs::rename(logPath(lf.dataDir, lf.service, g), logPath(lf.dataDir, lf.service, g + 1), ec);
             o.size = 0;
         }
-        if (!o.f) o.f = std::fopen(current.c_str(), "ab");
+        if (!o.f) o.f = openForAppend(current);
         bool ok = o.f && std::fwrite(job.line.data(), 1, job.line.size(), o.f) == job.line.size() &&
                   std::fputc('\n', o.f) != EOF;
         if (ok) {

@@ -6,7 +6,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +27,11 @@ class AnalyticsLogWriter {
     int logId(const std::string& dataDir, const std::string& service);
     // Queues one line (without its newline) for that log.
     void append(int logId, std::string line);
+    // Queues one JSON object for that log: {"ts": ts, <head>, <members of fields>}, where head is
+    // JSON object members already written (shared by every line of a log). The object is written on
+    // the writer thread, as valid UTF-8 (anything else in its strings is replaced).
+    void append(int logId, long long ts, std::shared_ptr<const std::string> head,
+                nlohmann::ordered_json&& fields);
     // Queues any file work that must run in order with the appends (the tracking queue's rewrites).
     void post(std::function<void()> job);
     // Blocks until everything queued so far is on disk.
@@ -40,6 +47,9 @@ class AnalyticsLogWriter {
     struct Job {
         int log = -1;  // >= 0: a line for that log; otherwise `task` runs
         std::string line;
+        std::shared_ptr<nlohmann::ordered_json> object;  // written as the line when set
+        std::shared_ptr<const std::string> head;
+        long long ts = 0;
         std::function<void()> task;
     };
     struct LogFile {

@@ -8,12 +8,15 @@
 namespace cs {
 
 void ConsentScript::Start() {
+    if (playButton) playButton->SetActive(false);
     Invoke(
         [this] {
-            if (PlayerPrefs::GetInt("IsFirsttime", 0) == 0)
-                Yes();
-            else
+            if (PlayerPrefs::GetInt("IsFirsttime", 0) != 0)
                 No();
+            else if (playButton)
+                playButton->SetActive(true);
+            else
+                Yes();
         },
         0.5);
 }

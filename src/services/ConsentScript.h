@@ -1,5 +1,6 @@
-// The very first scene's component: a short first-run step with the privacy and terms links. It
-// always moves on to the splash 0.5 s after the scene starts.
+// The very first scene's component: a short first-run step with the privacy and terms links. On
+// the first start it waits for PLAY, so the notice can be read and its links reached; later
+// starts move on to the splash 0.5 s after the scene starts.
 #pragma once
 #include <string>
 
@@ -13,6 +14,9 @@ public:
     std::string TermConditionsLink;
     std::string SplashScreen = "SplashScreen";
     Ref<GameObject> dialog;
+    // Shown on the first start, 0.5 s in; pressing it agrees (Yes). Without one the first start
+    // agrees by itself as later starts pass.
+    Ref<GameObject> playButton;
 
     void Start() override;
 

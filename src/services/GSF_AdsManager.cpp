@@ -6,6 +6,7 @@
 #include "core/GameManager.h"
 #include "engine/Platform.h"
 #include "engine/Ref.h"
+#include "engine/Saturating.h"
 #include "services/LMAnalytics.h"
 #include "services/LMMediation.h"
 #include "services/RemoteConfig.h"
@@ -65,7 +66,7 @@ void GSF_AdsManager::ShowInterstitial(int, const std::string&) {
     if (!allowed || hidden) return;
     LMMediation::ShowInterstial(GoToNextLevel, "", "", 0);
     GameManager& gm = GameManager::Instance();
-    gm.InterstitialShowCOunt += 1;
+    gm.InterstitialShowCOunt = addSaturating(gm.InterstitialShowCOunt, 1);
     static const std::pair<int, const char*> milestones[] = {
         {3, "interstitial_count_three"},    {5, "interstitial_count_five"},
         {7, "interstitial_count_seven"},    {10, "interstitial_count_ten"},
@@ -79,7 +80,7 @@ void GSF_AdsManager::GoToNextLevel(const std::string&, const std::string&, int) 
 void GSF_AdsManager::ShowRewardedVideo(int rewardIndex) {
     LMMediation::ShowRewarded(EarnExtraCoins, "", "gained", rewardIndex);
     GameManager& gm = GameManager::Instance();
-    gm.videoShowCount += 1;
+    gm.videoShowCount = addSaturating(gm.videoShowCount, 1);
     if (gm.videoShowCount == 3) LMAnalytics::NewDesignEvent("video_shown_three", 0);
     if (gm.videoShowCount == 5) LMAnalytics::NewDesignEvent("video_shown_five", 0);
 }

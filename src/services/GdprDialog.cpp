@@ -1,5 +1,6 @@
-// The privacy dialog players in GDPR regions see once: three consent switches and a PLAY button
-// that wakes up only when all three are on. It sits above every scene until it is confirmed.
+// The privacy dialog players in GDPR regions see until they answer: three consent switches and a
+// PLAY button that wakes up only when all three are on, or a plain way to play without tracking.
+// It sits above every scene until it is answered.
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "engine/Widgets.h"
@@ -23,8 +24,8 @@ void LMGDPR::buildDialog() {
     Transform* c = card->transform();
     ui::label(c, "Title", "Before you play", {0.5f, 0.9f}, {840, 110}, 76, pal::ink);
     ui::label(c, "Body",
-              "We use your data to show ads and to\nmeasure how the game is played.\nPlease confirm each "
-              "point below.",
+              "With your consent we send game events to\nthe publisher and show personalised ads.\n"
+              "You can change this later in Settings.",
               {0.5f, 0.75f}, {840, 200}, 40, pal::inkSoft);
 
     const char* points[kTogglesNeeded] = {"I accept the Terms of Service", "I accept the Privacy Policy",
@@ -45,10 +46,18 @@ void LMGDPR::buildDialog() {
     play.shade = pal::goDark;
     play.textColor = Color::white();
     play.fontSize = 64;
-    PlayButton = ui::button(c, "PlayButton", "PLAY", {0.5f, 0.1f}, {520, 150}, play, [self] {
+    PlayButton = ui::button(c, "PlayButton", "PLAY", {0.5f, 0.15f}, {520, 150}, play, [self] {
         if (self) self->ValidateGDPR();
     });
     PlayButton->gameObject()->AddComponent<CanvasGroup>();
+    ui::ButtonStyle plain;
+    plain.face = Color::clear();
+    plain.shade = Color::clear();
+    plain.textColor = pal::inkSoft;
+    plain.fontSize = 38;
+    ui::button(c, "DeclineButton", "Play without tracking", {0.5f, 0.05f}, {640, 90}, plain, [self] {
+        if (self) self->DeclineGDPR();
+    });
 }
 
 }  // namespace cs

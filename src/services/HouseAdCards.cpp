@@ -2,12 +2,15 @@
 // the game's own modes, or a rewarded clip with its progress ring), and the banner strip at the
 // bottom that the ad-safe-area panels leave room for.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/ModeRegistry.h"
+#include "core/SaveData.h"
+#include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "engine/Widgets.h"
@@ -41,18 +44,45 @@ void artChallenge(Transform* art) {
                  {90, 90}, Color::white());
 }
 
-// Every mode with a house ad of its own, in menu order, then the challenge levels.
+void artStore(Transform* art) {
+    ui::fill(art, "Sky", {0, 0}, {1, 1}, pal::skyDeep, 36);
+    ui::icon(art, "Coin", "coin", {0.5f, 0.55f}, {250, 250}, Color::white());
+    for (int i = 0; i < 3; ++i)
+        ui::icon(art, "Star" + std::to_string(i), "star", {0.3f + 0.2f * static_cast<float>(i), 0.16f},
+                 {90, 90}, Color::white());
+}
+
+// Only what the player can reach now and is not playing: a mode that is open (and, for one of the
+// fuller menu only, in the menu this install chose), the challenge levels once the first is open.
+bool reachable(const ModeEntry& m, SaveData* save, const std::string& playing) {
+    if (!m.drawPromo || m.example || m.scene == playing || !save) return false;
+    if (m.fullMenuOnly && PlayerPrefs::GetInt("ShowHexaMode", 0) != 1) return false;
+    return ModeRegistry::isUnlocked(m, *save);
+}
+
+// Every reachable mode with a house ad of its own, in menu order, then the challenge levels; the
+// store, which is always there, when nothing else is.
 std::vector<Promo> promos() {
     std::vector<Promo> out;
+    SaveData* save = SaveData::Instance.get();
+    const std::string playing = SceneManager::activeSceneName();
     for (const ModeEntry& m : ModeRegistry::all())
-        if (m.drawPromo && !m.example) out.push_back({m.promoTitle, m.promoTagline, m.colour, m.drawPromo});
-    out.push_back({"Challenge Levels", "Twenty hand-picked boards\nfor real parking pros", pal::stop, artChallenge});
+        if (reachable(m, save, playing)) out.push_back({m.promoTitle, m.promoTagline, m.colour, m.drawPromo});
+    if (save && (save->ParkingLevel > 10 || save->ParkingJamModeCompleted))
+        out.push_back({"Challenge Levels", "Twenty hand-picked boards\nfor real parking pros", pal::stop, artChallenge});
+    if (out.empty()) out.push_back({"The Store", "New looks and tyre trails\nfor every car", pal::accent, artStore});
     return out;
 }
 
 }  // namespace
 
 int HouseAdService::promoCount() { return static_cast<int>(promos().size()); }
+
+std::vector<std::string> HouseAdService::promoTitles() {
+    std::vector<std::string> out;
+    for (const Promo& p : promos()) out.push_back(p.title);
+    return out;
+}
 
 void HouseAdService::ensureCanvas() {
     if (canvas_) return;
@@ -84,6 +114,18 @@ void HouseAdService::buildBanner() {
         strip->gameObject()->AddComponent<ui::DimWhilePanelOpen>()->shade = shade;
         bannerRoot_ = strip->gameObject();
     }
+    // The strip promotes the first thing a card could: reachable now, not being played.
+    const std::vector<Promo> all = promos();
+    const Promo& promo = all.front();
+    std::string title = promo.title;
+    for (char& ch : title) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    std::string line = promo.tagline.substr(0, promo.tagline.find('\n'));
+    if (!line.empty() && line.back() == ':') line.pop_back();
+    if (!line.empty()) line[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(line[0])));
+    Transform* t = bannerRoot_->transform();
+    if (Transform* text = t->Find("Text")) text->gameObject()->GetComponent<Text>()->text = title + ": " + line;
+    if (Transform* sign = t->Find("SignText")) sign->gameObject()->GetComponent<Text>()->text = title.substr(0, 1);
+    if (Transform* sign = t->Find("Sign")) sign->gameObject()->GetComponent<Image>()->color = promo.tint;
     bannerRoot_->SetActive(true);
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Settings.h"
+#include "engine/json/JsonBounds.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
@@ -48,7 +49,7 @@ HouseAdSettings HouseAdSettings::fromSettings() {
     s.seed = static_cast<uint64_t>(std::max(0, Settings::getInt("adSeed", 1)));
     const std::string table = Settings::getJsonText("adRevenue");
     if (!table.empty()) {
-        auto j = nlohmann::json::parse(table, nullptr, false);
+        auto j = parseJsonOrDiscarded<nlohmann::json>(table);
         if (j.is_object()) {
             for (auto& [k, v] : j.items())
                 if (v.is_number() && v.get<double>() >= 0 && s.revenue.count(k))

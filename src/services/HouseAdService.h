@@ -72,6 +72,9 @@ class HouseAdService : public AdService {
     // The close button, as a player would press it (tests; the autoplayer taps the screen instead).
     void pressClose();
     static HouseAdService* current() { return current_; }
+    // What a card may promote now (only what the player can reach and is not playing), in the
+    // order a card picks from.
+    static std::vector<std::string> promoTitles();
 
   private:
     enum class Format { Interstitial, Rewarded, Banner };

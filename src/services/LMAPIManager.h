@@ -1,18 +1,17 @@
-// The publisher's tracking endpoint: every hub event becomes one signed JSON record POSTed to
-// "trackingHost" + "/v1/tracking". With no host (or no key) set nothing is ever sent. A record whose
-// POST fails is kept in the on-disk queue and sent again, oldest first and one at a time, at the
-// next start and with back-off during the session, so an offline session loses nothing.
+// The publisher's tracking endpoint: every hub event becomes part of a signed JSON record POSTed to
+// "trackingHost" + "/v1/tracking" (https; plain http only to this machine, for tests). With no host
+// (or no key) set nothing is ever sent. Records wait in the on-disk queue until consent is known and
+// allows them; a refusal deletes them unsent. Delivery (batching, ids, retries) is TrackingUplink's.
 #pragma once
-#include <map>
+#include <memory>
 #include <string>
 
 #include "services/LMAnalyticsAbstract.h"
-#include "services/TrackingQueue.h"
+#include "services/TrackingUplink.h"
 
 namespace cs {
 
 class HttpClient;
-struct HttpResponse;
 
 class LMAPIManager : public LMAnalyticsAbstract<LMAPIManager> {
   public:
@@ -33,36 +32,27 @@ class LMAPIManager : public LMAnalyticsAbstract<LMAPIManager> {
                  const std::string& adPlacement) override;
 
     void NewEvent(const std::string& eventName, const std::string& value);
-    // The JSON body of one event, fields in the record's order.
-    std::string trackingRecord(const std::string& eventName, const std::string& value, long long ts) const;
 
     bool isInit = false;
     std::string _idfa;
     // Tests point the module at their own client; the game uses the shared one.
     HttpClient* client = nullptr;
 
-    bool enabled() const { return !url_.empty(); }
-    const TrackingQueue& queue() const { return queue_; }
+    bool enabled() const { return uplink_ != nullptr; }
+    // Records waiting on disk (the worker's count; it lags the last event by the writer's nap).
+    size_t queued() const { return uplink_ ? uplink_->queued() : 0; }
     static constexpr long kTimeoutMs = 5000;
     long timeoutMs = kTimeoutMs;
-    // At exit, how long answers to records still on their way are awaited before they are queued.
+    // At exit, how long an answer on its way is awaited, so a delivered record is not sent again.
     int exitGraceMs = 1000;
-    static constexpr double kMaxBackoffSeconds = 300.0;
+
+    // "trackingHost" as the address records go to; "" with a reason when it cannot be used.
+    static std::string trackingUrl(std::string host, std::string* problem);
 
   private:
-    void post(const std::string& body, bool fromQueue);
-    void answered(const std::string& body, bool fromQueue, const HttpResponse& r);
-    void sendNextQueued();
-    void enqueue(std::string body);
-
-    std::string url_, key_, keyId_, userAgent_, bundleId_, sessionId_, os_, build_;
-    TrackingQueue queue_;
-    std::map<int, std::string> inFlight_;  // fresh records not yet answered
-    int nextFlight_ = 1;
-    bool queueBusy_ = false;
-    std::string queueFlight_;  // the queued record on its way
-    int failures_ = 0;
-    double retryAt_ = -1.0;  // real time of the next queue attempt; < 0: none planned
+    void applyConsent();
+    std::shared_ptr<TrackingUplink> uplink_;
+    int privacySubscription_ = 0;
 };
 
 }  // namespace cs

@@ -6,11 +6,14 @@
 
 #include "core/Settings.h"
 #include "engine/Files.h"
+#include "engine/json/JsonBounds.h"
 #include "engine/Prefs.h"
 #include "engine/Resources.h"
+#include "engine/Saturating.h"
 #include "services/AnalyticsDevice.h"
 #include "services/LMAnalytics.h"
 #include "services/LMMMP.h"
+#include "services/LMTrackingAutorization.h"
 #include "services/RevenueEvents.h"
 
 namespace cs {
@@ -53,7 +56,7 @@ LMAttributionSettings LMAttributionSettings::load() {
     const std::string path = Resources::path("Lumaro/MMP/LMAttributionSettings.json");
     auto text = readTextFile(path);
     if (!text) return s;
-    auto j = nlohmann::json::parse(*text, nullptr, false);
+    auto j = parseJsonOrDiscarded<nlohmann::json>(*text);
     if (!j.is_object()) {
         Debug::LogWarning("LMAttributionSettings at " + path + " is not valid JSON; using defaults");
         return s;
@@ -131,6 +134,13 @@ void LMAttribution::Initialize() {
         return;
     }
     initialized = true;
+    if (!allowed()) {
+        Log("No tracking consent: attribution stays off" +
+            (held_.empty() ? std::string()
+                           : "; " + std::to_string(held_.size()) + " held impression(s) deleted"));
+        held_.clear();
+        return;
+    }
     Log("Initialization started");
     service_ = std::make_unique<LocalAttribution>(Settings::getString("attributionService", "attribution"));
     LocalAttribution::Config config;
@@ -145,6 +155,13 @@ void LMAttribution::Initialize() {
     };
     service_->Start(std::move(config));
     updateCounters();
+    auto held = std::move(held_);
+    held_.clear();
+    for (auto& [format, info] : held) track(format, info);
+}
+
+bool LMAttribution::allowed() const {
+    return LMTrackingAutorization::trackingConsent() == TrackingConsent::Granted;
 }
 
 void LMAttribution::updateCounters() {
@@ -177,7 +194,7 @@ void LMAttribution::updateCounters() {
     PlayerPrefs::SetString("dateLastCo", formatDate(now));
 
     if (PlayerPrefs::HasKey("nbSession") && last && sameDay(*last, now)) {
-        nbSessionToday = PlayerPrefs::GetInt("nbSession") + 1;
+        nbSessionToday = addSaturating(PlayerPrefs::GetInt("nbSession"), 1);
         PlayerPrefs::SetInt("nbSession", nbSessionToday);
     } else {
         PlayerPrefs::SetInt("nbSession", 0);
@@ -196,13 +213,20 @@ void LMAttribution::AttributionChanged(const std::string& network) {
 }
 
 void LMAttribution::Revenue(const std::string& format, const LMadInfo& info) {
-    if (!service_)
-        service_ =
-            std::make_unique<LocalAttribution>(Settings::getString("attributionService", "attribution"));
+    if (!initialized) {
+        // Consent is not known yet: the impression waits for the answer.
+        if (held_.size() < 200) held_.emplace_back(format, info);
+        return;
+    }
+    if (!service_ || !allowed()) return;
+    track(format, info);
+}
+
+void LMAttribution::track(const std::string& format, const LMadInfo& info) {
     if (format == "INTER") {
         service_->TrackEvent(settings.InterEventToken, 0.0, "USD");
     } else if (format == "REWARDED") {
-        nbRV = PlayerPrefs::GetInt("nbRV") + 1;
+        nbRV = addSaturating(PlayerPrefs::GetInt("nbRV"), 1);
         PlayerPrefs::SetInt("nbRV", nbRV);
         PlayerPrefs::Save();
         service_->TrackEvent(settings.RewardedEventToken, 0.0, "USD");

@@ -1,6 +1,7 @@
-// The attribution module: starts the attribution service once consent has settled, counts
-// connections, sessions and rewarded impressions in prefs, and reports retention days 1, 3, 5 and 7
-// (each once per installation), rewarded milestones and ad revenue.
+// The attribution module: starts the attribution service once consent has settled and allows it,
+// counts connections, sessions and rewarded impressions in prefs, and reports retention days 1, 3, 5
+// and 7 (each once per installation), rewarded milestones and ad revenue. Impressions before consent
+// is known wait; without consent (or once the player switches tracking off) nothing is reported.
 #pragma once
 #include <array>
 #include <chrono>
@@ -9,12 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "services/LMMediation.h"
 #include "services/LMModule.h"
 #include "services/LocalAnalyticsServices.h"
 
 namespace cs {
-
-struct LMadInfo;
 
 // Settings asset "Lumaro/MMP/LMAttributionSettings.json".
 struct LMAttributionSettings {
@@ -60,6 +60,9 @@ class LMAttribution : public LMModuleChild<LMAttribution> {
 
   private:
     void updateCounters();
+    void track(const std::string& format, const LMadInfo& info);
+    bool allowed() const;
+    std::vector<std::pair<std::string, LMadInfo>> held_;  // impressions before consent was known
     std::unique_ptr<LocalAttribution> service_;
     std::vector<std::function<void()>> unsubscribe_;
 };

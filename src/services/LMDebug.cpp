@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Files.h"
+#include "engine/json/JsonBounds.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 
@@ -42,7 +43,7 @@ LMDebugSettings loadFromResources() {
     const std::string path = Resources::path("Lumaro/Debug/LMDebugSettings.json");
     auto text = readTextFile(path);
     if (!text) return s;
-    auto j = nlohmann::json::parse(*text, nullptr, false);
+    auto j = parseJsonOrDiscarded<nlohmann::json>(*text);
     if (!j.is_object()) {
         Debug::LogWarning("LMDebugSettings at " + path + " is not valid JSON; using defaults");
         return s;

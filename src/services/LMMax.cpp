@@ -3,8 +3,11 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "core/GSF_SaveLoad.h"
+#include "core/SaveData.h"
 #include "core/Settings.h"
 #include "engine/Files.h"
+#include "engine/json/JsonBounds.h"
 #include "engine/Platform.h"
 #include "engine/Resources.h"
 #include "engine/Time.h"
@@ -24,7 +27,7 @@ LMMaxSettings loadSettings() {
     LMMaxSettings s;
     const std::string path = Resources::path("Lumaro/LMMaxSettings.json");
     auto text = readTextFile(path);
-    auto j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    auto j = text ? parseJsonOrDiscarded<nlohmann::json>(*text) : nlohmann::json();
     if (!j.is_object()) {
         Debug::LogError("LMMaxSettings missing or not valid JSON at " + path + "; ads have no ad units");
     } else {
@@ -64,15 +67,11 @@ bool LMMaxSettings::isWellFormedKey(const std::string& key) {
 }
 
 std::string LMMaxSettings::masked(const std::string& key) {
+    // Only the length: even a few characters of a key narrow it down for whoever reads the log.
     if (key.empty()) return "(none)";
     std::string out = "(";
     out += std::to_string(key.size());
-    out += " characters";
-    if (key.size() > 8) {
-        out += ", ending ";
-        out.append(key, key.size() - 4, 4);
-    }
-    out += ")";
+    out += " characters)";
     return out;
 }
 
@@ -102,6 +101,10 @@ void LMMax::InitializeCallbacks() {
         unsubscribe_.push_back([&event, id] { event.Unsubscribe(id); });
     };
     on(LMMediation::Initialisation, [this] { Initialize(); });
+    // Switched off in the settings: personalised ads stop with the next request, not the next start.
+    on(LMTrackingAutorization::OnPrivacyChanged, [this] {
+        if (service_) service_->SetHasUserConsent(LMTrackingAutorization::personalisedAdsAllowed());
+    });
     LMMediation::SubscribeInitializeAds([this] { InitializeAds(); });
     unsubscribe_.push_back([] { LMMediation::UnsubscribeInitializeAds(); });
     on(LMMediation::ShowBan, [this] { ShowBannerAd(); });
@@ -128,14 +131,17 @@ void LMMax::Initialize() {
     bannerAdUnitId = st.androidBannerAdUnitId;
     service_ =
         serviceFactory ? serviceFactory() : std::make_unique<HouseAdService>(HouseAdSettings::fromSettings());
-    service_->SetHasUserConsent(LMTrackingAutorization::HasFullConsent());
+    service_->SetHasUserConsent(LMTrackingAutorization::personalisedAdsAllowed());
     service_->SetIsAgeRestrictedUser(false);
     service_->SetDoNotSell(false);
     if (!st.sdkKey.empty() && !LMMaxSettings::isWellFormedKey(st.sdkKey))
         LogWarning("SDK key " + LMMaxSettings::masked(st.sdkKey) + " is not 86 letters, digits, '-' or '_'");
     service_->SetSdkKey(st.sdkKey);
-    service_->OnSdkInitializedEvent.Subscribe(
-        [](bool consentDialogApplies) { LMTrackingAutorization::isGDPRCompliant = consentDialogApplies; });
+    service_->OnSdkInitializedEvent.Subscribe([](bool consentDialogApplies) {
+        // The settings' switch says nothing about the GDPR answer; it must not overwrite it.
+        if (!LMTrackingAutorization::isTrackingOptedOut())
+            LMTrackingAutorization::isGDPRCompliant = consentDialogApplies;
+    });
     service_->SetUserId(Platform::deviceUniqueIdentifier());
     service_->InitializeSdk();
     Log("Initializing LumaroAds");
@@ -155,6 +161,7 @@ void LMMax::subscribeService() {
         callAll(_interstitialCallback, "fail", _interstitialCallbackArgString, _interstitialCallbackArgInt);
     });
     s.OnInterstitialDisplayedEvent.Subscribe([this](std::string, LMadInfo info) {
+        fullScreenAdOpened();
         ++AdStats::get().interstitialsShown;
         adEvent("Show", "Interstitial", info.NetworkName, _interstitalPlacementName);
         callAll(_interstitialCallback, "success", _interstitialCallbackArgString,
@@ -167,6 +174,7 @@ void LMMax::subscribeService() {
         callAll(_interstitialCallback, "fail", _interstitialCallbackArgString, _interstitialCallbackArgInt);
     });
     s.OnInterstitialHiddenEvent.Subscribe([this](std::string, LMadInfo) {
+        Time::suspended = false;
         LoadInterstitial();
         LMAnalytics::NewDesignEvent("Interstitial:Dismissed", 0);
     });
@@ -188,6 +196,7 @@ void LMMax::subscribeService() {
         callAll(_rewardedCallback, "fail", _rewardedCallbackArgString, _rewardedCallbackArgInt);
     });
     s.OnRewardedAdDisplayedEvent.Subscribe([this](std::string, LMadInfo info) {
+        fullScreenAdOpened();
         ++AdStats::get().rewardedShown;
         adEvent("Show", "RewardedVideo", info.NetworkName, _rewardedPlacementName);
     });
@@ -195,6 +204,7 @@ void LMMax::subscribeService() {
         adEvent("Clicked", "RewardedVideo", info.NetworkName, _rewardedPlacementName);
     });
     s.OnRewardedAdHiddenEvent.Subscribe([this](std::string, LMadInfo) {
+        Time::suspended = false;
         LoadRewardedAd();
         callAll(_rewardedCallback, "fail", _rewardedCallbackArgString, _rewardedCallbackArgInt);
         _timeSinceLastAd = 0.0f;
@@ -344,6 +354,14 @@ void LMMax::HideBannerAd() {
     service_->HideBanner(bannerAdUnitId);
     _showBannerAsked = false;
     _isBannerShowing = false;
+}
+
+// A full-screen ad takes the screen the way it takes the app away on a phone: the game stands
+// still under it in every mode, and what the player has earned is written now, not when a timed
+// save would have come due under the card.
+void LMMax::fullScreenAdOpened() {
+    Time::suspended = true;
+    if (SaveData::Instance) GSF_SaveLoad::SaveProgress();
 }
 
 void LMMax::Update() {

@@ -26,7 +26,7 @@ struct LMMaxSettings {
     static void Reload();
     // 86 characters of letters, digits, '-' and '_'.
     static bool isWellFormedKey(const std::string& key);
-    // What may appear in a log line: the length and the last four characters.
+    // What may appear in a log line: the length, no character of the key.
     static std::string masked(const std::string& key);
 };
 
@@ -85,6 +85,7 @@ class LMMax : public LMModuleChild<LMMax> {
                  const std::string& placement);
     std::string serviceName() const;
     void subscribeService();
+    void fullScreenAdOpened();
     static void callAll(std::vector<LMAdCallback>& list, const std::string& status, const std::string& s,
                         int i);
 

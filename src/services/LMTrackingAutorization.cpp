@@ -12,7 +12,36 @@ void LMTrackingAutorization::Init() {
 }
 
 void LMTrackingAutorization::Initialized() {
+    settled = true;
     OnInitialized.Raise();
+}
+
+bool LMTrackingAutorization::isTrackingOptedOut() {
+    return PlayerPrefs::GetInt(kOptOutKey, 0) == 1;
+}
+
+bool LMTrackingAutorization::trackingSwitchOn() {
+    const bool refused =
+        PlayerPrefs::GetInt("isGdrpAnswered", 0) == 1 && PlayerPrefs::GetInt("hasGdprConsent", 0) != 1;
+    return !isTrackingOptedOut() && !refused;
+}
+
+TrackingConsent LMTrackingAutorization::trackingConsent() {
+    if (isTrackingOptedOut()) return TrackingConsent::Refused;
+    if (!settled) return TrackingConsent::Pending;
+    if (answerUnknown) return TrackingConsent::Unknown;
+    return HasFullConsent() ? TrackingConsent::Granted : TrackingConsent::Refused;
+}
+
+void LMTrackingAutorization::SetTrackingOptOut(bool off) {
+    PlayerPrefs::SetInt(kOptOutKey, off ? 1 : 0);
+    if (!off && PlayerPrefs::GetInt("isGdrpAnswered", 0) == 1 &&
+        PlayerPrefs::GetInt("hasGdprConsent", 0) != 1) {
+        PlayerPrefs::SetInt("hasGdprConsent", 1);
+        isGDPRCompliant = isCCPACompliant = isCOPPACompliant = true;
+    }
+    PlayerPrefs::Save();
+    OnPrivacyChanged.Raise();
 }
 
 void LMTrackingAutorization::InitializeAtt() {
@@ -36,11 +65,19 @@ void LMTrackingAutorization::GDPRInitialized(bool isGdprCompliant, bool isCCPACO
     isGDPRCompliant = isGdprCompliant;
     isCCPACompliant = isCCPACOmpliant;
     isCOPPACompliant = iCOPPACompliant;
+    answerUnknown = false;
+    OnGDPRInitialized.Raise(isGdprCompliant);
+}
+
+void LMTrackingAutorization::GDPRSettledUnasked(bool isGdprCompliant, bool unknown) {
+    isGDPRCompliant = isCCPACompliant = isCOPPACompliant = isGdprCompliant;
+    answerUnknown = unknown;
     OnGDPRInitialized.Raise(isGdprCompliant);
 }
 
 void LMTrackingAutorization::resetForTests() {
     isGDPRAlreadyAnswered = isATTCompliant = isGDPRCompliant = isCCPACompliant = isCOPPACompliant = false;
+    settled = answerUnknown = false;
     TcfV2String.clear();
     location = {};
     Initialisation.Clear();
@@ -49,6 +86,7 @@ void LMTrackingAutorization::resetForTests() {
     OnATTInitialized.Clear();
     GDPRInitialisation.Clear();
     OnGDPRInitialized.Clear();
+    OnPrivacyChanged.Clear();
 }
 
 }  // namespace cs

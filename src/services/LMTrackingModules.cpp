@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Settings.h"
+#include "engine/json/JsonBounds.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/UI.h"
@@ -33,7 +34,7 @@ bool LocalisationUtils::isGDPRApplied(const Location& location) {
 }
 
 bool LocalisationUtils::parseAnswer(const std::string& body, Location& out, std::string& why) {
-    auto j = nlohmann::json::parse(body, nullptr, false);
+    auto j = parseJsonOrDiscarded<nlohmann::json>(body);
     if (!j.is_object()) {
         why = "the answer is not a JSON object";
         return false;
@@ -64,6 +65,8 @@ bool LocalisationUtils::parseAnswer(const std::string& body, Location& out, std:
 void LocalisationUtils::GetLocalisationCode(std::function<void(Location)> callback) {
     const std::string url = Settings::getString("geolocationUrl");
     if (url.empty() || !Platform::isNetworkReachable()) {
+        Debug::Log(url.empty() ? "No geolocationUrl set: the region is unknown"
+                               : "Offline: the region is unknown");
         callback({});
         return;
     }
@@ -109,7 +112,8 @@ void LMTrackingAutorizationManager::Initialize() {
 
 void LMTrackingAutorizationManager::onAtt(bool result) {
     if (!result) {
-        LMTrackingAutorization::GDPRInitialized(false);
+        // Tracking refused at the system level; that is not an answer to the GDPR question.
+        LMTrackingAutorization::GDPRSettledUnasked(false, false);
         return;
     }
     Ref<LMTrackingAutorizationManager> self = this;
@@ -133,12 +137,14 @@ void LMTrackingAutorizationManager::onGdpr(bool) {
     if (LMTrackingAutorization::HasFullConsent()) {
         Log("Initialization succeded !");
     } else {
-        LogError(std::string("Initialization failed with current status :") +
-                 "\n\tATT Consent : " + tf(LMTrackingAutorization::isATTCompliant) +
-                 "\n\tGDPR Consent : " + tf(LMTrackingAutorization::isGDPRCompliant) +
-                 "\n\tCCPA Consent : " + tf(LMTrackingAutorization::isCCPACompliant) +
-                 "\n\tCOPPA Consent : " + tf(LMTrackingAutorization::isCOPPACompliant) +
-                 "\n\tIAB Compliant : " + LMTrackingAutorization::TcfV2String);
+        const auto report = LMTrackingAutorization::answerUnknown ? &LMTrackingAutorizationManager::LogWarning
+                                                                  : &LMTrackingAutorizationManager::LogError;
+        (this->*report)(std::string("Initialization failed with current status :") +
+                        "\n\tATT Consent : " + tf(LMTrackingAutorization::isATTCompliant) +
+                        "\n\tGDPR Consent : " + tf(LMTrackingAutorization::isGDPRCompliant) +
+                        "\n\tCCPA Consent : " + tf(LMTrackingAutorization::isCCPACompliant) +
+                        "\n\tCOPPA Consent : " + tf(LMTrackingAutorization::isCOPPACompliant) +
+                        "\n\tIAB Compliant : " + LMTrackingAutorization::TcfV2String);
     }
     LMTrackingAutorization::Initialized();
 }
@@ -194,15 +200,33 @@ void LMGDPR::OnDestroy() {
 }
 
 void LMGDPR::Initialize() {
-    if (LMTrackingAutorization::isGDPRAlreadyAnswered && LMTrackingAutorization::isGDPRCompliant) {
-        Log(std::string("GDPR already responded - Accepted : ") + tf(true));
-        GDPRAnswered(true);
+    if (LMTrackingAutorization::isGDPRAlreadyAnswered) {
+        // The player's own answer, either way: a refusal is not asked again at every start.
+        const bool accepted = LMTrackingAutorization::isGDPRCompliant;
+        Log(std::string("GDPR already responded - Accepted : ") + tf(accepted));
+        GDPRAnswered(accepted);
+    } else if (LMTrackingAutorization::location.countryCode.empty()) {
+        // Nobody can tell whether the dialog applies: nothing is assumed and nothing stored, so the
+        // next start that knows the region asks.
+        Log("Region unknown: the consent question waits for a start that can tell the region");
+        settleUnasked(false, true);
     } else if (LocalisationUtils::isGDPRApplied(LMTrackingAutorization::location)) {
         ShowGDPR();
     } else {
         Log("No need for GDPR");
-        GDPRAnswered(true);
+        settleUnasked(true, false);
     }
+}
+
+void LMGDPR::settleUnasked(bool compliant, bool unknown) {
+    if (compliant)
+        Log("Initialization Completed !");
+    else if (unknown)
+        LogWarning("Initialization Failed !");  // no answer yet, which is not a fault
+    else
+        LogError("Initialization Failed !");
+    LMTrackingAutorization::GDPRSettledUnasked(compliant, unknown);
+    logResult();
 }
 
 void LMGDPR::ShowGDPR() {
@@ -230,12 +254,22 @@ void LMGDPR::ValidateGDPR() {
     GDPRAnswered(true);
 }
 
+void LMGDPR::DeclineGDPR() {
+    if (!GPDR || !GPDR->activeSelf()) return;
+    GPDR->SetActive(false);
+    GDPRAnswered(false);
+}
+
 void LMGDPR::GDPRAnswered(bool gdpr, bool ccpa, bool coppa) {
     if (gdpr && ccpa && coppa)
         Log("Initialization Completed !");
     else
         LogError("Initialization Failed !");
     LMTrackingAutorization::GDPRInitialized(gdpr, ccpa, coppa);
+    logResult();
+}
+
+void LMGDPR::logResult() {
     Log("Result : ");
     Log(std::string("   - Is GDPR Compliant ? : ") + tf(LMTrackingAutorization::isGDPRCompliant));
     Log(std::string("   - Is COPPA Compliant ? : ") + tf(LMTrackingAutorization::isCOPPACompliant));

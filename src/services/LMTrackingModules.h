@@ -88,6 +88,8 @@ class LMGDPR : public LMModuleChild<LMGDPR>, public LMGdprAbstract {
     void Initialize() override;
     void ShowGDPR() override;
     void ValidateGDPR();
+    // The dialog's "no" path: answered false, stored, nothing tracked.
+    void DeclineGDPR();
     void CheckToggle(bool value);
     using LMGdprAbstract::GDPRAnswered;
     void GDPRAnswered(bool isGDPRCompliant, bool isCCPACompliant, bool isCOPPACompliant) override;
@@ -96,6 +98,8 @@ class LMGDPR : public LMModuleChild<LMGDPR>, public LMGdprAbstract {
   private:
     void buildDialog();  // GdprDialog.cpp
     void refreshPlayButton();
+    void settleUnasked(bool compliant, bool unknown);
+    void logResult();
     std::vector<int> subscriptions_;
 };
 

@@ -1,9 +1,8 @@
 #include "services/LocalAnalyticsServices.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "core/Settings.h"
 #include "engine/Platform.h"
@@ -13,70 +12,36 @@
 
 namespace cs {
 
-std::string jsonQuote(const std::string& s) {
-    std::string out;
-    out.reserve(s.size() + 2);
-    out += '"';
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    out += '"';
-    return out;
+namespace {
+using ordered_json = nlohmann::ordered_json;
+
+// An object with room for n members: built member by member, it allocates once for its table (an
+// initialiser list would first build and then copy a list of pairs, on every event).
+ordered_json object(size_t n) {
+    ordered_json j = ordered_json::object();
+    j.get_ref<ordered_json::object_t&>().reserve(n);
+    return j;
 }
 
-namespace {
-std::string number(double v) {
-    if (!std::isfinite(v)) return "null";  // JSON has no NaN or infinity
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);  // shortest text that reads back as v
-    return std::string(buf, r.ptr);
+// JSON has no NaN or infinity.
+ordered_json number(double v) {
+    return std::isfinite(v) ? ordered_json(v) : ordered_json(nullptr);
 }
 }  // namespace
 
 LocalServiceLog::LocalServiceLog(std::string service)
     : service_(std::move(service)),
       dataDir_(Platform::dataPath()),
-      user_(jsonQuote(AnalyticsDevice::advertisingIdentifier())),
-      session_(jsonQuote(AnalyticsDevice::sessionId())),
+      head_(std::make_shared<const std::string>([] {
+          const std::string o = ordered_json{{"user", AnalyticsDevice::advertisingIdentifier()},
+                                             {"session", AnalyticsDevice::sessionId()}}
+                                    .dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+          return o.substr(1, o.size() - 2);
+      }())),
       logId_(AnalyticsLogWriter::instance().logId(dataDir_, service_)) {}
 
-void LocalServiceLog::write(std::string fields) const {
-    std::string line;
-    line.reserve(fields.size() + user_.size() + session_.size() + 48);
-    line += "{\"ts\":";
-    line += std::to_string(AnalyticsDevice::unixSeconds());
-    line += ",\"user\":";
-    line += user_;
-    line += ",\"session\":";
-    line += session_;
-    line += ',';
-    line += fields;
-    line += '}';
-    AnalyticsLogWriter::instance().append(logId_, std::move(line));
+void LocalServiceLog::write(ordered_json&& fields) const {
+    AnalyticsLogWriter::instance().append(logId_, AnalyticsDevice::unixSeconds(), head_, std::move(fields));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -108,16 +73,17 @@ void LocalCloudAnalytics::LogEvent(const std::string& name, const std::string& p
 void LocalCloudAnalytics::LogEvent(const std::string& name,
                                    const std::vector<AnalyticsParameter>& parameters) {
     if (!collecting_) return;
-    std::string params;
+    ordered_json params = object(parameters.size());
     for (const auto& p : parameters) {
-        if (!params.empty()) params += ',';
-        params += jsonQuote(p.name) + ":";
         if (const auto* s = std::get_if<std::string>(&p.value))
-            params += jsonQuote(*s);
+            params.emplace(p.name, *s);
         else
-            params += number(std::get<double>(p.value));
+            params.emplace(p.name, number(std::get<double>(p.value)));
     }
-    log_.write("\"event\":" + jsonQuote(name) + ",\"params\":{" + params + "}");
+    ordered_json f = object(2);
+    f.emplace("event", name);
+    f.emplace("params", std::move(params));
+    log_.write(std::move(f));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -134,8 +100,7 @@ void GameStatsService::Initialize() {
     log_ = std::make_unique<LocalServiceLog>(service);
     initialized_ = true;
     // The keys identify the game to the service; the secret never goes into a record.
-    write("\"category\":\"session_start\",\"platform\":" + jsonQuote(platform_) +
-          ",\"build\":" + jsonQuote(build_) + ",\"gameKey\":" + jsonQuote(gameKey_));
+    write({{"category", "session_start"}, {"platform", platform_}, {"build", build_}, {"gameKey", gameKey_}});
 }
 
 std::string GameStatsService::name(ProgressionStatus s) {
@@ -164,43 +129,60 @@ std::string GameStatsService::name(AdType t) {
     return i >= 0 && i < 7 ? n[i] : "Undefined";
 }
 
-void GameStatsService::write(std::string fields) {
+void GameStatsService::write(ordered_json&& fields) {
     if (initialized_ && log_) log_->write(std::move(fields));
 }
 
 void GameStatsService::AddProgressionEvent(ProgressionStatus status, const std::string& progression01,
                                            const std::string& progression02) {
-    write("\"category\":\"progression\",\"status\":\"" + name(status) + "\",\"progression01\":" +
-          jsonQuote(progression01) + ",\"progression02\":" + jsonQuote(progression02));
+    ordered_json f = object(4);
+    f.emplace("category", "progression");
+    f.emplace("status", name(status));
+    f.emplace("progression01", progression01);
+    f.emplace("progression02", progression02);
+    write(std::move(f));
 }
 
 void GameStatsService::AddProgressionEvent(ProgressionStatus status, const std::string& progression01,
                                            const std::string& progression02, int score) {
-    write("\"category\":\"progression\",\"status\":\"" + name(status) +
-          "\",\"progression01\":" + jsonQuote(progression01) +
-          ",\"progression02\":" + jsonQuote(progression02) + ",\"score\":" + std::to_string(score));
+    ordered_json f = object(5);
+    f.emplace("category", "progression");
+    f.emplace("status", name(status));
+    f.emplace("progression01", progression01);
+    f.emplace("progression02", progression02);
+    f.emplace("score", score);
+    write(std::move(f));
 }
 
 void GameStatsService::AddDesignEvent(const std::string& eventId, double value) {
-    write("\"category\":\"design\",\"eventId\":" + jsonQuote(eventId) + ",\"value\":" + number(value));
+    ordered_json f = object(3);
+    f.emplace("category", "design");
+    f.emplace("eventId", eventId);
+    f.emplace("value", number(value));
+    write(std::move(f));
 }
 
 void GameStatsService::AddDesignEvent(const std::string& eventId, double value, const std::string& fields) {
-    write("\"category\":\"design\",\"eventId\":" + jsonQuote(eventId) + ",\"value\":" + number(value) +
-          ",\"fields\":" + jsonQuote(fields));
+    write({{"category", "design"}, {"eventId", eventId}, {"value", number(value)}, {"fields", fields}});
 }
 
 void GameStatsService::AddAdEvent(AdAction action, AdType type, const std::string& sdkName,
                                   const std::string& placement) {
-    write("\"category\":\"ads\",\"action\":\"" + name(action) + "\",\"type\":\"" + name(type) +
-          "\",\"sdk\":" + jsonQuote(sdkName) + ",\"placement\":" + jsonQuote(placement));
+    write({{"category", "ads"},
+           {"action", name(action)},
+           {"type", name(type)},
+           {"sdk", sdkName},
+           {"placement", placement}});
 }
 
 void GameStatsService::OnImpressionRevenue(const std::string& format, const std::string& network,
                                            const std::string& unit, double revenue) {
-    write("\"category\":\"impression\",\"format\":" + jsonQuote(format) +
-          ",\"network\":" + jsonQuote(network) + ",\"unit\":" + jsonQuote(unit) +
-          ",\"revenue\":" + number(revenue) + ",\"currency\":\"USD\"");
+    write({{"category", "impression"},
+           {"format", format},
+           {"network", network},
+           {"unit", unit},
+           {"revenue", number(revenue)},
+           {"currency", "USD"}});
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -210,36 +192,40 @@ LocalAttribution::LocalAttribution(std::string service) : log_(std::move(service
 void LocalAttribution::Start(Config config) {
     config_ = std::move(config);
     started_ = true;
-    log_.write("\"event\":\"start\",\"environment\":" + jsonQuote(config_.environment) +
-               ",\"logLevel\":" + std::to_string(config_.logLevel) +
-               ",\"preinstallTracking\":" + (config_.preinstallTracking ? "true" : "false") +
-               ",\"sendInBackground\":" + (config_.sendInBackground ? "true" : "false"));
+    log_.write({{"event", "start"},
+                {"environment", config_.environment},
+                {"logLevel", config_.logLevel},
+                {"preinstallTracking", config_.preinstallTracking},
+                {"sendInBackground", config_.sendInBackground}});
     if (!PlayerPrefs::HasKey(kAttributionKey)) {
         PlayerPrefs::SetString(kAttributionKey, "Organic");
         PlayerPrefs::Save();
-        log_.write("\"event\":\"attribution\",\"network\":\"Organic\"");
+        log_.write({{"event", "attribution"}, {"network", "Organic"}});
         if (config_.attributionChanged) config_.attributionChanged("Organic");
     }
 }
 
 void LocalAttribution::TrackEvent(const std::string& token) {
-    if (started_) log_.write("\"event\":\"track\",\"token\":" + jsonQuote(token));
+    if (started_) log_.write({{"event", "track"}, {"token", token}});
 }
 
 void LocalAttribution::TrackEvent(const std::string& token, double revenue, const std::string& currency) {
     if (started_)
-        log_.write("\"event\":\"track\",\"token\":" + jsonQuote(token) + ",\"revenue\":" + number(revenue) +
-                   ",\"currency\":" + jsonQuote(currency));
+        log_.write(
+            {{"event", "track"}, {"token", token}, {"revenue", number(revenue)}, {"currency", currency}});
 }
 
 void LocalAttribution::TrackAdRevenue(const std::string& source, double amount, const std::string& currency,
                                       const std::string& network, const std::string& unit,
                                       const std::string& placement) {
     if (started_)
-        log_.write("\"event\":\"ad_revenue\",\"source\":" + jsonQuote(source) +
-                   ",\"amount\":" + number(amount) + ",\"currency\":" + jsonQuote(currency) +
-                   ",\"network\":" + jsonQuote(network) + ",\"unit\":" + jsonQuote(unit) +
-                   ",\"placement\":" + jsonQuote(placement));
+        log_.write({{"event", "ad_revenue"},
+                    {"source", source},
+                    {"amount", number(amount)},
+                    {"currency", currency},
+                    {"network", network},
+                    {"unit", unit},
+                    {"placement", placement}});
 }
 
 }  // namespace cs

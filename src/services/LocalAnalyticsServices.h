@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <variant>
 #include <vector>
@@ -26,11 +27,12 @@ class LocalServiceLog {
     // The data folder is taken when the log is made, so the frame never asks the file system.
     const std::string& service() const { return service_; }
     const std::string& dataDir() const { return dataDir_; }
-    // `fields` is a JSON object text without braces, e.g. "\"event\":\"Start\"".
-    void write(std::string fields) const;
+    // One line: "ts", "user" and "session", then the members of `fields` in their order.
+    void write(nlohmann::ordered_json&& fields) const;
 
   private:
-    std::string service_, dataDir_, user_, session_;
+    std::string service_, dataDir_;
+    std::shared_ptr<const std::string> head_;  // "user" and "session", written once
     int logId_ = -1;
 };
 
@@ -96,7 +98,7 @@ class GameStatsService : public Component {
     static std::string name(AdType t);
 
   private:
-    void write(std::string fields);
+    void write(nlohmann::ordered_json&& fields);
     std::string platform_, gameKey_, secretKey_, build_;
     bool initialized_ = false;
     std::unique_ptr<LocalServiceLog> log_;
@@ -130,8 +132,5 @@ class LocalAttribution {
     Config config_;
     bool started_ = false;
 };
-
-// JSON string literal of s (quoted, escaped).
-std::string jsonQuote(const std::string& s);
 
 }  // namespace cs

@@ -5,12 +5,15 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Settings.h"
+#include "engine/json/JsonBounds.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/Urls.h"
 #include "services/HttpClient.h"
+#include "services/RemoteDefaults.h"
 
 namespace cs {
 namespace {
@@ -51,7 +54,7 @@ std::string utcNow(long plusSeconds = 0) {
 }  // namespace
 
 bool RemoteConfigResponse::parse(const std::string& text, std::string* why) {
-    auto j = nlohmann::json::parse(text, nullptr, false);
+    auto j = parseJsonOrDiscarded<nlohmann::json>(text);
     if (!j.is_object()) {
         if (why) *why = j.is_discarded() ? "not valid JSON" : "not a JSON object";
         return false;
@@ -61,13 +64,13 @@ bool RemoteConfigResponse::parse(const std::string& text, std::string* why) {
     for (auto& [k, v] : j.items()) {
         if (v.is_boolean()) {
             bools_[k] = v.get<bool>();
-            ints_[k] = v.get<bool>() ? 1 : 0;
         } else if (v.is_number_integer() || v.is_number_unsigned()) {
             const long long n = v.is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(
                                                              v.get<unsigned long long>(), 1ull << 40))
                                                        : v.get<long long>();
             ints_[k] = n;
-            bools_[k] = n != 0;
+            // Switches are stored as 1/0, and some consoles send them that way.
+            if (n == 0 || n == 1) bools_[k] = n == 1;
         }
         // Anything else (text, fractions, tables) reads as missing.
     }
@@ -90,7 +93,7 @@ void RemoteSettingsService::FetchConfigs(const Attributes&, const Attributes&) {
     if (url.empty() || !Platform::isNetworkReachable()) return;
     HttpClient::shared().send(HttpRequest::get(url, kTimeoutMs), [url](const HttpResponse& r) {
         if (!r.ok()) {
-            Debug::LogWarning("Remote settings: fetch from " + url + " failed (" +
+            Debug::LogWarning("Remote settings: fetch from " + loggableUrl(url) + " failed (" +
                               (r.transferred() ? "HTTP " + std::to_string(r.status) : r.error) +
                               "); keeping the stored values");
             return;
@@ -98,7 +101,7 @@ void RemoteSettingsService::FetchConfigs(const Attributes&, const Attributes&) {
         RemoteConfigResponse response;
         std::string why;
         if (!response.parse(r.body, &why)) {
-            Debug::LogWarning("Remote settings: the answer from " + url + " is " + why +
+            Debug::LogWarning("Remote settings: the answer from " + loggableUrl(url) + " is " + why +
                               "; keeping the stored values");
             return;
         }
@@ -143,8 +146,12 @@ void AdsRemoteConfigManager::FetchConfiguration() {
 }
 
 void AdsRemoteConfigManager::LoadStored() {
+    // Until a remote answer is stored, the shipped default answer stands in for it.
+    const RemoteConfigResponse& shipped = RemoteDefaults::shipped().settings;
     for (const Entry& e : kEntries) {
-        const int v = PlayerPrefs::GetInt(e.key, e.storedDefault);
+        const int firstRun = e.flag ? (shipped.GetBool(e.key, e.storedDefault != 0) ? 1 : 0)
+                                    : shipped.GetInt(e.key, e.storedDefault);
+        const int v = PlayerPrefs::GetInt(e.key, firstRun);
         if (e.flag)
             this->*e.flag = v != 0;
         else
@@ -152,7 +159,21 @@ void AdsRemoteConfigManager::LoadStored() {
     }
 }
 
+bool AdsRemoteConfigManager::holdsKnownValue(const RemoteConfigResponse& r) {
+    for (const Entry& e : kEntries)
+        if (e.flag ? r.hasBool(e.key) : r.hasInt(e.key)) return true;
+    return false;
+}
+
 void AdsRemoteConfigManager::ApplyConfig(const RemoteConfigResponse& r) {
+    // An answer that is not a configuration at all (an error page in JSON, another service's
+    // object) would switch every ad off for good below; it is not one to act on.
+    if (!holdsKnownValue(r)) {
+        Debug::LogWarning(
+            "Remote settings: the answer holds none of the known keys with a value of its type; keeping the "
+            "stored values");
+        return;
+    }
     // A key the answer lacks switches its feature off or sets its count to 0.
     for (const Entry& e : kEntries) {
         if (e.flag) {
@@ -218,6 +239,8 @@ void CloudRemote::Awake() {
     instance = this;
     SceneManager::DontDestroyOnLoad(gameObject());
     keyValue = Settings::getString("cloudRemoteKey", "ShowHexaMode");
+    // The shipped default answer holds until a fetch brings the remote one.
+    shared_->value = RemoteDefaults::shipped().cloudFlag(keyValue, false);
     checkAt_ = Time::unscaledTime + 0.1;
 }
 
@@ -239,7 +262,8 @@ void CloudRemote::checkDependencies() {
                                                                       : CloudDependencyStatus::Unavailable;
     if (url.empty()) {
         // Not configured is the normal desktop case, not a fault: said once, plainly.
-        Debug::Log("Cloud remote: no cloudRemoteUrl set; the menu keeps its two-mode layout");
+        Debug::Log(std::string("Cloud remote: no cloudRemoteUrl set; the shipped answer stands (") + keyValue +
+                   (shared_->value ? " true)" : " false)"));
         shared_->done = true;
         return;
     }
@@ -261,7 +285,7 @@ void CloudRemote::FetchDataAsync() {
     req.completeOnWorker = true;
     HttpClient::shared().send(req, [shared = shared_, key = keyValue](const HttpResponse& r) {
         if (r.ok()) {
-            auto j = nlohmann::json::parse(r.body, nullptr, false);
+            auto j = parseJsonOrDiscarded<nlohmann::json>(r.body);
             if (j.is_object()) {
                 Debug::Log("Remote data loaded and ready (last fetch time " + utcNow() + ").");
                 auto it = j.find(key);

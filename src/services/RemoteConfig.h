@@ -22,6 +22,8 @@ class RemoteConfigResponse {
     bool parse(const std::string& json, std::string* why = nullptr);
     bool GetBool(const std::string& key, bool def) const;
     int GetInt(const std::string& key, int def) const;
+    bool hasBool(const std::string& key) const { return bools_.count(key) > 0; }
+    bool hasInt(const std::string& key) const { return ints_.count(key) > 0; }
 
   private:
     std::map<std::string, bool> bools_;
@@ -65,7 +67,9 @@ class AdsRemoteConfigManager : public Component {
 
     void InitilizeAndFetch();
     static void FetchConfiguration();
+    // Takes the values only from an answer holding at least one known key with a value of its type.
     void ApplyConfig(const RemoteConfigResponse& response);
+    static bool holdsKnownValue(const RemoteConfigResponse& response);
     // Every value from its stored preference, with the first-run defaults.
     void LoadStored();
 

@@ -79,16 +79,27 @@ TEST_F(BootChain, EnteringTheSplashAgainKeepsTheRecordInMemory) {
     EXPECT_EQ(SaveData::Instance->Coins, 1234);
 }
 
-TEST_F(BootChain, ConsentAnswersYesOnFirstRunAndNoLater) {
-    for (int run = 0; run < 2; ++run) {
-        SCOPED_TRACE(run);
-        SceneManager::LoadSceneNow("Consent");
-        runSeconds(0.5 - 2.0 / 60);
-        EXPECT_EQ(SceneManager::activeSceneName(), "Consent");
-        frames(3);
-        EXPECT_EQ(SceneManager::activeSceneName(), "SplashScreen");
-        EXPECT_EQ(PlayerPrefs::GetInt("IsFirsttime"), 1);
-    }
+// The first start waits for PLAY (the notice and its links can be read and reached); later
+// starts pass after 0.5 s.
+TEST_F(BootChain, ConsentWaitsForPlayOnTheFirstRunAndPassesLater) {
+    SceneManager::LoadSceneNow("Consent");
+    auto* consent = FindObjectOfType<ConsentScript>();
+    ASSERT_TRUE(consent && consent->playButton);
+    EXPECT_FALSE(consent->playButton->activeSelf());
+    runSeconds(5.0);
+    EXPECT_EQ(SceneManager::activeSceneName(), "Consent");
+    EXPECT_TRUE(consent->playButton->activeSelf());
+    EXPECT_EQ(PlayerPrefs::GetInt("IsFirsttime", 0), 0);
+    consent->playButton->GetComponent<Button>()->Click();
+    frames(1);
+    EXPECT_EQ(SceneManager::activeSceneName(), "SplashScreen");
+    EXPECT_EQ(PlayerPrefs::GetInt("IsFirsttime"), 1);
+
+    SceneManager::LoadSceneNow("Consent");
+    runSeconds(0.5 - 2.0 / 60);
+    EXPECT_EQ(SceneManager::activeSceneName(), "Consent");
+    frames(3);
+    EXPECT_EQ(SceneManager::activeSceneName(), "SplashScreen");
     PlayerPrefs::Reload();
     EXPECT_EQ(PlayerPrefs::GetInt("IsFirsttime"), 1);  // stored in prefs.json
 }

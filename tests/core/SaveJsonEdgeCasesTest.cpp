@@ -1,6 +1,6 @@
 // The save file as any JSON text, valid or not, the way parser conformance suites probe parsers:
-// the game always starts with a usable record, keeps every unreadable file aside byte for byte, and
-// leaves a save file that matches its own hash. Under the sanitizer build no case may report.
+// the game always starts with a usable record, keeps every unreadable or repaired file aside byte
+// for byte, and leaves a save file that matches its own hash. Under the sanitizer build no case may report.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +13,9 @@ namespace {
 struct EdgeCase {
     const char* name;
     std::string text;
-    bool keptAside;  // not a JSON object: the file is kept aside and a fresh one written
+    // A copy of the original bytes is kept: moved aside when the text is no JSON object (a fresh
+    // record is written), copied when a member had to be repaired.
+    bool keptAside;
 };
 
 std::string nested(int depth) {
@@ -45,24 +47,27 @@ TEST_P(SaveJsonEdgeCases, StartsWithAUsableRecordAndAConsistentFile) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, SaveJsonEdgeCases,
     ::testing::Values(
-        // Valid JSON objects, odd but fine: read member by member.
+        // Valid JSON objects, odd but fine: read member by member; one that cannot be used costs
+        // only itself.
         EdgeCase{"EmptyObject", "{}", false},
         EdgeCase{"WhitespaceEverywhere", " \t\r\n{ \"Coins\" \n:\t7 } \n", false},
         EdgeCase{"DuplicateMembers", R"({"Coins": 1, "Coins": 2})", false},
         EdgeCase{"EmptyKey", R"({"": 1, "Coins": 3})", false},
         EdgeCase{"UnicodeEscapesInName", R"({"playerName": "\u00e9\u4e2d\ud83d\ude00\u0000x"})", false},
         EdgeCase{"EscapedSlashAndControls", R"({"playerName": "a\/b\"c\\d\b\f\n\r\t"})", false},
-        EdgeCase{"ExponentsAndFractions", R"({"Coins": 1E2, "Score": -0.0e-5, "Cash": 123.456e1})", false},
-        EdgeCase{"IntegerBeyondInt32", R"({"Coins": 4294967296, "Score": -2147483649})", false},
-        EdgeCase{"IntegerBeyondInt64", R"({"Coins": 123456789012345678901234567890})", false},
+        EdgeCase{"ExponentsAndFractions", R"({"Coins": 1E2, "Score": -0.0e-5, "Cash": 123.456e1})", true},
+        EdgeCase{"IntegerBeyondInt32", R"({"Coins": 4294967296, "Score": -2147483649})", true},
+        EdgeCase{"IntegerBeyondInt64", R"({"Coins": 123456789012345678901234567890})", true},
         EdgeCase{"WrongTypes",
-                 R"({"Coins": "12", "usevibration": 0, "vehiclesPack": {}, "rewardedInfo": []})", false},
-        EdgeCase{"ListsOfJunk", R"({"vehiclesPack": [1, "x", null, {"Price": 1.5, "Locked": "no"}], "trailsPack": [[[]]]})",
-                 false},
+                 R"({"Coins": "12", "usevibration": 0, "vehiclesPack": {}, "rewardedInfo": []})", true},
+        EdgeCase{"ListsOfJunk",
+                 R"({"vehiclesPack": [1, "x", null, {"Price": 1.5, "Locked": "no"}], "trailsPack": [[[]]]})",
+                 true},
         EdgeCase{"DeepButFineNesting", "{\"extra\": " + nested(400) + "}", false},
         EdgeCase{"NullMembers", R"({"playerName": null, "ParkingLevel": null, "hashOfSaveData": null})",
-                 false},
-        // Not JSON, or not an object: kept aside.
+                 true},
+        // Not JSON, or not an object: kept aside. A value only the parser would refuse (1e999, a
+        // lone surrogate, a bad escape) costs its member instead, and a copy is kept all the same.
         EdgeCase{"TrailingComma", R"({"Coins": 1,})", true},
         EdgeCase{"SingleQuotes", R"({'Coins': 1})", true}, EdgeCase{"UnquotedKey", R"({Coins: 1})", true},
         EdgeCase{"Unclosed", R"({"Coins": 1)", true},

@@ -204,9 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return editJson(other, [&](Json& j) {
                            j["hashOfSaveData"] = GSF_SaveLoad::HashGenerator(withHashEmptied(other));
                        });
-                   }},
-        TamperCase{"MemberOfWrongType",
-                   [](const std::string& t) { return editJson(t, [](Json& j) { j["Score"] = "lots"; }); }}),
+                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveLoadTest, HandEditedCoins_StayInForceAcrossTheNextStart) {
@@ -263,7 +261,7 @@ TEST_F(SaveLoadTest, MissingMembers_KeepTheBootValuesAndComeBackInTheFile) {
     EXPECT_EQ(log_.countContaining(kModifiedWarning), 1);
 }
 
-TEST_F(SaveLoadTest, WrongTypedMember_KeepsTheLiveFieldAndReadsTheRest) {
+TEST_F(SaveLoadTest, WrongTypedMember_TakesItsFreshValueAndTheRestIsRead) {
     const char* const badCoins[] = {R"("lots")", "5000000000", "-2147483649", "12.5", "true", "null", "[1]"};
     for (const char* bad : badCoins) {
         SCOPED_TRACE(bad);
@@ -275,12 +273,14 @@ TEST_F(SaveLoadTest, WrongTypedMember_KeepsTheLiveFieldAndReadsTheRest) {
         restart();
         live().Coins = 77;
         GSF_SaveLoad::LoadProgress();
-        EXPECT_EQ(live().Coins, 77);
+        EXPECT_EQ(live().Coins, 0) << "the fresh value, not whatever the record held";
         EXPECT_EQ(live().Cash, 1500);
-        EXPECT_EQ(Json::parse(saveText())["Coins"], 77);
+        EXPECT_EQ(Json::parse(saveText())["Coins"], 0);
         expectConsistentFile(saveText());
     }
     EXPECT_EQ(log_.countContaining(kModifiedWarning), static_cast<int>(std::size(badCoins)));
+    EXPECT_EQ(log_.countContaining("Save file member Coins could not be read"),
+              static_cast<int>(std::size(badCoins)));
     EXPECT_EQ(log_.count(LogType::Error), 0);
 }
 

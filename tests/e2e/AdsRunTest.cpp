@@ -38,6 +38,7 @@ class AdsRun : public ::testing::Test {
     int run(const std::string& settings, const std::string& args) {
         const std::string s = dir + "/settings.json";
         std::ofstream(s) << settings;
+        test::agreedEarlier(dir + "/data");
         const std::string cmd = "'" + std::string(CURBSIDE_BINARY_DIR) +
                                 "/curbside' --headless --data-dir '" + dir + "/data' --settings '" + s +
                                 "' " + args + " > '" + dir + "/out.log' 2>&1";

@@ -1,6 +1,7 @@
-// The real binary, headless, playing levels 1-20 with the tracking endpoint on a loopback server:
-// every level leaves one Start and one Complete in each local analytics log and on the server, each
-// POST signed; with the server down the records wait on disk and arrive on the next start, once.
+// The real binary, headless, playing levels 1-20 with the tracking endpoint on a loopback server (and a
+// geolocation answer outside the GDPR regions, so consent is known): every level leaves one Start and
+// one Complete in each local analytics log and on the server, each POST signed; with the server down
+// the records wait on disk and arrive on the next start, once.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -48,13 +49,20 @@ class AnalyticsRun : public ::testing::Test {
             signedOk += req.get_header_value("Authorization") == expectedAuthorization(req.body);
             res.set_content("{}", "application/json");
         });
+        server.server.Get("/geo", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"countryCode": "US", "region": "NY"})", "application/json");
+        });
         server.start();
     }
     void TearDown() override { fs::remove_all(dir); }
 
     int play(const std::string& levels, const std::string& host) {
         const fs::path settings = fs::path(dir) / "settings.json";
-        std::ofstream(settings) << json{{"trackingHost", host}, {"trackingKey", kKey}}.dump();
+        std::ofstream(settings) << json{
+            {"trackingHost", host},
+            {"trackingKey", kKey},
+            {"geolocationUrl",
+             server.url("/geo")}}.dump();
         const std::string bin = std::string(CURBSIDE_BINARY_DIR) + "/curbside";
         std::string cmd = "'" + bin + "' --headless";
         cmd += " --data-dir '" + dir + "/data'";
@@ -69,7 +77,7 @@ class AnalyticsRun : public ::testing::Test {
         std::map<std::pair<std::string, std::string>, int> out;
         for (const auto& b : bodies) {
             json j = json::parse(b);
-            ++out[{j["metrics"][0]["evt"], j["metrics"][0]["value"]}];
+            for (auto& m : j["metrics"]) ++out[{m["evt"], m["value"]}];
         }
         return out;
     }

@@ -23,12 +23,15 @@ struct RunResult {
     std::string log;
 };
 
-RunResult runGame(const std::string& dataDir, double seconds) {
+// `script`: an input script for the run; without one the player agreed to the terms before.
+RunResult runGame(const std::string& dataDir, double seconds, const std::string& script = {}) {
     const std::string bin = std::string(CURBSIDE_BINARY_DIR) + "/curbside";
     const std::string logFile = dataDir + "/run.log";
+    if (script.empty()) test::agreedEarlier(dataDir);
     fs::remove(logFile);
     std::string cmd = "'" + bin + "' --headless --data-dir '" + dataDir + "' --seconds " + std::to_string(seconds) +
-                      " --log '" + logFile + "' 2>/dev/null";
+                      " --log '" + logFile + "'" + (script.empty() ? "" : " --input-script '" + script + "'") +
+                      " 2>/dev/null";
     int rc = std::system(cmd.c_str());
     std::ifstream in(logFile);
     std::stringstream ss;
@@ -70,7 +73,11 @@ protected:
 };
 
 TEST_F(BootRun, FirstStartLeavesAHashedSaveAndThePreferences) {
-    RunResult r = runGame(dir, 8);
+    // The first start waits on the consent notice until PLAY is pressed.
+    const std::string script = dir + "-play.json";
+    writeAll(script, R"({"steps": [{"waitFor": "ConsentCanvas/Dialog/PlayButton", "timeout": 3},
+                                  {"at": 0.3, "tap": "ConsentCanvas/Dialog/PlayButton"}]})");
+    RunResult r = runGame(dir, 8, script);
     ASSERT_EQ(r.exitCode, 0) << r.log;
     ASSERT_TRUE(fs::exists(save));
     std::string text = readAll(save);

@@ -32,8 +32,10 @@ class GameRunFixture : public ::testing::Test {
     void SetUp() override { dir = makeTempDir("gamerun"); }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    // Extra arguments after --headless and --data-dir DIR/dataName.
+    // Extra arguments after --headless and --data-dir DIR/dataName. A fresh folder is a player's
+    // who agreed to the terms before, unless `firstStart` is set.
     GameRun run(const std::string& args, const std::string& dataName = "data") {
+        if (!firstStart) agreedEarlier(dir + "/" + dataName);
         const std::string bin = std::string(CURBSIDE_BINARY_DIR) + "/curbside";
         const std::string errFile = dir + "/stderr.txt";
         const std::string cmd = "'" + bin + "' --headless --data-dir '" + dir + "/" + dataName + "' " + args +
@@ -57,6 +59,7 @@ class GameRunFixture : public ::testing::Test {
     }
 
     std::string dir;
+    bool firstStart = false;
 };
 
 }  // namespace cs::test

@@ -39,8 +39,11 @@ TEST(LotAutoplayE2E, PlaysThreeLotsAndTheSaveFileMatchesTheReport) {
     const json r = readJson(report);
     const json& lot = r["lot"];
     EXPECT_GE(lot["levelReached"].get<int>(), 3);
-    EXPECT_EQ(lot["carsBlocked"], 0);
+    // No two car bodies ever met; a car that waited too long in traffic gave its slot back now
+    // and then, never more than one in fifty.
+    EXPECT_EQ(lot["overlaps"]["episodes"], 0);
     EXPECT_GT(lot["carsParked"].get<int>(), 100);
+    EXPECT_LE(lot["carsBlocked"].get<int>() * 50, lot["carsParked"].get<int>());
     EXPECT_GT(lot["purchases"].size(), 20u);
     ASSERT_TRUE(r["frameUs"].contains("p95"));
 

@@ -16,7 +16,7 @@ class LotFlowE2E : public test::GameRunFixture {};
 TEST_F(LotFlowE2E, MenuCardOpensTheLotACarIsParkedAndPaysAndHomeReturns) {
     std::filesystem::create_directories(dir + "/data");
     file("data/SavedGame.json", R"({"ParkingLevel": 31})");
-    const std::string play = "MenuCanvas/SafeArea/Content/DualModeScheme/LotCard/PlayButton";
+    const std::string play = "MenuCanvas/SafeArea/Content/TripleModeScheme/LotCard/PlayButton";
     const std::string home = "LotCanvas/TopBar/HomeButton";
     const json steps = json::array({
         {{"waitFor", play}, {"timeout", 8}},

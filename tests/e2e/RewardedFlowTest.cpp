@@ -118,6 +118,22 @@ TEST_F(RewardedFlowE2E, TheReviveAutoplayerCrashesOnPedestrianBoardsAndWinsEvery
     EXPECT_GE(revived, 1);
 }
 
+TEST_F(RewardedFlowE2E, TheReviveAutoplayerCrashesIntoTheTrainOnceOnEveryTrainBoardAndWinsIt) {
+    const test::GameRun r = run("--autoplay --revive --levels 205-217 --report '" + dir + "/report.json'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    int trainBoards = 0;
+    const json report = loadJson("report.json");
+    for (const json& l : report["levels"]) {
+        const int n = l["level"];
+        EXPECT_TRUE(l["won"].get<bool>()) << "level " << n;
+        EXPECT_EQ(l["crashes"], l["revived"]) << "a crash left unrevived on level " << n;
+        if (l["trains"].get<int>() == 0) continue;
+        ++trainBoards;
+        EXPECT_EQ(l["crashes"], 1) << "level " << n;
+    }
+    EXPECT_EQ(trainBoards, 3);  // 205, 211, 217
+}
+
 TEST_F(RewardedFlowE2E, AScriptThatCrashesACarIntoAWalkerOnLevelSixteenAndTapsReviveLeavesItPlayable) {
     // The crash itself is the autoplayer's, recorded; its replay is exact on the fixed clock.
     ASSERT_EQ(run("--autoplay --levels 1-15", "start").exitCode, 0);

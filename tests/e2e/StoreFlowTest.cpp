@@ -56,6 +56,7 @@ class StoreFlowE2E : public ::testing::Test {
     int run(const json& script, double seconds, const std::string& extra = "") {
         const std::string scriptPath = dir + "/script.json";
         std::ofstream(scriptPath) << script.dump(2);
+        test::agreedEarlier(dir + "/data");
         const std::string bin = std::string(CURBSIDE_BINARY_DIR) + "/curbside";
         const std::string cmd = "'" + bin + "' --headless --data-dir '" + dir + "/data' --seconds " +
                                 std::to_string(seconds) + " --input-script '" + scriptPath + "' --ui-dump '" +
@@ -86,7 +87,7 @@ TEST_F(StoreFlowE2E, BuysPacksAndPowerUpsWithTheRealButtonsAndTheNextBoardStarts
         waitStep(std::string(kCard) + "/PanelPOWER-UPS/PowerUpBARRIER"),
         tapStep(std::string(kCard) + "/PanelPOWER-UPS/PowerUpBARRIER"),
         tapStep(std::string(kCard) + "/Close"),
-        tapStep("MenuCanvas/SafeArea/Content/DualModeScheme/ParkingJamCard/PlayButton", 0.5),
+        tapStep("MenuCanvas/SafeArea/Content/TripleModeScheme/ParkingJamCard/PlayButton", 0.5),
     });
     ASSERT_EQ(run(json{{"steps", steps}}, 20.0), 0) << readAll(dir + "/stderr.txt");
 

@@ -2,6 +2,7 @@
 // touches it describes on the frames it names (the replay of a recording depends on both).
 #include <gtest/gtest.h>
 
+#include "engine/UI.h"
 #include "engine/UiAutomation.h"
 #include "support/EngineFixture.h"
 
@@ -31,6 +32,8 @@ TEST(InputScriptParse, RefusalNamesTheStepAndTheField) {
         {R"([{"waitFor": "A", "timeout": "soon"}])", "step 1: field \"timeout\""},
         {R"([{"tap": [1, 2], "tapp": 3}])", "step 1: field \"tapp\""},
         {R"([7])", "step 1: must be an object"},
+        {R"([{"tap": "A", "dismiss": "B"}])", "step 1: field \"dismiss\""},
+        {R"([{"waitFor": "A", "dismiss": 3}])", "step 1: field \"dismiss\""},
     };
     for (const Case& c : cases) {
         std::string err;
@@ -96,6 +99,50 @@ TEST_F(InputScriptRun, DragFeedsEveryPointOnItsOwnFrameAndTheNextStepWaitsFromIt
         EXPECT_EQ(seen[i].phase, expected[i].phase) << i;
         EXPECT_EQ(seen[i].pos, expected[i].pos) << i;
     }
+}
+
+// A card that comes up over the screen at a moment the script cannot know is closed through its
+// own button while the script waits; the wait then ends and the step after it reaches its target.
+TEST_F(InputScriptRun, WaitForClosesWhatItIsToldToDismissWhenItComesUp) {
+    SceneManager::Register("UI", [](Scene&) {});
+    SceneManager::LoadSceneNow("UI");
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<RectTransform>()->stretch();
+    canvas->AddComponent<Canvas>();
+    auto button = [](GameObject* parent, const char* name, glm::vec2 at) {
+        GameObject* go = GameObject::Create(name, parent->transform());
+        go->AddComponent<RectTransform>()->place(at, {300, 150});
+        auto* b = go->AddComponent<Button>();
+        b->targetGraphic = go->AddComponent<Image>();
+        return b;
+    };
+    int targetClicks = 0, closeClicks = 0;
+    button(canvas, "Target", {0.5f, 0.5f})->AddListener([&] { ++targetClicks; });
+    GameObject* card = GameObject::Create("Card", canvas->transform());
+    card->AddComponent<RectTransform>()->stretch();
+    card->AddComponent<Image>()->blockTouches = true;
+    button(card, "Close", {0.8f, 0.9f})->AddListener([&] {
+        ++closeClicks;
+        card->SetActive(false);
+    });
+    card->SetActive(false);
+
+    std::string err;
+    auto script = parseScript(
+        R"([{"at": 0.3, "waitFor": "Canvas/Target", "dismiss": "Canvas/Card/Close"}, {"tap": "Canvas/Target"}])", &err);
+    ASSERT_TRUE(script) << err;
+    automation::ScriptRunner runner(*script);
+    double now = 0.0;
+    for (int f = 0; f < 120 && !runner.finished(); ++f) {
+        if (f == 10) card->SetActive(true);  // before the wait starts: it covers the target
+        runner.beforeFrame(now, kDt);
+        Engine::frame(kDt);
+        now += kDt;
+    }
+    EXPECT_TRUE(runner.finished());
+    EXPECT_FALSE(runner.failed()) << runner.failure();
+    EXPECT_EQ(closeClicks, 1);
+    EXPECT_EQ(targetClicks, 1);
 }
 
 }  // namespace

@@ -122,6 +122,32 @@ TEST_F(PhysicsQueries, OverlapBoxListsTouchingCollidersInStableOrder) {
     EXPECT_TRUE(Physics::OverlapBox({2, 0, 0}, {0.3f, 0.3f, 0.3f}).empty());
 }
 
+// The pairs a step never reports (kinematic with kinematic, kinematic with static) are what the
+// contact test is for; its own body's colliders, masked layers and disabled colliders stay out.
+TEST_F(PhysicsQueries, ContactTestFindsKinematicAndStaticPartnersOfAKinematicBody) {
+    GameObject* mover = box("mover", {6, 0, 0.6f}, {1, 1, 1});
+    body(mover, true);
+    GameObject* part = GameObject::Create("part", mover->transform());
+    part->transform()->setLocalPosition({0, 0, 0.5f});
+    part->AddComponent<BoxCollider>();  // rides on the mover's body
+    GameObject* wall = box("wall", {6, 0, 1.5f});
+    wall->layer = LayerMask::Hurdle;
+    GameObject* off = box("off", {6, 0, -0.2f});  // overlaps the mover, but switched off
+    off->GetComponent<BoxCollider>()->setEnabled(false);
+    Physics::Simulate(0.02f);
+
+    std::vector<std::string> names;
+    for (Collider* c : Physics::ContactTest(mover->GetComponent<BoxCollider>())) names.push_back(c->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"car", "wall"}));  // the kinematic car and the static wall
+    names.clear();
+    for (Collider* c : Physics::ContactTest(mover->GetComponent<BoxCollider>(), LayerMask::GetMask({"Default"})))
+        names.push_back(c->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"car"}));
+    mover->transform()->setPosition({6, 0, 10});  // moved by code: seen at once
+    EXPECT_TRUE(Physics::ContactTest(mover->GetComponent<BoxCollider>()).empty());
+    EXPECT_TRUE(Physics::ContactTest(off->GetComponent<BoxCollider>()).empty());
+}
+
 TEST(PhysicsLayerNames, NamesMasksAndMatrixDefaults) {
     Physics::resetSettings();
     struct Named {

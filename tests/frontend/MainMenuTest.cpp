@@ -4,17 +4,18 @@
 
 #include <filesystem>
 
+#include "core/ModeRegistry.h"
 #include "core/PlayerPrefHandler.h"
+#include "core/Settings.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
 #include "frontend/LevelInformation.h"
-#include "core/ModeRegistry.h"
 #include "frontend/MenuFixture.h"
 #include "services/GSF_AdsManager.h"
+#include "services/LMTrackingAutorization.h"
 #include "services/RemoteConfig.h"
 #include "support/LoopbackServer.h"
-#include "core/Settings.h"
 
 namespace cs {
 namespace {
@@ -280,6 +281,33 @@ TEST_F(MainMenu, CancelBeforeAnySaveKeepsTheVolume) {
     EXPECT_FLOAT_EQ(m->sfxSlider->value(), 0.3f);
 }
 
+// Through the real buttons: the panel opened from the toolbar, three settings changed, CANCEL.
+TEST_F(MainMenu, CancelPutsBackEverySettingThePanelChanged) {
+    seed([](SaveData& s) { s.usevibration = true; });
+    GSF_MainMenu* m = openMenu();
+    m->selectQualitylevel(2);
+    AudioListener::volume = 0.6f;
+    m->sfxSlider->setValueWithoutNotify(0.6f);
+    tapOn(find("Settings")->transform()->Find("Button")->gameObject()->GetComponent<Button>());
+    GameObject* panel = find("SettingsPanel");
+    ASSERT_NE(panel, nullptr);
+    m->qualityButtons[0]->setIsOn(true);
+    m->vibration->setIsOn(false);
+    m->sfxSlider->setValue(0.1f);
+    ASSERT_EQ(m->qualityindex, 0);
+    ASSERT_FALSE(SaveData::Instance->usevibration);
+    tapOn(panel->transform()->Find("Card")->Find("Cancel")->gameObject()->GetComponent<Button>());
+    EXPECT_EQ(find("SettingsPanel"), nullptr);
+    EXPECT_EQ(m->qualityindex, 2);
+    EXPECT_EQ(PlayerPrefs::GetInt("QualityLevel"), 2);
+    EXPECT_TRUE(m->qualityButtons[2]->isOn());
+    EXPECT_FALSE(m->qualityButtons[0]->isOn());
+    EXPECT_TRUE(SaveData::Instance->usevibration);
+    EXPECT_TRUE(m->vibration->isOn());
+    EXPECT_FLOAT_EQ(AudioListener::volume, 0.6f);
+    EXPECT_FLOAT_EQ(m->sfxSlider->value(), 0.6f);
+}
+
 TEST_F(MainMenu, SavedVolumeAndQualityComeBackNextStart) {
     PlayerPrefs::SetFloat("MASTER_VOLUME", 0.25f);
     PlayerPrefs::SetInt("QualityLevel", 0);
@@ -319,6 +347,25 @@ TEST_F(MainMenu, VibrationToggleIsSavedInTheRecord) {
     SaveData::Instance->usevibration = true;
     GSF_SaveLoad::LoadProgress();
     EXPECT_FALSE(SaveData::Instance->usevibration);
+}
+
+TEST_F(MainMenu, TrackingSwitchActsAtOnceAndIsRemembered) {
+    seed([](SaveData&) {});
+    GSF_MainMenu* m = openMenu();
+    ASSERT_TRUE(m->tracking);
+    EXPECT_TRUE(m->tracking->isOn());
+    int changes = 0;
+    LMTrackingAutorization::OnPrivacyChanged.Subscribe([&changes] { ++changes; });
+    m->tracking->setIsOn(false);  // no SAVE needed
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(LMTrackingAutorization::isTrackingOptedOut());
+    EXPECT_EQ(LMTrackingAutorization::trackingConsent(), TrackingConsent::Refused);
+    EXPECT_FALSE(LMTrackingAutorization::personalisedAdsAllowed());
+    openMenu();
+    EXPECT_FALSE(menu()->tracking->isOn());  // the next visit shows what was chosen
+    menu()->tracking->setIsOn(true);
+    EXPECT_FALSE(LMTrackingAutorization::isTrackingOptedOut());
+    LMTrackingAutorization::OnPrivacyChanged.Clear();
 }
 
 TEST_F(MainMenu, ModeButtonLoadsItsSceneBehindTheLoadingBar) {

@@ -28,6 +28,7 @@ TEST(MenuScreenshot, MenuFrameIsPortraitAndNotBlank) {
     if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     const std::string dir = test::makeTempDir("menu-shot");
     const std::string png = dir + "/menu.png";
+    test::agreedEarlier(dir + "/data");
     const std::string cmd = std::string("SDL_AUDIODRIVER=dummy xvfb-run -a ") + CURBSIDE_BINARY_DIR +
                             "/curbside --data-dir " + dir + "/data --seconds 9 --screenshot " + png + " >" +
                             dir + "/run.log 2>&1";

@@ -89,6 +89,21 @@ INSTANTIATE_TEST_SUITE_P(
         RemoteCase{
             "received values", true, {2, 4, 6, 1, 9, -3}, {"0/2", "0/4", "0/6", "0/1", "0/9", "0/7"}}));
 
+// FREE COINS paid: the menu's counters behind the store screen show it at once, not after a
+// restart; so does a purchase that spends coins.
+TEST_F(StoreScreens, TheMenuCountersFollowAStorePayoutAndAPurchase) {
+    seed([](SaveData& s) { s.Coins = 600; });
+    GSF_MainMenu* m = openMenu();
+    ASSERT_EQ(m->availableCoins->text, "600");
+    StoreManager* sm = openVideoStore();
+    for (int i = 0; i < 3; ++i) watched(sm, 0);
+    EXPECT_EQ(SaveData::Instance->Coins, 15600);
+    EXPECT_EQ(m->availableCoins->text, "15600");
+    m->PowerUpWithCoinsReward(3);  // 1500 coins
+    EXPECT_EQ(sm->CoinsText->text, "14100");
+    EXPECT_EQ(m->availableCoins->text, "14100");
+}
+
 TEST_F(StoreScreens, SeventhVideoOfTheThirdOfferPaysAndStartsOver) {
     seed([](SaveData& s) { s.Coins = 100; });
     openMenu();
@@ -219,7 +234,7 @@ TEST_F(StoreScreens, FreeCashDialogPaysOnceWithItsTextAndRetiresItsButton) {
     EXPECT_EQ(SaveData::Instance->Cash, 1030);
     EXPECT_EQ(fromDisk().Cash, 1030);
     EXPECT_EQ(m->availableCash->text, "1030");
-    EXPECT_EQ(ow->rewardText->text, "Congrats! You have got 1000 Coins.");
+    EXPECT_EQ(ow->rewardText->text, "Congrats! You have got 1000 Cash.");
     EXPECT_TRUE(ow->rewardedPanel->activeSelf());
     EXPECT_FALSE(gift->activeSelf());
 

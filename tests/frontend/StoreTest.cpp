@@ -221,7 +221,8 @@ TEST_P(StoreCash, BundlesTradeCoinsForCash) {
     EXPECT_EQ(s.Cash, 50 + c.cashAdded);
     EXPECT_EQ(s.Coins, c.coinsLeft);
     const bool known = c.offer >= 1 && c.offer <= 3;
-    EXPECT_EQ(toast(), c.cashAdded || !known ? "" : "NOT ENOUGH COINS");
+    // A trade says so, as every other purchase does; a short one says why; an unknown offer nothing.
+    EXPECT_EQ(toast(), c.cashAdded ? "CASH PURCHASED SUCCESSFULLY" : !known ? "" : "NOT ENOUGH COINS");
     EXPECT_EQ(m->availableCash->text, std::to_string(s.Cash));
     EXPECT_EQ(fromDisk().Cash, s.Cash);
 }

@@ -105,9 +105,19 @@ TEST_F(LotCar, PatienceRunOutFreesTheStandAndClearsAnySelection) {
     EXPECT_FALSE(stand(0)->CurrentCar);
     EXPECT_FALSE(input->CurrentPoint);
     EXPECT_EQ(b->CarSituationState, CarSituationStates::CanMove);
-    ASSERT_GT(framesUntil([&] { return a->CarSituationState == CarSituationStates::IsFreenNow; }, 120), 0);
-    EXPECT_LT(glm::distance(a->transform()->position(), stand(0)->StartMovingPos->position()), 0.3f);
+    EXPECT_EQ(stand(0)->leavingCar.get(), a);
     EXPECT_EQ(LotSessionStats::get().carsLost, 1);
+    // Back to the stand's entry point in 1 s, then on down the road until it is out of sight and
+    // out of play: no car that gave up is left standing where it looks like a queue.
+    ASSERT_GT(framesUntil([&] {
+                  return glm::distance(a->transform()->position(), stand(0)->StartMovingPos->position()) < 0.5f;
+              },
+                          70),
+              0);
+    EXPECT_EQ(a->CarSituationState, CarSituationStates::CanMove);
+    ASSERT_GT(framesUntil([&] { return a->CarSituationState == CarSituationStates::IsFreenNow; }, 300), 0);
+    EXPECT_EQ(a->transform()->position(), a->outOfPlayPos);
+    EXPECT_FALSE(stand(0)->leavingCar);
 }
 
 TEST_F(LotCar, BarTurnsMagentaThenRedAndTheHornSoundsOnceBelowPointThree) {
@@ -162,7 +172,8 @@ TEST_F(LotCar, BlockedPathGivesTheSlotBackAndDrivesTheCarOff) {
     runSeconds(1.0);
     EXPECT_EQ(slot(0)->Parkingsituation, CurrentParkState::IsFree);
     EXPECT_EQ(LotSessionStats::get().carsBlocked, 1);
-    ASSERT_GT(framesUntil([&] { return car->CarSituationState == CarSituationStates::IsFreenNow; }, 300), 0);
+    // A car that cannot move at all is taken out of play once the drive off has had its extra time.
+    ASSERT_GT(framesUntil([&] { return car->CarSituationState == CarSituationStates::IsFreenNow; }, 800), 0);
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 // tutorial hand, the interstitial pacing and double cash.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <nlohmann/json.hpp>
 
 #include "LotFixture.h"
+#include "engine/Log.h"
+#include "engine/Resources.h"
 #include "core/GameManager.h"
 #include "engine/Time.h"
 #include "lot/LotMode.h"
@@ -135,7 +139,7 @@ TEST_F(LotEconomy, NextLevelPurchaseSavesReportsAndReloads) {
     EXPECT_TRUE(
         designEvent("nextlvlpurchased:_saveData.LotManagementLevel:nextlvlpurchased_2_nextpurchased"));
     EXPECT_EQ(savedFile()["LotManagementLevel"], 2);
-    EXPECT_TRUE(gc->loadingScreen->activeSelf());
+    EXPECT_TRUE(gc->screen.loadingScreen->activeSelf());
     ASSERT_GT(framesUntil([&] { return SceneManager::buildCount("LotManagementAStar") > builds; }, 120), 0);
     frames(1);
     gc = GameController::instance.get();
@@ -198,9 +202,9 @@ class LotHints : public LotFixture {};
 
 TEST_F(LotHints, FiveStepsOfTheTutorialHand) {
     load(false);
-    GameObject* hand = gc->handObj.get();
+    GameObject* hand = gc->screen.handObj.get();
     auto handAt = [&](int k) {
-        return hand->transform()->localPosition() == gc->moveHandPos[static_cast<size_t>(k)]->localPosition();
+        return hand->transform()->localPosition() == gc->screen.moveHandPos[static_cast<size_t>(k)]->localPosition();
     };
     EXPECT_FALSE(hand->activeInHierarchy());
     // Step 0: the first car on a stand.
@@ -250,7 +254,7 @@ TEST_F(LotHints, SlotTapAtStepTwoWithCashShowsHintTwoAndHidesItAtOnce) {
     save().Cash = 100;
     tapSlot(0);
     EXPECT_EQ(save().LotManagementTutorial, 3);
-    EXPECT_FALSE(gc->handObj->activeInHierarchy());
+    EXPECT_FALSE(gc->screen.handObj->activeInHierarchy());
 }
 
 class LotAds : public LotFixture {};
@@ -260,12 +264,12 @@ TEST_F(LotAds, FifthParkedCarPausesTheGameForTheInterstitial) {
     ASSERT_TRUE(gc->isInternetAvailable);
     for (int i = 0; i < 4; ++i) gc->showAds();
     EXPECT_EQ(gc->showAdsCount, 4);
-    EXPECT_FALSE(gc->adLoadPanel->activeSelf());
+    EXPECT_FALSE(gc->screen.adLoadPanel->activeSelf());
     gc->showAds();
     EXPECT_EQ(gc->showAdsCount, 0);
-    EXPECT_TRUE(gc->adLoadPanel->activeSelf());
+    EXPECT_TRUE(gc->screen.adLoadPanel->activeSelf());
     EXPECT_EQ(Time::timeScale, 0.0f);
-    EXPECT_GE(gc->adfiller->fillAmount, 0.999f);
+    EXPECT_GE(gc->screen.adfiller->fillAmount, 0.999f);
     // Scaled waits stand still: a car's bar does not move.
     const double t = Time::time;
     runSeconds(1.9);
@@ -273,7 +277,7 @@ TEST_F(LotAds, FifthParkedCarPausesTheGameForTheInterstitial) {
     EXPECT_EQ(Time::timeScale, 0.0f);
     runSeconds(0.2);
     EXPECT_EQ(Time::timeScale, 1.0f);
-    EXPECT_FALSE(gc->adLoadPanel->activeSelf());
+    EXPECT_FALSE(gc->screen.adLoadPanel->activeSelf());
 }
 
 TEST_F(LotAds, NoNetworkNoCountNoOffer) {
@@ -282,7 +286,7 @@ TEST_F(LotAds, NoNetworkNoCountNoOffer) {
     for (int i = 0; i < 6; ++i) gc->showAds();
     EXPECT_EQ(gc->showAdsCount, 0);
     runSeconds(gc->timeToEnableTwoXObj + 1);
-    EXPECT_FALSE(gc->twoXButton->activeSelf());
+    EXPECT_FALSE(gc->screen.twoXButton->activeSelf());
     Platform::setOffline(false);
 }
 
@@ -311,9 +315,9 @@ TEST_F(LotAds, DoubleCashForItsTimeThenTheOfferReturns) {
     load(false);
     save().LotManagementTutorial = 5;
     runSeconds(gc->timeToEnableTwoXObj - 0.1);
-    EXPECT_FALSE(gc->twoXButton->activeSelf());
+    EXPECT_FALSE(gc->screen.twoXButton->activeSelf());
     runSeconds(0.2);
-    ASSERT_TRUE(gc->twoXButton->activeSelf());
+    ASSERT_TRUE(gc->screen.twoXButton->activeSelf());
     // A failed video grants nothing; a video for another index neither.
     GSF_AdsManager::EarnExtraCoins("fail", "", kRewardLotDoubleCash);
     GSF_AdsManager::EarnExtraCoins("success", "", kRewardDoubleCoins);
@@ -324,20 +328,20 @@ TEST_F(LotAds, DoubleCashForItsTimeThenTheOfferReturns) {
     EXPECT_EQ(gc->isTwoX, 1);  // 0.1 s later
     frames(4);
     EXPECT_EQ(gc->isTwoX, 2);
-    EXPECT_FALSE(gc->twoXButton->activeSelf());
-    EXPECT_TRUE(gc->twoXRewardBar->activeSelf());
+    EXPECT_FALSE(gc->screen.twoXButton->activeSelf());
+    EXPECT_TRUE(gc->screen.twoXRewardBar->activeSelf());
     save().Cash = 0;
     gc->increaseCash(20);
     EXPECT_EQ(save().Cash, 40);
     runSeconds(15);
-    EXPECT_NEAR(gc->twoXfiller->fillAmount, 0.5f, 0.05f);
+    EXPECT_NEAR(gc->screen.twoXfiller->fillAmount, 0.5f, 0.05f);
     runSeconds(15.1);
     EXPECT_EQ(gc->isTwoX, 1);
-    EXPECT_FALSE(gc->twoXRewardBar->activeSelf());
+    EXPECT_FALSE(gc->screen.twoXRewardBar->activeSelf());
     gc->increaseCash(20);
     EXPECT_EQ(save().Cash, 60);
     runSeconds(gc->timeToEnableTwoXObj + 0.1);
-    EXPECT_TRUE(gc->twoXButton->activeSelf());
+    EXPECT_TRUE(gc->screen.twoXButton->activeSelf());
 }
 
 TEST_F(LotAds, RewardAfterTheSceneIsGoneDoesNothing) {
@@ -368,6 +372,61 @@ TEST_F(LotNoContent, EmptyLevelTableShowsAMessageAndAWayHome) {
     ASSERT_NE(card, nullptr);
     card->transform()->Find("HomeButton")->gameObject()->GetComponent<Button>()->Click();
     ASSERT_GT(framesUntil([] { return SceneManager::activeSceneName() == "MainMenu"; }, 120), 0);
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST_F(LotNoContent, BrokenOrEmptyLotFileLeavesTheSaveByteIdenticalAndNamesTheFault) {
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* named;  // the log line must say this
+    };
+    std::string negative = test::miniLotJson(1);
+    negative.replace(negative.find("\"nextLevelPrice\": 100"), 21, "\"nextLevelPrice\": -9");
+    const Case cases[] = {
+        {"not JSON", "{\"levels\": [ {", "not valid JSON"},
+        {"an empty list", "{\"levels\": []}", "empty"},
+        {"a negative price", negative, "nextLevelPrice"},
+    };
+    const std::string root = Resources::contentRoot();
+    std::filesystem::create_directories(dataDir + "/content/lot");
+    Resources::setContentRoot(dataDir + "/content");
+    std::vector<std::string> errors;
+    const int listener = Debug::addListener([&errors](const LogEntry& e) {
+        if (e.type == LogType::Error) errors.push_back(e.message);
+    });
+    SaveData::Instance = std::make_shared<SaveData>();
+    GameManager::Instance().Initialized = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dataDir + "/content/lot/levels.json", std::ios::binary | std::ios::trunc) << c.file;
+        resetLotContent();
+        // A player on lot 5 with purchases on every lot.
+        save().LotManagementLevel = 5;
+        save().Cash = 4321;
+        save().ParkingLotLevelData =
+            std::make_shared<std::vector<ParkingLotLevelsSaveableData>>(8, ParkingLotLevelsSaveableData{3, 9});
+        GSF_SaveLoad::SaveProgress();
+        const std::string before = fileBytes(GSF_SaveLoad::GetSavePath());
+        errors.clear();
+        load(false);
+        frames(90);
+        EXPECT_NE(GameObject::Find("NoLotCard"), nullptr);
+        EXPECT_EQ(fileBytes(GSF_SaveLoad::GetSavePath()), before);
+        EXPECT_EQ(save().LotManagementLevel, 5);
+        ASSERT_FALSE(errors.empty());
+        EXPECT_NE(errors.front().find("levels.json"), std::string::npos) << errors.front();
+        EXPECT_NE(errors.front().find(c.named), std::string::npos) << errors.front();
+    }
+    Debug::removeListener(listener);
+    Resources::setContentRoot(root);
+    resetLotContent();
 }
 
 }  // namespace

@@ -66,6 +66,7 @@ class LotFixture : public EngineFixture {
         GSF_AdsManager::ClearRewardHandlers();
         GameController::onUpdateCashEventForPurchase.clear();
         LotSessionStats::get() = {};
+        LotNavigation::probe().reset();
         setLotContent(parseLotLevels(miniLotJson()));
         registerLotManagementScene();
     }

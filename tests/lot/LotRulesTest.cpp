@@ -53,7 +53,14 @@ TEST(LotContent, BrokenRecordsAreNamed) {
         std::string from, to, message;
     };
     const Case cases[] = {
-        {"\"price\": 50", "\"price\": -5", "negative price"},
+        {"\"price\": 50", "\"price\": -5", "stand 2: a negative \"price\""},
+        {"\"price\": 30", "\"price\": -30", "slot 2: a negative \"price\""},
+        {"\"nextLevelPrice\": 100", "\"nextLevelPrice\": -100", "nextLevelPrice"},
+        {"\"numbered\": 40", "\"numbered\": -8700", "negative car reward"},
+        {"\"name\": \"Test Lot\",", "\"name\": \"Test Lot\", \"PoolingSpeed\": 0,", "PoolingSpeed"},
+        {"\"name\": \"Test Lot\",", "\"name\": \"Test Lot\", \"PoolingSpeed\": -3,", "PoolingSpeed"},
+        {"\"name\": \"Test Lot\",", "\"name\": \"Test Lot\", \"baySize\": {\"x\": 0, \"z\": 0},", "baySize"},
+        {"\"SpeedToinreaseFillerAtPark\": 0.5", "\"SpeedToinreaseFillerAtPark\": 0", "SpeedToinreaseFillerAtPark"},
         {"\"number\": 3", "\"number\": 16", "slot number"},
         {"\"section\": \"taxi\"", "\"section\": \"boat\"", "unknown section"},
         {"\"nbrOfActiveStands\": 1", "\"nbrOfActiveStands\": 3", "nbrOfActiveStands"},
@@ -76,6 +83,12 @@ TEST(LotContent, BrokenRecordsAreNamed) {
         }
     }
     EXPECT_THROW(parseLotLevels("{\"levels\": [ {"), std::runtime_error);
+    try {
+        parseLotLevels("{\"levels\": []}");
+        ADD_FAILURE() << "an empty list was accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("empty"), std::string::npos) << e.what();
+    }
     EXPECT_THROW(parseLotLevels("[1, 2]"), std::runtime_error);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LotFixture.h"
+#include "engine/Resources.h"
 
 namespace cs {
 namespace {
@@ -21,6 +22,22 @@ TEST_F(LotSupply, NumberedCarCountTestByBoughtNumberedSlots) {
     for (const Case& c : cases) {
         supply->numCountList.assign(static_cast<size_t>(c.n), 0);
         EXPECT_EQ(supply->getNumCarPrabalityCount(), c.value) << c.n;
+    }
+}
+
+// The count test stops numbered cars at 10 and 11 bought numbered bays: the shipped lots stay
+// below that, so from the second numbered bay on every one of them gets its cars.
+TEST_F(LotSupply, ShippedLotsKeepNumberedCarsComingForEveryNumberedBay) {
+    load(false);
+    const auto shipped = loadLotLevels(Resources::path("lot/levels.json"));
+    ASSERT_FALSE(shipped.empty());
+    for (size_t i = 0; i < shipped.size(); ++i) {
+        int numbered = 0;
+        for (const LotSlotRecord& s : shipped[i].slots) numbered += s.number != Destinationtype::None;
+        for (int k = 2; k <= numbered; ++k) {
+            supply->numCountList.assign(static_cast<size_t>(k), 0);
+            EXPECT_GE(supply->getNumCarPrabalityCount(), 2) << "lot " << i + 1 << " with " << k << " bought";
+        }
     }
 }
 
@@ -48,12 +65,13 @@ std::vector<Cartype> typesSent(LotFixture& f, StartStandHandler& supply, double 
                 seen.push_back(c);
                 sent.push_back(c->CarType);
             }
-        // Free the stands again so the loop keeps offering; the cars go back out of play.
+        // Free the stands again so the loop keeps offering; the cars go back out of play, below the lot.
         for (auto& s : supply.AllAvailableStands)
             if (CarHandler* c = s->CurrentCar.get();
                 c && c->CarSituationState == CarSituationStates::CanMove) {
                 c->stopTimerCorotine();
                 c->CarSituationState = CarSituationStates::IsFreenNow;
+                c->transform()->setPosition(c->outOfPlayPos);
                 s->CurrentCar.reset();
                 s->CurrentStandSituation = CurrentParkState::IsFree;
                 seen.erase(std::find(seen.begin(), seen.end(), c));

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "VehicleTestSupport.h"
+#include "engine/UI.h"
+#include "frontend/SnapshotCamera.h"
 #include "parkingjam/HazardModels.h"
 #include "parkingjam/MovingObstacles.h"
 #include "parkingjam/Waypoints.h"
@@ -84,6 +86,43 @@ TEST_F(HazardCrash, AVehicleDrivingIntoTheTrainCrashesAndPausesIt) {
     EXPECT_FALSE(t->isPlaying());
     EXPECT_TRUE(level->flag);
     EXPECT_TRUE(sm->isRevive);  // the failure check opened the revive offer
+}
+
+// Both parked and the train kinematic: the step never pairs them, the train's own query does.
+TEST_F(HazardCrash, TheTrainCrashesACarParkedOnTheRailsAndPassesOneBesideThem) {
+    TrainHurdle* t = train(1.0f);
+    MovementScript* onRails = spawnReady(Facing::PosZ, {0, 1});
+    MovementScript* beside = spawnReady(Facing::PosX, {2, 3});  // the next row: 0.25 inside its own cells
+    Image* picture = GameObject::Create("Snapshot")->AddComponent<Image>();
+    picture->gameObject()->SetActive(false);
+    sm->snapshotOnHit = picture->gameObject();
+    SnapshotCamera::active.reset();
+    frames(2);
+    ASSERT_TRUE(onRails->rb->isKinematic());
+    ASSERT_TRUE(t->isPlaying());
+    ASSERT_GT(framesUntil([&] { return onRails->hasHitTheGranny; }, 600), 0);
+    EXPECT_EQ(sm->lastVehicle.get(), onRails->gameObject());
+    EXPECT_EQ(sm->lastWalker.get(), t->gameObject());
+    EXPECT_FALSE(t->isPlaying());  // the crash stops the train at the wreck
+    EXPECT_TRUE(sm->isRevive);
+    EXPECT_FALSE(beside->hasHitTheGranny);
+    EXPECT_TRUE(beside->CompareTag("Draggable"));
+    // The revive offer shows what the train's snapshot camera rendered of the wreck.
+    EXPECT_TRUE(picture->gameObject()->activeSelf());
+    ASSERT_TRUE(picture->texture);
+    EXPECT_EQ(picture->texture, t->GetComponentInChildren<SnapshotCamera>(true)->snapshot);
+    EXPECT_GT(SnapshotCamera::active->renderCount(), 0);
+}
+
+TEST_F(HazardCrash, ACarCommittedToItsExitIsNotCrashedByTheTrain) {
+    TrainHurdle* t = train(1.0f);
+    MovementScript* v = spawnReady(Facing::PosZ, {0, 1});
+    v->gameObject()->layer = LayerMask::IgnoreVehicle;  // on the exit road, as beyond the board edge
+    frames(2);
+    const float loop = t->loopSeconds();
+    frames(static_cast<int>(loop * 60.0f) + 30);
+    EXPECT_FALSE(v->hasHitTheGranny);
+    EXPECT_TRUE(t->isPlaying());
 }
 
 TEST_F(HazardCrash, DecliningTheReviveOnATrainLevelLetsTheTrainRunOnWithoutItsCollider) {

@@ -3,6 +3,8 @@
 // through a row of vehicles, and the first-use tutorial.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -11,6 +13,8 @@
 #include "engine/Animator.h"
 #include "engine/Physics.h"
 #include "engine/Render.h"
+#include "engine/Screen.h"
+#include "engine/UISystem.h"
 #include "parkingjam/CharacterInfo.h"
 #include "parkingjam/GenerateLevel.h"
 #include "parkingjam/Hint.h"
@@ -191,6 +195,36 @@ INSTANTIATE_TEST_SUITE_P(
     Table, PowerUpPurchase,
     ::testing::Values(PurchaseCase{700, 100, 1, false, nullptr}, PurchaseCase{600, 0, 1, false, nullptr},
                       PurchaseCase{599, 599, 0, true, "Not enough coins for this purchase"}));
+
+// Coins are not spent by a slip: the close button of every tip card that opens under the HUD
+// keeps at least 60 reference pixels from the hint, in a portrait and a landscape window.
+TEST_F(PowerUpTest, NoTipCardCloseButtonLiesWithinSixtyPixelsOfTheHint) {
+    for (glm::ivec2 size : {glm::ivec2(540, 960), glm::ivec2(900, 700)}) {
+        SCOPED_TRACE(size.x);
+        Screen::width = size.x;
+        Screen::height = size.y;
+        build(5);
+        auto* hint = sm->GetComponent<HintController>();
+        ASSERT_TRUE(hint && hint->hintButton && hint->hintButton->activeSelf());
+        float scale = 1.0f;
+        const Rect q = UISystem::drawnRect(hint->hintButton->GetComponent<RectTransform>(), &scale);
+        for (const Ref<GameObject>* card : {&sm->barrierTutorialPanel, &sm->characterTutorialPanel,
+                                            &sm->hammerTutorialPanel, &sm->crusherTutorialPanel, &sm->grannyPanel,
+                                            &sm->challangeModeTutorial}) {
+            ASSERT_TRUE(*card);
+            (*card)->SetActive(true);
+            Transform* close = (*card)->transform()->Find("Close");
+            ASSERT_NE(close, nullptr) << (*card)->name;
+            const Rect c = UISystem::drawnRect(close->gameObject()->GetComponent<RectTransform>());
+            const float dx = std::max({0.0f, q.x - (c.x + c.width), c.x - (q.x + q.width)});
+            const float dy = std::max({0.0f, q.y - (c.y + c.height), c.y - (q.y + q.height)});
+            EXPECT_GE(std::hypot(dx, dy) / scale, 60.0f) << (*card)->name;
+            (*card)->SetActive(false);
+        }
+    }
+    Screen::width = 540;
+    Screen::height = 960;
+}
 
 TEST_F(PowerUpTest, BarrierClearsTheHurdlesForSixSecondsThenLetsOneBePassedForASecond) {
     save->BarrierPowerUps = 2;

@@ -445,6 +445,27 @@ TEST_F(RewardsTest, WithoutTheSettingTheWinGoesStraightToTheCompletionPanel) {
     EXPECT_TRUE(sm->completePanel->activeSelf());
 }
 
+// The completion panel has a way home, and Escape there goes on to the next board as NEXT does.
+TEST_F(RewardsTest, TheCompletionPanelHasHomeAndEscapeIsNext) {
+    SwipeManager* sm = build(21);
+    ParkingJamLevel::instance->vehiclesParked = ParkingJamLevel::instance->totalVehicles;
+    ParkingJamLevel::instance->CheckCompletionStatus();
+    runSeconds(2.05);
+    ASSERT_TRUE(sm->completePanel->activeSelf());
+    Transform* home = sm->completePanel->transform()->Find("Card")->Find("LevelCompleteBtns")->Find("HomeButton");
+    ASSERT_NE(home, nullptr);
+    EXPECT_TRUE(home->gameObject()->activeInHierarchy());
+    Ref<SwipeManager> before = sm;
+    Input::keyDown(Key::Escape);
+    frames(2);
+    EXPECT_TRUE(SceneManager::switchPending() || SceneManager::activeSceneName() == "ParkingJam");
+    EXPECT_EQ(SaveData::Instance->ParkingLevel, 22);  // the won board moved the progress on
+    runSeconds(1.0);
+    EXPECT_EQ(SceneManager::activeSceneName(), "ParkingJam");
+    EXPECT_FALSE(before);  // a fresh board: NEXT reloaded the scene
+    EXPECT_TRUE(SwipeManager::instance);
+}
+
 bool anyTutorialShowing(SwipeManager* sm) {
     for (const Ref<GameObject>* p : {&sm->barrierTutorialPanel, &sm->characterTutorialPanel,
                                      &sm->hammerTutorialPanel, &sm->crusherTutorialPanel})

@@ -298,8 +298,8 @@ TEST(LMMaxSettingsKey, ShapeIsCheckedAndLogsNeverCarryTheKey) {
     EXPECT_FALSE(LMMaxSettings::isWellFormedKey(good.substr(1)));
     EXPECT_FALSE(LMMaxSettings::isWellFormedKey(key + "!!!!!!"));
     const std::string shown = LMMaxSettings::masked(good);
-    EXPECT_EQ(shown.find(good.substr(0, 20)), std::string::npos);
-    EXPECT_EQ(shown, "(86 characters, ending Z9xQ)");
+    EXPECT_EQ(shown.find("Z9xQ"), std::string::npos);  // not even the tail
+    EXPECT_EQ(shown, "(86 characters)");
 }
 
 }  // namespace

@@ -63,6 +63,14 @@ class AnalyticsFixture : public EngineFixture {
         frames(1);
     }
 
+    // The consent flow ends in this process with the given answer (as the dialog or a non-GDPR
+    // region would give it).
+    static void settleConsent(bool granted) {
+        LMTrackingAutorization::isATTCompliant = LMTrackingAutorization::isGDPRCompliant =
+            LMTrackingAutorization::isCCPACompliant = LMTrackingAutorization::isCOPPACompliant = granted;
+        LMTrackingAutorization::Initialized();
+    }
+
     // Every line of analytics/<service>.jsonl, parsed with its member order kept.
     std::vector<nlohmann::ordered_json> lines(const std::string& service, int generation = 0) {
         AnalyticsLogWriter::instance().flush();

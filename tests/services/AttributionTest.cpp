@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "services/AnalyticsFixture.h"
 #include "services/LMAttribution.h"
@@ -23,7 +24,7 @@ class Attribution : public test::AnalyticsFixture {
     // A start of the game whose consent flow settles at once.
     LMAttribution* startWithConsent() {
         start();
-        LMTrackingAutorization::OnInitialized.Raise();
+        settleConsent(true);
         return FindObjectOfType<LMAttribution>();
     }
     std::vector<std::string> tokens() {
@@ -40,7 +41,7 @@ TEST_F(Attribution, StartsOnlyOnceConsentHasSettled) {
     start();
     EXPECT_FALSE(logs.contains("[LM Attribution] Initialization started"));
     EXPECT_FALSE(PlayerPrefs::HasKey("dateFirstCo"));
-    LMTrackingAutorization::OnInitialized.Raise();
+    settleConsent(true);
     EXPECT_TRUE(logs.contains("[LM MMP] Initialization started"));
     EXPECT_TRUE(logs.contains("[LM Attribution] Initialization started"));
     EXPECT_EQ(PlayerPrefs::GetString("dateFirstCo"), LMAttribution::formatDate(now));
@@ -48,6 +49,32 @@ TEST_F(Attribution, StartsOnlyOnceConsentHasSettled) {
     bool reported = false;
     for (auto& e : LMAnalytics::recorded()) reported |= e.id == "NetworkAttribution:Organic";
     EXPECT_TRUE(reported);
+}
+
+TEST_F(Attribution, ImpressionsBeforeConsentWaitAndGoOnlyIfItIsGiven) {
+    LMadInfo info;
+    info.NetworkName = "house";
+    info.Revenue = 0.02;
+    for (bool granted : {true, false}) {
+        SCOPED_TRACE(granted);
+        start();
+        LMMediation::OnInterAdRevenuePaidEvent.Raise("INTER", info);
+        LMMediation::OnInterAdRevenuePaidEvent.Raise("INTER", info);
+        EXPECT_TRUE(lines("attribution").empty());  // nothing before the answer
+        settleConsent(granted);
+        size_t revenue = 0;
+        for (auto& l : lines("attribution")) revenue += l["event"] == "ad_revenue";
+        EXPECT_EQ(revenue, granted ? 2u : 0u);
+        // Switched off in the settings: the next impression is not reported either.
+        LMTrackingAutorization::SetTrackingOptOut(true);
+        LMMediation::OnInterAdRevenuePaidEvent.Raise("INTER", info);
+        size_t after = 0;
+        for (auto& l : lines("attribution")) after += l["event"] == "ad_revenue";
+        EXPECT_EQ(after, revenue);
+        LMTrackingAutorization::SetTrackingOptOut(false);
+        std::filesystem::remove_all(std::filesystem::path(dataDir) / "analytics");
+        restart();
+    }
 }
 
 TEST_F(Attribution, RetentionDayIsSentOnceEvenAcrossTwoStartsThatDay) {
@@ -150,6 +177,20 @@ TEST_F(Attribution, RewardedCountSurvivesARestart) {
     LMMediation::OnRewardedAdRevenuePaidEvent.Raise("REWARDED", info);
     auto t = tokens();
     EXPECT_EQ(t.back(), "m-third");
+}
+
+// Stored counters a player can edit stay at the top of their range instead of overflowing.
+TEST_F(Attribution, CountersAtTheirLargestStayThere) {
+    startWithConsent();
+    restart();
+    PlayerPrefs::SetInt("nbSession", std::numeric_limits<int>::max());
+    PlayerPrefs::SetInt("nbRV", std::numeric_limits<int>::max());
+    auto* a = startWithConsent();
+    EXPECT_EQ(a->nbSessionToday, std::numeric_limits<int>::max());
+    LMadInfo info("u", "REWARDED", "N", "", "P", "", 0.0, "");
+    LMMediation::OnRewardedAdRevenuePaidEvent.Raise("REWARDED", info);
+    EXPECT_EQ(a->nbRV, std::numeric_limits<int>::max());
+    EXPECT_EQ(PlayerPrefs::GetInt("nbRV"), std::numeric_limits<int>::max());
 }
 
 TEST_F(Attribution, AStoredDateThatIsNotADateCountsFromNow) {

@@ -3,7 +3,15 @@
 // and the whole road from the facade to a reward handler on the real cards.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "core/GSF_SaveLoad.h"
+#include "core/ModeRegistry.h"
+#include "core/SaveData.h"
 #include "core/Settings.h"
+#include "engine/Animator.h"
+#include "engine/Prefs.h"
+#include "engine/Time.h"
 #include "engine/UI.h"
 #include "engine/UISystem.h"
 #include "parkingjam/ParkingJamMode.h"
@@ -215,6 +223,114 @@ TEST_F(HouseAds, FromTheFacadeToTheHandlerOnTheRealCards) {
     Settings::setInt("adLatencyMs", 800);
     LMMediation::resetForTests();
     GSF_AdsManager::ClearRewardHandlers();
+}
+
+// A house ad promotes only what the player can reach now and is not playing.
+struct PromoCase {
+    const char* name;
+    int level;
+    int showFullMenu;  // the stored menu choice
+    const char* playing;
+    std::vector<std::string> expected;
+};
+
+class HousePromos : public test::EngineFixture, public ::testing::WithParamInterface<PromoCase> {
+  protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        saved_ = ModeRegistry::all();
+        ModeRegistry::clear();
+        auto mode = [](const char* id, const char* scene, int after, bool fullOnly) {
+            ModeEntry e;
+            e.id = id;
+            e.scene = scene;
+            e.promoTitle = std::string("Promo ") + id;
+            e.drawPromo = [](Transform*) {};
+            e.unlockAfter = after;
+            e.fullMenuOnly = fullOnly;
+            return e;
+        };
+        ModeRegistry::add(mode("jam", "Jam", 0, false));
+        ModeRegistry::add(mode("lot", "Lot", 30, false));
+        ModeRegistry::add(mode("hexa", "Hexa", 50, true));
+        for (const char* scene : {"Jam", "Lot", "Hexa"}) SceneManager::Register(scene, [](Scene&) {});
+    }
+    void TearDown() override {
+        ModeRegistry::clear();
+        for (ModeEntry& e : saved_) ModeRegistry::add(std::move(e));
+        SaveData::Instance.reset();
+        EngineFixture::TearDown();
+    }
+    std::vector<ModeEntry> saved_;
+};
+
+TEST_P(HousePromos, OnlyReachableModesTheGameIsNotPlaying) {
+    const PromoCase& c = GetParam();
+    SaveData::Instance = std::make_shared<SaveData>();
+    SaveData::Instance->ParkingLevel = c.level;
+    PlayerPrefs::SetInt("ShowHexaMode", c.showFullMenu);
+    SceneManager::LoadSceneNow(c.playing);
+    EXPECT_EQ(HouseAdService::promoTitles(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HousePromos,
+    ::testing::Values(
+        PromoCase{"NothingOpenYetShowsTheStore", 5, 1, "Jam", {"The Store"}},
+        PromoCase{"TheLotOnceItOpens", 31, 1, "Jam", {"Promo lot", "Challenge Levels"}},
+        PromoCase{"HexaNotInATwoModeMenu", 60, 0, "Jam", {"Promo lot", "Challenge Levels"}},
+        PromoCase{"HexaInTheThreeModeMenu", 60, 1, "Jam", {"Promo lot", "Promo hexa", "Challenge Levels"}},
+        PromoCase{"NeverTheModeBeingPlayed", 60, 1, "Hexa", {"Promo jam", "Promo lot", "Challenge Levels"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+
+// On a phone a full-screen ad takes the app out of the foreground: nothing of the game moves under
+// the card, in any mode, and the progress is on disk before the player can walk away from it.
+TEST_F(HouseAds, AFullScreenAdHoldsTheGameClockAndSavesAsItOpens) {
+    LMMediation::resetForTests();
+    LMTrackingAutorization::resetForTests();
+    GSF_AdsManager::ClearRewardHandlers();
+    Settings::setInt("adLatencyMs", 0);
+    SaveData::Instance = std::make_shared<SaveData>();
+    GameObject::Create("LMMax")->AddComponent<LMMax>();
+    LMMediation::Initialize();
+    frames(2);
+    struct Case {
+        const char* what;
+        void (*show)();
+    };
+    const Case cases[] = {{"interstitial", [] { GSF_AdsManager::ShowInterstitial(0, "Test"); }},
+                          {"rewarded", [] { GSF_AdsManager::ShowRewardedVideo(kRewardRevive); }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(GSF_SaveLoad::GetSavePath());
+        SaveData::Instance->Cash = 777;
+        bool waited = false;
+        GameObject* owner = GameObject::Create("Waiter");
+        auto* timer = owner->AddComponent<Animator>();
+        timer->Invoke([&waited] { waited = true; }, 0.5);
+        c.show();
+        HouseAdService* s = HouseAdService::current();
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(s->cardShowing());
+        EXPECT_TRUE(std::filesystem::exists(GSF_SaveLoad::GetSavePath()));
+        const double game = Time::time, real = Time::unscaledTime;
+        runSeconds(6.0);  // past both cards' countdowns
+        EXPECT_EQ(Time::time, game);
+        EXPECT_GT(Time::unscaledTime, real + 5.9);
+        EXPECT_FALSE(waited);
+        s->pressClose();
+        ASSERT_FALSE(s->cardShowing());
+        runSeconds(0.6);
+        EXPECT_TRUE(waited);
+        EXPECT_GT(Time::time, game + 0.5);
+        owner->Destroy();
+        frames(2);  // reloaded
+    }
+    Settings::setInt("adLatencyMs", 800);
+    LMMediation::resetForTests();
+    GSF_AdsManager::ClearRewardHandlers();
+    SaveData::Instance.reset();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Remote settings and the cloud flag against loopback servers: values applied and kept across
 // runs, missing keys switching features off, failing or silent servers leaving the stored values
-// and the frame loop alone, and the cloud flag's success, throttling and failure.
+// and the frame loop alone, the cloud flag's success, throttling and failure, and the shipped
+// default answer that stands in until a remote one arrives.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include "engine/Prefs.h"
 #include "services/HttpClient.h"
 #include "services/RemoteConfig.h"
+#include "services/RemoteDefaults.h"
 #include "support/EngineFixture.h"
 #include "support/LoopbackServer.h"
 
@@ -29,6 +31,9 @@ class RemoteConfig : public test::EngineFixture {
                           [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
         server.server.Get("/flag", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(R"({"ShowHexaMode": true, "other": 1})", "application/json");
+        });
+        server.server.Get("/flagOff", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"ShowHexaMode": false})", "application/json");
         });
         server.server.Get("/busy", [](const httplib::Request&, httplib::Response& res) {
             res.status = 429;
@@ -69,7 +74,9 @@ class RemoteConfig : public test::EngineFixture {
     std::string answer = "{}";
 };
 
-TEST_F(RemoteConfig, FirstRunWithoutAnAddressUsesTheDefaultsAndSendsNothing) {
+// A new install plays with the publisher's shipped answer: interstitials every third level and
+// the three-mode menu, until a remote answer arrives.
+TEST_F(RemoteConfig, FirstRunWithoutAnAddressUsesTheShippedAnswerAndSendsNothing) {
     const int before = HttpClient::shared().requestsSent();
     SceneManager::LoadSceneNow("First");
     frames(30);
@@ -78,15 +85,65 @@ TEST_F(RemoteConfig, FirstRunWithoutAnAddressUsesTheDefaultsAndSendsNothing) {
     EXPECT_TRUE(m->CanShowBannerAd());
     EXPECT_TRUE(m->CanShowInterstitialAd(PlaceholderName::Gameplay));
     EXPECT_FALSE(m->IsHideAd());
-    EXPECT_EQ(m->JumpValue(), 1);
+    EXPECT_EQ(m->JumpValue(), 3);
     const char* offers[] = {"CoinOfferOne", "CoinOfferTwo", "CoinOfferThree",
                             "CashOfferOne", "CashOfferTwo", "CashOfferThree"};
     const int expected[] = {3, 5, 7, 3, 5, 7};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(m->RewardedInAppOffer(offers[i]), expected[i]) << offers[i];
     EXPECT_EQ(m->RewardedInAppOffer("Unknown"), 1);
     EXPECT_TRUE(CloudRemote::settled());
-    EXPECT_FALSE(CloudRemote::flag());
+    EXPECT_TRUE(CloudRemote::flag());
     EXPECT_EQ(HttpClient::shared().requestsSent(), before);
+    // Nothing was stored: the shipped answer is not a remote one.
+    EXPECT_FALSE(PlayerPrefs::HasKey("AdJump"));
+}
+
+// The remote answer wins over the shipped one, also where it asks for the densest spacing, and
+// once stored it holds on the next start without network.
+TEST_F(RemoteConfig, AStoredRemoteAnswerWinsOverTheShippedOne) {
+    answer = R"({"AdJump": 1, "Gameplay": true})";
+    Settings::setString("remoteSettingsUrl", server.url("/config"));
+    SceneManager::LoadSceneNow("First");
+    settle();
+    EXPECT_EQ(manager()->JumpValue(), 1);
+    EXPECT_FALSE(manager()->CanShowBannerAd());  // missing from the answer: off
+    Settings::setString("remoteSettingsUrl", "");
+    restart();
+    frames(2);
+    EXPECT_EQ(manager()->JumpValue(), 1);
+    EXPECT_FALSE(manager()->CanShowBannerAd());
+}
+
+TEST(RemoteDefaultsFile, ReadsBothSectionsAndRefusesWhatIsNotTheAnswer) {
+    RemoteDefaults d;
+    std::string why;
+    ASSERT_TRUE(RemoteDefaults::parse(R"({"remoteSettings": {"AdJump": 4, "HideAllAds": true},
+                                         "cloud": {"ShowHexaMode": true, "odd": 3}})",
+                                      d, &why));
+    EXPECT_EQ(d.settings.GetInt("AdJump", 0), 4);
+    EXPECT_TRUE(d.settings.GetBool("HideAllAds", false));
+    EXPECT_TRUE(d.cloudFlag("ShowHexaMode", false));
+    EXPECT_FALSE(d.cloudFlag("odd", false));  // not a switch: left out
+    struct Bad {
+        const char* text;
+        const char* why;
+    };
+    for (const Bad& b : {Bad{"[1]", "not a JSON object"}, Bad{"{", "not valid JSON"},
+                         Bad{R"({"remoteSettings": 3})", "without a \"remoteSettings\" object"},
+                         Bad{R"({"cloud": []})", "without a \"cloud\" object"}}) {
+        RemoteDefaults out;
+        EXPECT_FALSE(RemoteDefaults::parse(b.text, out, &why)) << b.text;
+        EXPECT_EQ(why, b.why) << b.text;
+        EXPECT_FALSE(out.loaded);
+    }
+}
+
+// What ships: the Part's own keys, a spacing of at least three levels, the three-mode menu.
+TEST(RemoteDefaultsFile, TheShippedAnswerSpacesInterstitialsAndOffersHexa) {
+    const RemoteDefaults& d = RemoteDefaults::shipped();
+    ASSERT_TRUE(d.loaded);
+    EXPECT_GE(d.settings.GetInt("AdJump", 0), 3);
+    EXPECT_TRUE(d.cloudFlag("ShowHexaMode", false));
 }
 
 TEST_F(RemoteConfig, FetchedValuesApplyAtOnceAndHideAllAdsSurvivesTheNextRun) {
@@ -124,6 +181,39 @@ TEST_F(RemoteConfig, AdJumpBelowTwoGivesTheDensestSpacing) {
         ASSERT_TRUE(r.parse("{\"AdJump\": " + std::to_string(sent) + "}"));
         manager()->ApplyConfig(r);
         EXPECT_EQ(manager()->JumpValue(), jump) << sent;
+    }
+}
+
+TEST_F(RemoteConfig, OnlyAnAnswerWithAKnownKeyOfItsTypeIsTaken) {
+    struct Case {
+        const char* answer;
+        bool taken;
+    };
+    const Case cases[] = {
+        {R"({"error":"maintenance"})", false},
+        {R"({})", false},
+        {R"({"AdJump":"3","BannerShow":"yes","Gameplay":2})", false},  // known keys, wrong types
+        {R"({"adjump":3})", false},                                    // names are exact
+        {R"({"AdJump":3})", true},
+        {R"({"Gameplay":true,"error":"x"})", true},
+        {R"({"BannerShow":1})", true},  // switches may come as 1/0, as they are stored
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        PlayerPrefs::DeleteAll();
+        SceneManager::LoadSceneNow("First");
+        frames(1);
+        RemoteConfigResponse r;
+        ASSERT_TRUE(r.parse(c.answer));
+        LogCapture logs;
+        manager()->ApplyConfig(r);
+        EXPECT_EQ(logs.contains("holds none of the known keys"), !c.taken);
+        EXPECT_EQ(PlayerPrefs::HasKey("BannerShow"), c.taken);
+        // Untaken, the first-run defaults stay: banners and gameplay interstitials on.
+        if (!c.taken) {
+            EXPECT_TRUE(manager()->CanShowBannerAd());
+            EXPECT_TRUE(manager()->CanShowInterstitialAd(PlaceholderName::Gameplay));
+        }
     }
 }
 
@@ -172,8 +262,10 @@ TEST_F(RemoteConfig, CloudFlagSuccessThrottleAndFailure) {
     };
     const Case cases[] = {
         {"/flag", true, "Ads Remote Config Status : True"},
-        {"/busy", false, "Fetch throttled until "},
-        {"/broken", false, "Fetch failed for unknown reason"},
+        {"/flagOff", false, "Ads Remote Config Status : False"},
+        // Without an answer the shipped one stands.
+        {"/busy", true, "Fetch throttled until "},
+        {"/broken", true, "Fetch failed for unknown reason"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -190,7 +282,7 @@ TEST_F(RemoteConfig, CloudFlagSuccessThrottleAndFailure) {
         EXPECT_EQ(CloudRemote::flag(), c.flag);
         EXPECT_TRUE(logs.contains("Fetching data called..."));
         EXPECT_TRUE(logs.contains(c.log));
-        EXPECT_EQ(logs.contains("REMOTE CONFIG INITIALIZED SUCCESSFULLY..."), c.flag);
+        EXPECT_EQ(logs.contains("REMOTE CONFIG INITIALIZED SUCCESSFULLY..."), c.log[0] == 'A');
     }
 }
 

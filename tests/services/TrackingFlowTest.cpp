@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 #include "core/Settings.h"
 #include "engine/Log.h"
+#include "engine/Platform.h"
 #include "engine/Prefs.h"
 #include "engine/UI.h"
 #include "services/HttpClient.h"
@@ -139,6 +141,71 @@ TEST_F(TrackingFlow, PlayWakesExactlyAtThreeAndAConfirmedAnswerIsNotAskedAgain) 
     EXPECT_TRUE(logs.contains("[LM GDPR] GDPR already responded - Accepted : True"));
 }
 
+TEST_F(TrackingFlow, NoAnswerIsStoredUnlessThePlayerGaveOne) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"offline", [] { Platform::setOffline(true); }},
+        {"geolocation down", [] { Settings::setString("geolocationUrl", "http://127.0.0.1:1/geo"); }},
+        {"no geolocation address", [] { Settings::setString("geolocationUrl", ""); }},
+        {"not a GDPR region", [this] { answer = R"({"countryCode": "US", "region": "NY"})"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerPrefs::DeleteAll();
+        Settings::setString("geolocationUrl", server.url("/geo"));
+        c.arrange();
+        start();
+        Platform::setOffline(false);
+        EXPECT_EQ(initialized, 1);
+        EXPECT_FALSE(PlayerPrefs::HasKey("isGdrpAnswered"));
+        EXPECT_FALSE(PlayerPrefs::HasKey("hasGdprConsent"));
+    }
+    // The next start that can tell the region asks.
+    answer = R"({"countryCode": "FR", "region": "IDF"})";
+    Settings::setString("geolocationUrl", server.url("/geo"));
+    start();
+    EXPECT_TRUE(dialogShown());
+    EXPECT_EQ(LMTrackingAutorization::trackingConsent(), TrackingConsent::Pending);
+}
+
+TEST_F(TrackingFlow, ARegionUnknownSessionSendsNothingAndKeepsItForLater) {
+    Settings::setString("geolocationUrl", "http://127.0.0.1:1/geo");
+    start();
+    EXPECT_FALSE(LMTrackingAutorization::HasFullConsent());  // no personalised ads on a guess
+    EXPECT_EQ(LMTrackingAutorization::trackingConsent(), TrackingConsent::Unknown);
+}
+
+TEST_F(TrackingFlow, DecliningIsStoredHonouredAndNotAskedAgain) {
+    answer = R"({"countryCode": "DE", "region": "BY"})";
+    start();
+    ASSERT_TRUE(dialogShown());
+    GameObject* decline = gdpr()->GPDR->transform()->Find("Card")->Find("DeclineButton")->gameObject();
+    decline->GetComponent<Button>()->Click();
+    EXPECT_FALSE(dialogShown());
+    EXPECT_EQ(initialized, 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("isGdrpAnswered"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("hasGdprConsent"), 0);
+    EXPECT_EQ(LMTrackingAutorization::trackingConsent(), TrackingConsent::Refused);
+    EXPECT_FALSE(LMTrackingAutorization::trackingSwitchOn());
+
+    LogCapture logs;
+    start();
+    EXPECT_FALSE(dialogShown());
+    EXPECT_TRUE(logs.contains("[LM GDPR] GDPR already responded - Accepted : False"));
+    EXPECT_EQ(LMTrackingAutorization::trackingConsent(), TrackingConsent::Refused);
+
+    // Switching tracking on in the settings is an answer too.
+    LMTrackingAutorization::SetTrackingOptOut(false);
+    EXPECT_EQ(PlayerPrefs::GetInt("hasGdprConsent"), 1);
+    EXPECT_EQ(LMTrackingAutorization::trackingConsent(), TrackingConsent::Granted);
+    LMTrackingAutorization::SetTrackingOptOut(true);
+    EXPECT_EQ(LMTrackingAutorization::trackingConsent(), TrackingConsent::Refused);
+    EXPECT_FALSE(LMTrackingAutorization::personalisedAdsAllowed());
+}
+
 TEST_F(TrackingFlow, ServerDownMeansNoDialogAndTheAdsStillStart) {
     Settings::setString("geolocationUrl", "http://127.0.0.1:1/geo");
     LogCapture logs;
@@ -153,7 +220,7 @@ TEST_F(TrackingFlow, ServerDownMeansNoDialogAndTheAdsStillStart) {
 }
 
 TEST_F(TrackingFlow, StartUpOrderAndOneModuleOfEachKindAfterTheFirstSceneAgain) {
-    Settings::setString("geolocationUrl", "");
+    answer = R"({"countryCode": "US", "region": "NY"})";
     LogCapture logs;
     start();
     const std::vector<std::string> order = {"[LM TrackingAuthorization] Start Initialization",

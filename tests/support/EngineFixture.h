@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/GameManager.h"
@@ -29,6 +30,15 @@ inline std::string makeTempDir(const std::string& tag) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir.string();
+}
+
+// A data folder whose player agreed to the terms on an earlier start: the consent notice passes
+// by itself, as on every start after the first. A folder that has preferences is left alone.
+inline void agreedEarlier(const std::string& dataDir) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dataDir);
+    const fs::path prefs = fs::path(dataDir) / "prefs.json";
+    if (!fs::exists(prefs)) std::ofstream(prefs) << R"({"ints": {"IsFirsttime": 1}, "floats": {}, "strings": {}})";
 }
 
 class EngineFixture : public ::testing::Test {

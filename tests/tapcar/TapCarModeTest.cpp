@@ -11,7 +11,7 @@ namespace {
 
 using json = nlohmann::json;
 
-const char* kCard = "MenuCanvas/SafeArea/Content/DualModeScheme/TapCarCard/PlayButton";
+const char* kCard = "MenuCanvas/SafeArea/Content/TripleModeScheme/TapCarCard/PlayButton";
 const char* kHome = "TapCarCanvas/WinPanel/Card/HomeButton";
 
 class TapCarMode : public test::GameRunFixture {};
@@ -38,7 +38,7 @@ TEST_F(TapCarMode, HiddenFromPlayersWithoutTheSetting) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const json d = loadJson("menu.json");
     EXPECT_TRUE(element(d, kCard).is_null());
-    EXPECT_FALSE(element(d, "MenuCanvas/SafeArea/Content/DualModeScheme/ParkingJamCard/PlayButton").is_null());
+    EXPECT_FALSE(element(d, "MenuCanvas/SafeArea/Content/TripleModeScheme/ParkingJamCard/PlayButton").is_null());
 }
 
 TEST(ModeRegistryTable, EveryEntryHasItsOwnSceneIdAndRewardIndices) {

@@ -107,7 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"VectorAsArray", "vehiclePOSArr", [](Json& j) { j["vehiclePOSArr"][1] = Json::array({1, 2, 3}); }},
         BrokenCase{"VectorWithoutZ", "CameraPosition", [](Json& j) { j["CameraPosition"].erase("z"); }},
         BrokenCase{"RouteCount", "waypointsCount", [](Json& j) { j["characterWPArr"][0].erase("waypointsCount"); }},
-        BrokenCase{"IndexNotInteger", "hurdlePrefabIndexArr", [](Json& j) { j["hurdlePrefabIndexArr"][0] = "4"; }}),
+        BrokenCase{"IndexNotInteger", "hurdlePrefabIndexArr", [](Json& j) { j["hurdlePrefabIndexArr"][0] = "4"; }},
+        BrokenCase{"GridSizeZero", "gridSize", [](Json& j) { j["gridSize"] = "0x0"; }},
+        BrokenCase{"GridSizeText", "gridSize", [](Json& j) { j["gridSize"] = "abc"; }},
+        BrokenCase{"GridSizeHuge", "gridSize", [](Json& j) { j["gridSize"] = "100000x100000"; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LevelData, PackErrorsNameTheRecord) {

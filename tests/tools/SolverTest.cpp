@@ -182,6 +182,42 @@ TEST(Solver, AgreesWithPlainBreadthFirstSearchOnRandomBoards) {
     EXPECT_GT(searched, 100);
 }
 
+// The train's row: crossing it is a swipe like any other, stopping on it is none.
+TEST(TrainRow, ASlideThatWouldStopOnItIsNoMoveAndTheSolverWaitsInstead) {
+    // Top row first: the track is row 3; A slides up against B and would stop across it.
+    Board b = boardFromText({"#BB.", "....", ".A..", ".A..", ".#.."}, {{'A', PZ}, {'B', PX}});
+    b.trackRow = 3;
+    EXPECT_EQ(slideOutcome(b, {0, true}).kind, SlideKind::OnTrack);
+    Board after = b;
+    EXPECT_FALSE(applyMove(after, {0, true}));
+    const SolveResult r = solve(b, Goal::AllOut);
+    ASSERT_TRUE(r.solved);
+    EXPECT_EQ(r.plan, (std::vector<Move>{{1, true}, {0, true}}));  // B first, then A leaves across
+    b.trackRow = -1;
+    EXPECT_EQ(slideOutcome(b, {0, true}).kind, SlideKind::Slide);
+}
+
+TEST(Solver, AgreesWithBreadthFirstSearchWithATrainRow) {
+    std::mt19937 rng(777);
+    int solvedCount = 0, stopsRefused = 0;
+    for (int n = 0; n < 200; ++n) {
+        Board b = randomBoard(rng, 4 + n % 3, 5 + n % 2, 4 + n % 3, 1 + n % 3, 0);
+        b.trackRow = static_cast<int>(rng() % static_cast<unsigned>(b.rows));
+        for (int v = 0; v < static_cast<int>(b.vehicles.size()); ++v)
+            for (bool f : {true, false}) stopsRefused += slideOutcome(b, {v, f}).kind == SlideKind::OnTrack;
+        const int expected = referenceOptimum(b, Goal::AllOut);
+        const SolveResult r = solve(b, Goal::AllOut);
+        ASSERT_FALSE(r.limitReached);
+        ASSERT_EQ(r.solved ? r.moves : -1, expected) << "board " << n;
+        solvedCount += r.solved;
+        if (!r.solved) continue;
+        Board replay = b;
+        for (const Move& m : r.plan) ASSERT_TRUE(applyMove(replay, m)) << "board " << n;
+    }
+    EXPECT_GT(solvedCount, 50);
+    EXPECT_GT(stopsRefused, 20);
+}
+
 TEST(Solver, StateLimitIsReportedNotMistakenForUnsolvable) {
     const Board b = boardFromText(kInterlock, {{'A', PZ}, {'B', PX}, {'H', NX}, {'W', NZ}});
     const SolveResult r = solve(b, Goal::AllOut, SolveOptions{2});

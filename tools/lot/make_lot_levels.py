@@ -15,6 +15,9 @@ STAND_W, STAND_D = 3.3, 5.2
 KERB = 0.16
 
 SECTION_NAMES = ["pumps", "power", "disabled", "taxi", "ambulance"]
+# The supply brings numbered cars only while the bought numbered bays count 2 to 9 modulo 10, so a
+# tenth numbered bay would stop every numbered car: no lot has more than nine.
+MAX_NUMBERED = 9
 
 # name, columns, rows, stands, start stands, start slots, numbered-from, special-from, cam-move-at,
 # reward scale, price scale, slot specials {slot index (purchase order, 0-based): section}, numbered slots
@@ -35,10 +38,10 @@ LEVELS = [
          numbered={4: 1, 5: 2, 8: 3, 9: 4, 12: 5, 15: 6, 18: 7, 21: 8}, special={6: "pumps", 7: "power", 13: "disabled", 16: "taxi", 22: "ambulance", 23: "ambulance"},
          tint=(0.36, 0.35, 0.40)),
     dict(name="Airport Parking", cols=7, rows=4, stands=6, s0=3, p0=5, numFrom=6, otherFrom=7, cam=13, rew=4.4, price=2.19,
-         numbered={5: 1, 6: 2, 9: 3, 10: 4, 13: 5, 14: 6, 17: 7, 20: 8, 24: 9, 26: 10}, special={7: "pumps", 8: "power", 11: "disabled", 16: "taxi", 22: "ambulance", 27: "pumps"},
+         numbered={5: 1, 6: 2, 9: 3, 10: 4, 13: 5, 14: 6, 17: 7, 20: 8, 24: 9}, special={7: "pumps", 8: "power", 11: "disabled", 16: "taxi", 22: "ambulance", 27: "pumps"},
          tint=(0.33, 0.35, 0.39)),
     dict(name="City Centre", cols=8, rows=4, stands=6, s0=3, p0=5, numFrom=6, otherFrom=7, cam=14, rew=5.4, price=2.51,
-         numbered={5: 1, 6: 2, 9: 3, 10: 4, 13: 5, 14: 6, 17: 7, 20: 8, 24: 9, 26: 10, 29: 11}, special={7: "pumps", 8: "power", 11: "disabled", 16: "taxi", 22: "ambulance", 27: "power", 28: "taxi"},
+         numbered={5: 1, 6: 2, 9: 3, 10: 4, 13: 5, 14: 6, 17: 7, 20: 8, 24: 9}, special={7: "pumps", 8: "power", 11: "disabled", 16: "taxi", 22: "ambulance", 27: "power", 28: "taxi"},
          tint=(0.35, 0.36, 0.38), skip=2),
 ]
 
@@ -144,6 +147,7 @@ def build(lv, index):
     skip = lv.get("skip", 0)
     specials = lv["special"]
     numbered = lv["numbered"]
+    assert len(numbered) <= MAX_NUMBERED, lv["name"] + ": more numbered bays than the supply serves"
     count_rows = len(bay_rows)
     for ri, (zb, opens_down) in enumerate(bay_rows):
         walk.append(rect(x0, zb, xr, zb + BAY_D))

@@ -1,6 +1,15 @@
 #include "engine/backends/GlDriverModules.h"
 
+// GCC says so with __SANITIZE_ADDRESS__, clang only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define CURBSIDE_PIN_GL_MODULES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CURBSIDE_PIN_GL_MODULES 1
+#endif
+#endif
+
+#if defined(CURBSIDE_PIN_GL_MODULES)
 #include <dlfcn.h>
 #include <link.h>
 
@@ -11,7 +20,7 @@
 
 namespace cs {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(CURBSIDE_PIN_GL_MODULES)
 namespace {
 // The libraries a GL context pulls in on Linux: the vendor-neutral dispatch, Mesa's front ends and
 // its drivers. Matched on the file name only.

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/Files.h"
+
 namespace cs {
 
 std::u32string decodeUtf8(const std::string& s) {
@@ -30,12 +32,13 @@ std::u32string decodeUtf8(const std::string& s) {
 }
 
 bool GlFont::load(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot open font " + path;
+    std::string why;
+    auto bytes = readTextFile(path, &why, 64u << 20);  // a setting names it: a FIFO is refused, not waited on
+    if (!bytes) {
+        if (error) *error = "cannot open font " + path + ": " + why;
         return false;
     }
-    fontData_.assign(std::istreambuf_iterator<char>(in), {});
+    fontData_.assign(bytes->begin(), bytes->end());
     stbtt_fontinfo info;
     if (fontData_.empty() ||
         !stbtt_InitFont(&info, fontData_.data(), stbtt_GetFontOffsetForIndex(fontData_.data(), 0))) {

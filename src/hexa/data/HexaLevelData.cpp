@@ -1,12 +1,15 @@
 #include "hexa/data/HexaLevelData.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+
+#include "engine/json/JsonBounds.h"
 
 namespace cs::hexa {
 
@@ -56,6 +59,8 @@ const Json& arrayMember(const Json& obj, const char* key, const std::string& whe
 }  // namespace
 
 std::vector<LevelRecord> parseLevelPack(const std::string& text) {
+    if (std::string why = checkJsonText(text, JsonBounds{}); !why.empty())
+        fail("hexa level pack", "not valid JSON (" + why + ")");
     Json root;
     try {
         root = Json::parse(text);
@@ -109,6 +114,9 @@ std::vector<LevelRecord> parseLevelPack(const std::string& text) {
 }
 
 std::vector<LevelRecord> loadLevelPack(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        throw std::runtime_error(file.string() + ": not a regular file");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error(file.string() + ": cannot be read");
     std::stringstream ss;

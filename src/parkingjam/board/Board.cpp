@@ -113,7 +113,12 @@ Board boardFromLevel(const LevelData& level, const Templates& t) {
         const HurdleTemplate& ht = t.hurdles[static_cast<std::size_t>(ti)];
         const glm::vec3 p = level.hurdlePOSArr[k];
         const bool onBoard = std::fabs(p.x) < halfW && std::fabs(p.z) < halfH;
-        if (!onBoard) continue;  // decoration: blocks nothing
+        if (!onBoard) {
+            // Decoration blocks nothing; a train's marker names the row its train runs along.
+            if (ht.tag == "train")
+                if (const auto r = cellIndex(p.z, b.rows); r && *r >= 0 && *r < b.rows) b.trackRow = *r;
+            continue;
+        }
         if (ht.tag == "train") throw BoardError(what + ": a train track marker must lie outside the board");
         const auto c = cellIndex(p.x, b.cols);
         const auto r = cellIndex(p.z, b.rows);
@@ -181,6 +186,10 @@ SlideOutcome slideOutcome(const Board& b, Move m) {
     }
     if (!b.inside(c, r)) return {SlideKind::Leave, moved};
     if (moved == 0) return {SlideKind::Blocked, 0};
+    if (b.trackRow >= 0 && !v.horizontal()) {
+        const int low = v.row + dr * moved;
+        if (b.trackRow >= low && b.trackRow < low + v.cells) return {SlideKind::OnTrack, moved};
+    }
     return {SlideKind::Slide, moved};
 }
 

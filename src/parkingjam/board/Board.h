@@ -52,6 +52,7 @@ enum class SlideKind : std::uint8_t {
     Slide,    // stops in the last free cell before a vehicle or hurdle
     Leave,    // the lane to the edge is free: the vehicle leaves the board
     Drown,    // the path enters water: never a valid move
+    OnTrack,  // stops on the train's row, where the train crashes it: never a valid move
 };
 
 struct SlideOutcome {
@@ -68,6 +69,9 @@ struct Board {
     std::vector<BoardVehicle> vehicles;
     int carOutVehicle = -1;  // first vehicle built from a car-out template
     int carOutCount = 0;
+    // The row the train runs along (its track marker lies off the board, level with it); -1
+    // without a train. Vehicles may cross it but never stop on it.
+    int trackRow = -1;
 
     Cell cell(int c, int r) const { return cells[static_cast<std::size_t>(r * cols + c)]; }
     bool inside(int c, int r) const { return c >= 0 && r >= 0 && c < cols && r < rows; }

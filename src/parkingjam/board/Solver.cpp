@@ -51,6 +51,7 @@ struct Lane {
     std::uint8_t word;   // where the lane's 16 bits sit in a Grid
     std::uint8_t shift;
     std::uint16_t water;  // water cells along the lane
+    std::uint16_t track;  // cells of the lane on the train's row: no slide may stop over one
     unsigned bits(const Grid& g) const { return static_cast<unsigned>(g.w[word] >> shift) & 0xFFFFu; }
 };
 
@@ -487,7 +488,7 @@ private:
             }
             for (int d = 0; d < 2; ++d) {
                 const unsigned np = targets[d];
-                if (np == p) continue;
+                if (np == p || (np != kGone && (spanBits(l.len, np) & l.track) != 0)) continue;
                 Child& c = children[static_cast<std::size_t>(count++)];
                 // Every word written once from registers: setting the nibble in place makes the
                 // store wait on the copy just made.
@@ -631,6 +632,7 @@ SolveResult solve(const Board& board, Goal goal, const SolveOptions& options) {
         l.word = static_cast<std::uint8_t>((l.horizontal ? 0 : 4) + (l.line >> 2));
         l.shift = static_cast<std::uint8_t>((l.line & 3) * 16);
         l.water = l.horizontal ? waterRow[l.line] : waterCol[l.line];
+        l.track = !l.horizontal && board.trackRow >= 0 ? static_cast<std::uint16_t>(1u << board.trackRow) : 0;
         const int along = v.horizontal() ? board.cols : board.rows;
         for (int q = 0; q + v.cells <= along; ++q) {
             Grid& g = s.cover[static_cast<std::size_t>(i) * 16 + static_cast<std::size_t>(q)];

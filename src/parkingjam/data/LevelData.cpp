@@ -3,12 +3,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/json/JsonBounds.h"
 
 namespace cs {
 namespace {
@@ -220,6 +223,25 @@ void readObjectArrays(const Json& j, Record& d) {
 }
 }  // namespace
 
+namespace {
+// "colsxrows", each 2 to 30 cells: anything else is not a board this game can lay out. Unset (a
+// record made in code) is left alone: nothing lays a board out from this text.
+void checkGridSize(const std::string& g) {
+    if (g.empty()) return;
+    const size_t x = g.find('x');
+    auto cells = [](const std::string& part) {
+        if (part.empty() || part.size() > 2) return -1;
+        for (char ch : part)
+            if (ch < '0' || ch > '9') return -1;
+        return std::stoi(part);
+    };
+    const int cols = x == std::string::npos ? -1 : cells(g.substr(0, x));
+    const int rows = x == std::string::npos ? -1 : cells(g.substr(x + 1));
+    if (cols < 2 || cols > 30 || rows < 2 || rows > 30)
+        throw std::runtime_error("\"gridSize\" \"" + g + "\" is not columns x rows of 2 to 30 cells");
+}
+}  // namespace
+
 LevelData levelDataFromJson(const Json& j) {
     if (!j.is_object()) throw std::runtime_error("expected a LevelData object");
     refuseUnknown(j,
@@ -232,6 +254,7 @@ LevelData levelDataFromJson(const Json& j) {
     LevelData d;
     d.dataAlreadyStored = readBool(j, "dataAlreadyStored");
     d.gridSize = readString(j, "gridSize");
+    checkGridSize(d.gridSize);
     d.envPatchIndex = readInt(j, "envPatchIndex");
     d.envNum = readInt(j, "envNum");
     d.hasCharactersInIt = readBool(j, "hasCharactersInIt");
@@ -277,6 +300,8 @@ std::string levelPackToText(const std::vector<LevelData>& levels) {
 }
 
 std::vector<LevelData> levelPackFromText(const std::string& text) {
+    if (std::string why = checkJsonText(text, JsonBounds{}); !why.empty())
+        throw std::runtime_error("not valid JSON: " + why);
     Json j;
     try {
         j = Json::parse(text);
@@ -297,6 +322,9 @@ std::vector<LevelData> levelPackFromText(const std::string& text) {
 }
 
 std::vector<LevelData> loadLevelPack(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        throw std::runtime_error(path.string() + ": not a regular file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error(path.string() + ": cannot be read");
     std::stringstream buf;

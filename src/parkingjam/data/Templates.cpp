@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json/JsonBounds.h"
 #include "parkingjam/data/LevelData.h"
 
 namespace cs {
@@ -163,10 +164,15 @@ Templates templatesFromJson(const Json& root) {
 }
 
 Templates loadTemplates(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        throw std::runtime_error(path.string() + ": not a regular file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error(path.string() + ": cannot be read");
     std::stringstream buf;
     buf << in.rdbuf();
+    if (std::string why = checkJsonText(buf.str(), JsonBounds{}); !why.empty())
+        throw std::runtime_error(path.string() + ": not valid JSON: " + why);
     try {
         return templatesFromJson(Json::parse(buf.str()));
     } catch (const nlohmann::json::exception& e) {  // parse errors, and numbers beyond a double
