@@ -143,7 +143,9 @@ GameObject* modeColumn(Transform* parent, const std::string& name, bool fullMenu
     const int n = std::max<int>(1, static_cast<int>(shown.size()));
     const float spacing = n <= 2 ? 30.0f : 20.0f;
     // The column's room: under the closed-mode hint, above the toolbar.
-    const float room = n <= 2 ? 530.0f : 700.0f, centre = n <= 2 ? 650.0f : 630.0f;
+    // More than three modes take the lot behind the menu too, so each card keeps room for its picture.
+    const float room = n <= 2 ? 530.0f : n == 3 ? 700.0f : 1000.0f;
+    const float centre = n <= 2 ? 650.0f : n == 3 ? 630.0f : 780.0f;
     const float height = std::clamp((room - spacing * static_cast<float>(n - 1)) / static_cast<float>(n), 120.0f,
                                     n <= 2 ? 250.0f : 220.0f);
     const float total = height * static_cast<float>(n) + spacing * static_cast<float>(n - 1);
@@ -243,6 +245,8 @@ void buildMainMenuScene(Scene&) {
     menu->TripleModeScheme = modeColumn(c, "TripleModeScheme", true, menu, hint);
     menu->DualModeScheme->SetActive(false);
     menu->TripleModeScheme->SetActive(false);
+    // The closed-mode hint shows over the cards, whatever the column's height.
+    hint->transform()->SetParent(node(c, "HintLayer")->transform(), false);
 
     // Panels (built before the toolbar so its buttons can open them; drawn above everything).
     GameObject* settings = buildSettingsPanel(canvas, menu);
