@@ -70,7 +70,7 @@ void defineOptions(CLI::App& cli, AppOptions& opt, RunFiles& f) {
     cli.add_option("--skip", opt.skip, "With --autoplay: skip every N-th board through SKIP")
         ->check(CLI::PositiveNumber);
     cli.add_option("--frame-stats", opt.frameStats, "Write frame-time statistics (JSON) at exit");
-    cli.add_option("--mode", opt.mode, "Mode for --autoplay (parkingjam, lot or hexa)");
+    cli.add_option("--mode", opt.mode, "Mode for --autoplay, by its registry id (parkingjam, lot, hexa)");
     cli.add_option("--tap-seconds", opt.tapSeconds, "Lot autoplay: game seconds between taps")->check(CLI::Range(0.05, 10.0));
     auto* dumpOpt = cli.add_option("--ui-dump", f.uiDump, "Write the on-screen UI and touchable objects as JSON at exit");
     cli.add_option("--ui-dump-every", f.uiDumpEvery, "Also dump every S seconds of game clock into FILE-<t>.json")

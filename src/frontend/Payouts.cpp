@@ -1,5 +1,6 @@
 #include "frontend/Payouts.h"
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <vector>
