@@ -47,7 +47,8 @@ TEST(FrameStatsRun, HeadlessRunWritesTheSummary) {
     ASSERT_FALSE(j["longestFrames"].empty());
     const nlohmann::json& worst = j["longestFrames"][0];
     EXPECT_DOUBLE_EQ(worst["ms"].get<double>(), j["max"].get<double>());
-    EXPECT_EQ(j["series"][worst["frame"].get<size_t>()].get<double>(), std::round(j["max"].get<double>() * 10) / 10);
+    // The series holds each frame to 0.1 ms and "max" to 0.001 ms, both rounded from the same time.
+    EXPECT_NEAR(j["series"][worst["frame"].get<size_t>()].get<double>(), j["max"].get<double>(), 0.0501);
     double phases = 0;
     for (const char* k : {"input", "start", "fixed", "update", "late", "render", "endOfFrame", "other"}) {
         ASSERT_TRUE(worst["phasesMs"].contains(k)) << k;
