@@ -3,7 +3,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "engine/Resources.h"
+#include "frontend/BoardTemplates.h"
 #include "parkingjam/board/Board.h"
 #include "parkingjam/board/BoardCode.h"
 #include "parkingjam/data/Templates.h"
@@ -11,13 +11,9 @@
 using namespace cs;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const Templates templates = [] {
+    static const Templates& templates = []() -> const Templates& {
         Debug::setEchoToStderr(false);
-        try {
-            return loadTemplates(Resources::path("parkingjam/templates.json"));
-        } catch (const std::exception&) {
-            return Templates{};
-        }
+        return ui::shippedBoardTemplates();
     }();
     const std::string raw(reinterpret_cast<const char*>(data), size);
     // Inputs with a first byte of 128 or more get a valid check, so the search reaches the reader of the

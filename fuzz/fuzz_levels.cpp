@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "FuzzSupport.h"
-#include "engine/Resources.h"
+#include "frontend/BoardTemplates.h"
 #include "parkingjam/data/ContentCheck.h"
 #include "parkingjam/data/LevelData.h"
 #include "parkingjam/data/Templates.h"
@@ -11,13 +11,9 @@
 using namespace cs;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const Templates templates = [] {
+    static const Templates& templates = []() -> const Templates& {
         Debug::setEchoToStderr(false);
-        try {
-            return loadTemplates(Resources::path("parkingjam/templates.json"));
-        } catch (const std::exception&) {
-            return Templates{};
-        }
+        return ui::shippedBoardTemplates();
     }();
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::vector<LevelData> levels;

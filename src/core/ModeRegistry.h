@@ -58,6 +58,16 @@ struct ModeEntry {
     std::function<std::optional<int>()> autoplayResult;
 };
 
+// The autoplay result of a mode whose run record is `Run::get()` with `finished` and `exitCode`.
+template <class Run>
+std::function<std::optional<int>()> autoplayResultOf() {
+    return []() -> std::optional<int> {
+        const Run& run = Run::get();
+        if (!run.finished) return std::nullopt;
+        return run.exitCode;
+    };
+}
+
 class ModeRegistry {
   public:
     // Refuses (and logs) an entry whose id, scene or a reward index is already taken.

@@ -66,11 +66,7 @@ ModeEntry hexaMode() {
     e.rewardIndices = {kRewardHexaDouble, kRewardHexaSkip};
     e.worldTags = {"HexaNode"};
     e.analyticsPrefix = "hp_level_";
-    e.autoplayResult = []() -> std::optional<int> {
-        const HexaAutoplayRun& run = HexaAutoplayRun::get();
-        if (!run.finished) return std::nullopt;
-        return run.exitCode;
-    };
+    e.autoplayResult = autoplayResultOf<HexaAutoplayRun>();
     return e;
 }
 

@@ -21,11 +21,7 @@ ModeEntry parkingJamMode() {
     e.rewardIndices = {kRewardSkipLevel, kRewardDoubleCoins, kRewardExtraMoves, kRewardPowerUps, kRewardRevive};
     e.worldTags = {"Draggable", "transparentCube", "granny", "train"};
     e.analyticsPrefix = "pj_level_";
-    e.autoplayResult = []() -> std::optional<int> {
-        const AutoplayRun& run = AutoplayRun::get();
-        if (!run.finished) return std::nullopt;
-        return run.exitCode;
-    };
+    e.autoplayResult = autoplayResultOf<AutoplayRun>();
     return e;
 }
 
