@@ -25,6 +25,25 @@ void Engine::addSystem(EngineSystem* s) {
 
 void Engine::removeSystem(EngineSystem* s) { std::erase(systems(), s); }
 
+void Engine::sequenceOffRoster(Component* c) {
+    if (Scene* s = c->gameObject()->scene()) s->rosterStale_ = true;
+    if (sequencePassOpen_ && c->bornAt_ < snapshotSerial_ && !fullSnapshotTaken_) takeFullSnapshot();
+}
+
+void Engine::beforeComponentsMove() {
+    if (sequencePassOpen_ && !fullSnapshotTaken_) takeFullSnapshot();
+}
+
+void Engine::takeFullSnapshot() {
+    // Scenes only grow during a frame (destroys and moves wait, or come here first), so the scenes'
+    // components without the ones that joined after the snapshot are the snapshot.
+    fullSnapshot_.clear();
+    for (Scene* s : SceneManager::loadedScenes())
+        for (Component* c : s->components_)
+            if (c->bornAt_ < snapshotSerial_) fullSnapshot_.push_back(c);
+    fullSnapshotTaken_ = true;
+}
+
 void Engine::frame(float dt) {
     inFrame_ = true;
     Time::frameCount++;
@@ -65,7 +84,13 @@ void Engine::frame(float dt) {
     auto runnable = [](Component* c) { return c->isActiveAndEnabled() && !c->gameObject()->destroyPending(); };
     // Copy first: a Start may create components or move objects to the persistent scene.
     lap(phases.input);
-    for (Scene* s : SceneManager::loadedScenes()) live.insert(live.end(), s->components_.begin(), s->components_.end());
+    ++snapshotSerial_;
+    for (Scene* s : SceneManager::loadedScenes()) {
+        s->refreshRoster();
+        live.insert(live.end(), s->roster_.begin(), s->roster_.end());
+    }
+    sequencePassOpen_ = true;
+    fullSnapshotTaken_ = false;
     for (Component* c : live) {
         // Most components (renderers, colliders) are started and use no phase: settled from their
         // own flags, without touching their objects.
@@ -101,8 +126,22 @@ void Engine::frame(float dt) {
     for (Component* c : updaters)
         if (c->usesUpdate_ && runnable(c)) c->Update();
     lap(phases.update);
-    for (Component* c : live)
-        if (!c->coroutines_.empty() && !c->gameObject()->destroyPending()) c->stepCoroutines();
+    // Sequences step over the snapshot in scene order. The roster holds every component that had
+    // one; one that got its first sequence while off the roster brings in the whole snapshot,
+    // from the component being stepped on when it happens in this pass.
+    const std::vector<Component*>* stepping = fullSnapshotTaken_ ? &fullSnapshot_ : &live;
+    for (size_t i = 0; i < stepping->size(); ++i) {
+        Component* c = (*stepping)[i];
+        if (c->coroutines_.empty() || c->gameObject()->destroyPending()) continue;
+        const bool wasFull = fullSnapshotTaken_;
+        c->stepCoroutines();
+        if (!wasFull && fullSnapshotTaken_) {
+            stepping = &fullSnapshot_;
+            i = static_cast<size_t>(std::find(fullSnapshot_.begin(), fullSnapshot_.end(), c) - fullSnapshot_.begin());
+        }
+    }
+    sequencePassOpen_ = false;
+    fullSnapshot_.clear();
     for (Component* c : lateUpdaters)
         if (c->usesLateUpdate_ && runnable(c)) c->LateUpdate();
     Tweens::UpdateAll(Time::deltaTime, dt);

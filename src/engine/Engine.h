@@ -3,10 +3,13 @@
 //   -> sequences and timers -> LateUpdate -> tweens -> render -> destroy queue -> scene switch.
 // Devices and simulations plug in as systems, so the same loop runs headless and windowed.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace cs {
+
+class Component;
 
 // Where the last frame's time went, phase by phase (ms of wall time), filled only while
 // Engine::measurePhases is on: the frame-stats report names what ran in its longest frames.
@@ -42,7 +45,22 @@ public:
     static const FramePhases& lastPhases() { return phases_; }
 
 private:
+    friend class Scene;
+    friend class SceneManager;
+    friend class Component;
+    // A component off its scene's roster got a sequence: it joins the roster next frame, and
+    // when it was on the scene before this frame's snapshot its sequence still steps this frame.
+    static void sequenceOffRoster(Component* c);
+    // Components are about to change scenes (the frame's snapshot order must not change with them).
+    static void beforeComponentsMove();
+    // The snapshot as every component of the loaded scenes, for the sequence pass.
+    static void takeFullSnapshot();
+
     static inline bool inFrame_ = false;
+    static inline uint64_t snapshotSerial_ = 0;
+    static inline bool sequencePassOpen_ = false;  // from the snapshot to the end of the sequence pass
+    static inline bool fullSnapshotTaken_ = false;
+    static inline std::vector<Component*> fullSnapshot_;
     static inline FramePhases phases_;
     static inline std::vector<class Component*> frameList_, updateList_, lateUpdateList_, fixedUpdateList_;
 };

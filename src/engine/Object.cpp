@@ -4,6 +4,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 
@@ -60,6 +61,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    ++hierarchyChanges_;
     invalidate();
     if (worldPositionStays) {
         setPosition(wp);
@@ -268,6 +270,7 @@ int Component::StartCoroutine(Sequence seq) {
     int id = nextCoroutineId_++;
     Sequence::Handle h = seq.handle();
     coroutines_.push_back(Running{id, std::move(seq)});
+    if (!onRoster_) Engine::sequenceOffRoster(this);
     // Runs up to its first wait now, as a direct call would. Keep the frame alive while it runs:
     // the vector may grow (another StartCoroutine inside) but the handle stays valid.
     Sequence::step(h);

@@ -1,6 +1,7 @@
 // Scene objects: GameObject with its Transform and components, and the component lifecycle.
 // Objects belong to a Scene, which owns them; game code holds Ref<T> handles, never owning pointers.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -93,11 +94,17 @@ public:
     void Translate(const glm::vec3& world) { setPosition(position() + world); }
     void LookAt(const glm::vec3& worldTarget, const glm::vec3& up = glm::vec3(0, 1, 0));
 
+    // Counters of every pose write and every reparenting in the process, so a reader that keeps
+    // poses (the physics world) can tell that nothing moved without looking at each transform.
+    static uint64_t poseWrites() { return poseWrites_; }
+    static uint64_t hierarchyChanges() { return hierarchyChanges_; }
+
 private:
     friend class GameObject;
     friend class Scene;
     // A stale transform has only stale descendants, so marking stops at one that already is.
     void invalidate() {
+        ++poseWrites_;
         if (!worldStale_) invalidateSubtree();
     }
     void invalidateSubtree();
@@ -115,6 +122,8 @@ private:
     mutable glm::vec3 worldScale_{1.0f};
     mutable bool worldStale_ = true;
     mutable bool inverseStale_ = true;
+    static inline uint64_t poseWrites_ = 0;
+    static inline uint64_t hierarchyChanges_ = 0;
 };
 
 class GameObject : public Trackable {
@@ -253,6 +262,9 @@ private:
     bool usesFixedUpdate_ = true;
     std::vector<Running> coroutines_;
     int nextCoroutineId_ = 1;
+    // On its scene's roster: the frame still has a Start, a phase or a sequence to look at.
+    bool onRoster_ = false;
+    uint64_t bornAt_ = 0;  // the engine's frame-snapshot count when it joined its scene
 };
 
 // ---- template implementations ----

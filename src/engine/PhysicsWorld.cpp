@@ -353,13 +353,15 @@ void PhysicsWorld::resolveTopology() {
         rebuildRigidbody(r);
     }
     topologyDirty_ = false;
+    resolvedHierarchy_ = Transform::hierarchyChanges();
 }
 
 // ---- stepping ----
 
 void PhysicsWorld::syncBodies(bool forStep, float dt) {
     // Reparenting is only looked for once per step; queries between steps see it from the next one.
-    if (forStep || topologyDirty_) resolveTopology();
+    // Resolving again over an unchanged hierarchy and body set changes nothing, so it is skipped.
+    if (topologyDirty_ || (forStep && Transform::hierarchyChanges() != resolvedHierarchy_)) resolveTopology();
     // A scale change rebuilds the box; a primary collider's rebuild rebuilds its body too.
     for (size_t i = 0; i < colliders_.size(); ++i) {
         Collider* c = colliders_[i];
@@ -413,6 +415,20 @@ void PhysicsWorld::syncBodies(bool forStep, float dt) {
     if (staticMoved)
         for (Rigidbody* r : rigidbodies_)
             if (r->body_->role == Role::Dynamic) r->body_->rb->activate(true);
+    syncedPoseWrites_ = Transform::poseWrites();
+    syncedMatrixVersion_ = matrixVersion_;
+}
+
+void PhysicsWorld::syncLayers() {
+    auto refilter = [&](Body& b) {
+        if (b.inWorld && (b.layer != b.object->layer || b.matrixVersion != matrixVersion_)) {
+            removeFromWorld(b);
+            addToWorld(b);
+        }
+    };
+    for (Rigidbody* r : rigidbodies_) refilter(*r->body_);
+    for (Collider* c : colliders_)
+        if (!c->body_->primary) refilter(*c->body_);
 }
 
 void PhysicsWorld::writeBack() {
@@ -464,7 +480,15 @@ void PhysicsWorld::step(float dt) {
     collectContacts();
 }
 
-void PhysicsWorld::syncForQuery() { syncBodies(false, 0.0f); }
+void PhysicsWorld::syncForQuery() {
+    // Queries come in bursts between steps: when no transform was written since the last sync,
+    // every body still stands where it was put, and only a layer change can be new.
+    if (!topologyDirty_ && Transform::poseWrites() == syncedPoseWrites_ && matrixVersion_ == syncedMatrixVersion_) {
+        syncLayers();
+        return;
+    }
+    syncBodies(false, 0.0f);
+}
 
 // ---- contact events ----
 

@@ -110,6 +110,8 @@ private:
 
     void resolveTopology();
     void syncBodies(bool forStep, float dt);
+    // Re-filters bodies whose object changed layer (the one change a sync sees without a pose write).
+    void syncLayers();
     void writeBack();
     void collectContacts();
     void dispatch(std::vector<Event> events);
@@ -137,6 +139,11 @@ private:
     uint64_t steps_ = 0;
     int matrixVersion_ = 0;
     bool topologyDirty_ = true;
+    // What the bodies were last brought up to: the hierarchy the roles were resolved against, and
+    // the pose writes and layer matrix of the last sync.
+    uint64_t resolvedHierarchy_ = 0;
+    uint64_t syncedPoseWrites_ = 0;
+    int syncedMatrixVersion_ = -1;
 };
 
 }  // namespace cs

@@ -21,6 +21,7 @@ GameObject* Scene::createObject(const std::string& name, Transform* parent) {
     if (parent) {
         go->transform_.parent_ = parent;
         parent->children_.push_back(&go->transform_);
+        ++Transform::hierarchyChanges_;
         go->activeInHierarchy_ = parent->owner_->activeInHierarchy_;
     }
     return go;
@@ -31,6 +32,33 @@ std::vector<GameObject*> Scene::rootObjects() const {
     for (auto& go : objects_)
         if (!go->transform()->parent()) out.push_back(go.get());
     return out;
+}
+
+void Scene::registerComponent(Component* c) {
+    components_.push_back(c);
+    c->bornAt_ = Engine::snapshotSerial_;
+    c->onRoster_ = true;
+    if (!rosterStale_) roster_.push_back(c);
+}
+
+void Scene::refreshRoster() {
+    auto settled = [](const Component* c) {
+        return c->started_ && !c->usesUpdate_ && !c->usesLateUpdate_ && !c->usesFixedUpdate_ && c->coroutines_.empty();
+    };
+    if (rosterStale_) {
+        roster_.clear();
+        for (Component* c : components_) {
+            c->onRoster_ = !settled(c);
+            if (c->onRoster_) roster_.push_back(c);
+        }
+        rosterStale_ = false;
+        return;
+    }
+    std::erase_if(roster_, [&](Component* c) {
+        if (!settled(c)) return false;
+        c->onRoster_ = false;
+        return true;
+    });
 }
 
 void Scene::destroyNow(GameObject* go) {
@@ -65,6 +93,7 @@ void Scene::flushDestroyed() {
         }
     }
     std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+    std::erase_if(roster_, [](Component* c) { return c->destroyed_; });
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& go) { return go->destroyPending_; });
 }
 
@@ -74,6 +103,7 @@ void Scene::destroyAll() {
     flushDestroyed();
     objects_.clear();
     components_.clear();
+    roster_.clear();
 }
 
 // ---- AwakeBatch ----
@@ -201,9 +231,10 @@ std::vector<Scene*> SceneManager::loadedScenes() {
 void SceneManager::DontDestroyOnLoad(GameObject* go) {
     if (!go) return;
     if (go->transform()->parent()) go->transform()->SetParent(nullptr, true);
+    if (go->scene() == ms().persistent.get()) return;
+    Engine::beforeComponentsMove();
     Scene* from = go->scene();
     Scene* to = persistentScene();
-    if (from == to) return;
     // Move the object and its descendants, with their components, to the persistent scene.
     std::vector<GameObject*> tree{go};
     for (size_t i = 0; i < tree.size(); ++i)
@@ -220,6 +251,7 @@ void SceneManager::DontDestroyOnLoad(GameObject* go) {
             to->components_.push_back(c.get());
         }
     }
+    from->rosterStale_ = to->rosterStale_ = true;
 }
 
 void SceneManager::endOfFrame() {

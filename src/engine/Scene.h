@@ -41,14 +41,22 @@ private:
     friend class Component;
     friend class SceneManager;
     friend class Engine;
-    void registerComponent(Component* c) { components_.push_back(c); }
+    void registerComponent(Component* c);
     void destroyNow(GameObject* go);
     void flushDestroyed();
+    // Drops the components that need nothing more from a frame, or rebuilds the roster when
+    // components moved in or got sequences while off it.
+    void refreshRoster();
 
     std::string name_;
     bool persistent_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;  // creation order; compacted at the end of each frame
+    // The components a frame has to visit, in creation order: not yet started, using a phase or
+    // running sequences. Started components without any are the bulk of a board (renderers,
+    // colliders), and walking them every frame cost more than the frame's own work.
+    std::vector<Component*> roster_;
+    bool rosterStale_ = true;
     std::vector<GameObject*> destroyQueue_;
 };
 
