@@ -1,7 +1,8 @@
 // Parking-jam board costs, headless: one frame of the heaviest board at rest and while a vehicle
 // drives, one physics step of that board, and autoplay speed over a range of records as a multiple
 // of real time (counter "realtimeX"; "realtimeXcpu" against CPU time). The autoplay range defaults
-// to 1-300 (PJ_BENCH_LEVELS=A-B).
+// to 1-300 (PJ_BENCH_LEVELS=A-B). PJ_BENCH_FRAMES=N runs the frame benchmarks for exactly N frames,
+// so instruction counts under a profiler compare between builds.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -87,7 +88,6 @@ void BM_HeaviestBoardFrameAtRest(benchmark::State& state) {
     for (auto _ : state) Engine::frame(kDt);
     Engine::reset();
 }
-BENCHMARK(BM_HeaviestBoardFrameAtRest)->Unit(benchmark::kMicrosecond);
 
 // A vehicle kept driving into its neighbour: contacts, set-backs and velocity every frame.
 void BM_HeaviestBoardFrameWhileDriving(benchmark::State& state) {
@@ -111,7 +111,6 @@ void BM_HeaviestBoardFrameWhileDriving(benchmark::State& state) {
     }
     Engine::reset();
 }
-BENCHMARK(BM_HeaviestBoardFrameWhileDriving)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 void BM_HeaviestBoardPhysicsStep(benchmark::State& state) {
     openHeaviestBoard(state);
@@ -120,7 +119,6 @@ void BM_HeaviestBoardPhysicsStep(benchmark::State& state) {
     Physics::autoSimulation = true;
     Engine::reset();
 }
-BENCHMARK(BM_HeaviestBoardPhysicsStep)->Unit(benchmark::kMicrosecond);
 
 void BM_AutoplayRange(benchmark::State& state) {
     const char* env = std::getenv("PJ_BENCH_LEVELS");
@@ -154,9 +152,28 @@ void BM_AutoplayRange(benchmark::State& state) {
     state.counters["played"] = played;
     state.counters["simSeconds"] = sim;
 }
-BENCHMARK(BM_AutoplayRange)->Unit(benchmark::kSecond)->Iterations(1);
-
 }  // namespace
 }  // namespace cs
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    using namespace cs;
+    const char* frames = std::getenv("PJ_BENCH_FRAMES");
+    const long fixed = frames ? std::strtol(frames, nullptr, 10) : 0;
+    auto frameBench = [&](const char* name, void (*fn)(benchmark::State&), long defaultIterations) {
+        auto* b = benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMicrosecond);
+        if (fixed > 0)
+            b->Iterations(fixed);
+        else if (defaultIterations > 0)
+            b->Iterations(defaultIterations);
+    };
+    frameBench("BM_HeaviestBoardFrameAtRest", BM_HeaviestBoardFrameAtRest, 0);
+    // A fixed count keeps the driving sequence the same from run to run.
+    frameBench("BM_HeaviestBoardFrameWhileDriving", BM_HeaviestBoardFrameWhileDriving, 600);
+    frameBench("BM_HeaviestBoardPhysicsStep", BM_HeaviestBoardPhysicsStep, 0);
+    benchmark::RegisterBenchmark("BM_AutoplayRange", BM_AutoplayRange)->Unit(benchmark::kSecond)->Iterations(1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -30,6 +30,12 @@ void Engine::sequenceOffRoster(Component* c) {
     if (sequencePassOpen_ && c->bornAt_ < snapshotSerial_ && !fullSnapshotTaken_) takeFullSnapshot();
 }
 
+void Engine::mayRunOffRoster(Component* c) {
+    if (Scene* s = c->gameObject()->scene()) s->rosterStale_ = true;
+    // Woken by an earlier component's Start: the original snapshot would start it in this pass.
+    if (startPassOpen_ && c->bornAt_ < snapshotSerial_ && !fullSnapshotTaken_) takeFullSnapshot();
+}
+
 void Engine::beforeComponentsMove() {
     if (sequencePassOpen_ && !fullSnapshotTaken_) takeFullSnapshot();
 }
@@ -89,22 +95,30 @@ void Engine::frame(float dt) {
         s->refreshRoster();
         live.insert(live.end(), s->roster_.begin(), s->roster_.end());
     }
-    sequencePassOpen_ = true;
+    startPassOpen_ = sequencePassOpen_ = true;
     fullSnapshotTaken_ = false;
-    for (Component* c : live) {
-        // Most components (renderers, colliders) are started and use no phase: settled from their
-        // own flags, without touching their objects.
+    // A Start that wakes a component off the roster, or hands one a sequence, brings in the whole
+    // snapshot from the component being started on.
+    const std::vector<Component*>* visiting = &live;
+    for (size_t i = 0; i < visiting->size(); ++i) {
+        Component* c = (*visiting)[i];
         if (c->started_ && !(c->usesUpdate_ || c->usesLateUpdate_ || c->usesFixedUpdate_)) continue;
         if (!runnable(c)) continue;
         if (!c->started_) {
             c->started_ = true;
             ++phases.started;
+            const bool wasFull = fullSnapshotTaken_;
             c->Start();
+            if (!wasFull && fullSnapshotTaken_) {
+                visiting = &fullSnapshot_;
+                i = static_cast<size_t>(std::find(fullSnapshot_.begin(), fullSnapshot_.end(), c) - fullSnapshot_.begin());
+            }
         }
         if (c->usesUpdate_) updaters.push_back(c);
         if (c->usesLateUpdate_) lateUpdaters.push_back(c);
         if (c->usesFixedUpdate_) fixedUpdaters.push_back(c);
     }
+    startPassOpen_ = false;
 
     lap(phases.starts);
     accumulator += Time::deltaTime;

@@ -48,9 +48,13 @@ private:
     friend class Scene;
     friend class SceneManager;
     friend class Component;
+    friend class GameObject;
+    friend class AwakeBatch;
     // A component off its scene's roster got a sequence: it joins the roster next frame, and
     // when it was on the scene before this frame's snapshot its sequence still steps this frame.
     static void sequenceOffRoster(Component* c);
+    // A component off its scene's roster may have become able to run (enabled, activated, awoken).
+    static void mayRunOffRoster(Component* c);
     // Components are about to change scenes (the frame's snapshot order must not change with them).
     static void beforeComponentsMove();
     // The snapshot as every component of the loaded scenes, for the sequence pass.
@@ -58,6 +62,7 @@ private:
 
     static inline bool inFrame_ = false;
     static inline uint64_t snapshotSerial_ = 0;
+    static inline bool startPassOpen_ = false;     // from the snapshot to the end of the Start pass
     static inline bool sequencePassOpen_ = false;  // from the snapshot to the end of the sequence pass
     static inline bool fullSnapshotTaken_ = false;
     static inline std::vector<Component*> fullSnapshot_;

@@ -195,6 +195,9 @@ void GameObject::collectActivityChanges(std::vector<GameObject*>& changed) {
     bool now = activeSelf_ && (!p || p->owner_->activeInHierarchy_);
     if (now == activeInHierarchy_) return;  // children depend only on this flag
     activeInHierarchy_ = now;
+    if (now)
+        for (auto& c : components_)
+            if (!c->onRoster_) Engine::mayRunOffRoster(c.get());
     changed.push_back(this);
     for (Transform* k : transform_.children_) k->owner_->collectActivityChanges(changed);
 }
@@ -211,6 +214,7 @@ void GameObject::deliverActivityChange() {
             if (AwakeBatch::deferring() && !c->awoken_) continue;  // the batch wakes it
             if (!c->awoken_) {
                 c->awoken_ = true;
+                if (!c->onRoster_) Engine::mayRunOffRoster(c);
                 c->Awake();
             }
             if (c->enabled_ && !c->enabledCalled_ && activeInHierarchy_) {
@@ -254,6 +258,7 @@ Component::~Component() = default;
 void Component::setEnabled(bool e) {
     if (e == enabled_) return;
     enabled_ = e;
+    if (e && !onRoster_) Engine::mayRunOffRoster(this);
     if (!awoken_ || destroyed_) return;
     if (e && gameObject_->activeInHierarchy() && !enabledCalled_) {
         enabledCalled_ = true;

@@ -120,7 +120,8 @@ void ParticleSystem::spawnOne() {
 }
 
 void ParticleSystem::simulate(float dt) {
-    if (dt <= 0.0f) return;
+    // A board keeps hundreds of stopped, empty systems (dust, sparks, trails) waiting for a play.
+    if (dt <= 0.0f || (!playing_ && particles_.empty())) return;
     if (playing_) {
         playTime_ += dt;
         emitted_ += emissionRate * QualitySettings::particleMultiplier() * dt;

@@ -42,8 +42,12 @@ void Scene::registerComponent(Component* c) {
 }
 
 void Scene::refreshRoster() {
+    // Off the roster: started without a phase, or not started and unable to run (inactive UI is
+    // most of a scene); either way without sequences. Whatever lets one run again puts it back.
     auto settled = [](const Component* c) {
-        return c->started_ && !c->usesUpdate_ && !c->usesLateUpdate_ && !c->usesFixedUpdate_ && c->coroutines_.empty();
+        if (!c->coroutines_.empty()) return false;
+        if (c->started_) return !c->usesUpdate_ && !c->usesLateUpdate_ && !c->usesFixedUpdate_;
+        return !c->isActiveAndEnabled() || c->gameObject()->destroyPending();
     };
     if (rosterStale_) {
         roster_.clear();
@@ -131,6 +135,7 @@ AwakeBatch::~AwakeBatch() {
             Component* c = ref.get();
             if (!c || c->destroyed_ || c->awoken_ || !c->gameObject()->activeInHierarchy()) continue;
             c->awoken_ = true;
+            if (!c->onRoster_) Engine::mayRunOffRoster(c);
             c->Awake();
             if (c->enabled_ && !c->enabledCalled_ && c->gameObject()->activeInHierarchy() && !c->destroyed_) {
                 c->enabledCalled_ = true;
