@@ -74,6 +74,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
 void Transform::invalidateSubtree() {
     worldStale_ = inverseStale_ = true;
+    poseSerial_ = poseWrites_;
     for (Transform* c : children_) c->invalidate();
 }
 

@@ -98,6 +98,9 @@ public:
     // poses (the physics world) can tell that nothing moved without looking at each transform.
     static uint64_t poseWrites() { return poseWrites_; }
     static uint64_t hierarchyChanges() { return hierarchyChanges_; }
+    // Changes whenever this transform's world pose or scale may have changed. Read it while the
+    // transform is up to date (after a world query): a stale transform is not marked again.
+    uint64_t poseSerial() const { return poseSerial_; }
 
 private:
     friend class GameObject;
@@ -112,6 +115,7 @@ private:
 
     GameObject* owner_;
     Transform* parent_ = nullptr;
+    uint64_t poseSerial_ = 0;
     std::vector<Transform*> children_;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};

@@ -191,6 +191,7 @@ static void teleport(Body& b) {
     const Transform* t = b.object->transform();
     b.syncedPos = t->position();
     b.syncedRot = t->rotation();
+    b.poseSerial = t->poseSerial();
     btTransform pose = bodyPose(b.syncedPos, b.syncedRot, b.center);
     b.rb->setWorldTransform(pose);
     b.rb->setInterpolationWorldTransform(pose);
@@ -252,6 +253,7 @@ void PhysicsWorld::addCollider(Collider* c) {
     b.object = c->gameObject();
     b.serial = nextSerial_++;
     b.syncedScale = c->transform()->lossyScale();
+    b.scaleSerial = c->transform()->poseSerial();
     b.shape = makeBox(c->shapeHalfExtents(), b.syncedScale);
     b.center = c->shapeCenter() * b.syncedScale;
     btRigidBody::btRigidBodyConstructionInfo info(0, &b.motion, b.shape.get());
@@ -307,6 +309,7 @@ void PhysicsWorld::rebuildCollider(Collider* c) {
     if (owner) removeFromWorld(*owner);  // it still points at the old shape
     removeFromWorld(b);
     b.syncedScale = c->transform()->lossyScale();
+    b.scaleSerial = c->transform()->poseSerial();
     b.shape = makeBox(c->shapeHalfExtents(), b.syncedScale);
     b.center = c->shapeCenter() * b.syncedScale;
     b.rb->setCollisionShape(b.shape.get());
@@ -365,7 +368,13 @@ void PhysicsWorld::syncBodies(bool forStep, float dt) {
     // A scale change rebuilds the box; a primary collider's rebuild rebuilds its body too.
     for (size_t i = 0; i < colliders_.size(); ++i) {
         Collider* c = colliders_[i];
-        if (c->transform()->lossyScale() != c->body_->syncedScale) rebuildCollider(c);
+        const Transform* t = c->transform();
+        Body& b = *c->body_;
+        if (t->poseSerial() == b.scaleSerial) continue;
+        if (t->lossyScale() != b.syncedScale)
+            rebuildCollider(c);
+        else
+            b.scaleSerial = t->poseSerial();
     }
     bool staticMoved = false;
     auto syncOne = [&](Body& b) {
@@ -375,13 +384,17 @@ void PhysicsWorld::syncBodies(bool forStep, float dt) {
             addToWorld(b);
         }
         const Transform* t = b.object->transform();
-        glm::vec3 pos = t->position();
-        glm::quat rot = t->rotation();
-        if (pos != b.syncedPos || !sameQuat(rot, b.syncedRot)) {
-            teleport(b);
-            if (b.role == Role::Dynamic) b.rb->activate(true);
-            staticMoved |= b.role == Role::Static;
-            if (!forStep) world_->updateSingleAabb(b.rb.get());
+        if (t->poseSerial() != b.poseSerial) {
+            glm::vec3 pos = t->position();
+            glm::quat rot = t->rotation();
+            if (pos != b.syncedPos || !sameQuat(rot, b.syncedRot)) {
+                teleport(b);
+                if (b.role == Role::Dynamic) b.rb->activate(true);
+                staticMoved |= b.role == Role::Static;
+                if (!forStep) world_->updateSingleAabb(b.rb.get());
+            } else {
+                b.poseSerial = t->poseSerial();
+            }
         }
         if (!forStep || !b.rigidbody || b.rigidbody->body_.get() != &b) return;
         Rigidbody& r = *b.rigidbody;
@@ -459,6 +472,7 @@ void PhysicsWorld::writeBack() {
         t->setRotation(q);
         b.syncedPos = t->position();
         b.syncedRot = t->rotation();
+        b.poseSerial = t->poseSerial();
         if (b.role == Role::Dynamic && (b.syncedPos != p || !sameQuat(b.syncedRot, q))) {
             // The Transform rounded the pose: keep the body where the Transform says.
             b.rb->setWorldTransform(bodyPose(b.syncedPos, b.syncedRot, b.center));

@@ -50,6 +50,10 @@ struct Body {
     glm::quat syncedRot{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 syncedScale{0.0f};
     bool pendingWrite = false;       // a kinematic move to write back after the step
+    // The Transform's pose serial when syncedPos/syncedRot, and syncedScale, were last taken:
+    // while it stays the same the Transform has not moved and needs no comparing.
+    uint64_t poseSerial = ~uint64_t{0};
+    uint64_t scaleSerial = ~uint64_t{0};
 };
 
 }  // namespace physics_detail
