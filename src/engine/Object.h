@@ -273,6 +273,65 @@ private:
 
 // ---- template implementations ----
 
+namespace detail {
+// Types a cast to some T failed for, as a small open-addressed set of type_info pointers.
+class TypeMisses {
+public:
+    bool contains(const std::type_info* t) const {
+        if (t == last_) return true;
+        for (std::size_t i = slot(t);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i] == t) {
+                last_ = t;
+                return true;
+            }
+            if (!slots_[i]) return false;
+        }
+    }
+    void add(const std::type_info* t) {
+        if (2 * (count_ + 1) > slots_.size()) grow();
+        place(t);
+        last_ = t;
+    }
+
+private:
+    std::size_t slot(const std::type_info* t) const {
+        const auto h = static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(t)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h >> 40) & (slots_.size() - 1);
+    }
+    void place(const std::type_info* t) {
+        std::size_t i = slot(t);
+        while (slots_[i]) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = t;
+        ++count_;
+    }
+    void grow() {
+        std::vector<const std::type_info*> old(slots_.size() * 2, nullptr);
+        old.swap(slots_);
+        count_ = 0;
+        for (const std::type_info* t : old)
+            if (t) place(t);
+    }
+    std::vector<const std::type_info*> slots_ = std::vector<const std::type_info*>(64, nullptr);
+    std::size_t count_ = 0;
+    mutable const std::type_info* last_ = nullptr;
+};
+
+// dynamic_cast<T*> with the misses remembered by dynamic type. Lookups by type walk every
+// component of a scene, and most are of other types: a failed cast depends only on the dynamic
+// type, and comparing its type_info pointer is far cheaper than the cast's walk of the hierarchy.
+// Hits still go through dynamic_cast.
+template <class T>
+T* componentAs(Component* c) {
+    if (!c) return nullptr;
+    thread_local TypeMisses misses;
+    const std::type_info* type = &typeid(*c);
+    if (misses.contains(type)) return nullptr;
+    T* t = dynamic_cast<T*>(c);
+    if (!t) misses.add(type);
+    return t;
+}
+}  // namespace detail
+
 template <class T, class... Args>
 T* GameObject::AddComponent(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
@@ -286,7 +345,7 @@ T* GameObject::AddComponent(Args&&... args) {
 template <class T>
 T* GameObject::GetComponent() const {
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+        if (auto* t = detail::componentAs<T>(c.get()); t && !c->destroyed_) return t;
     return nullptr;
 }
 
@@ -304,7 +363,7 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
     std::vector<T*> out;
     if (!includeInactive && !activeInHierarchy()) return out;
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+        if (auto* t = detail::componentAs<T>(c.get()); t && !c->destroyed_) out.push_back(t);
     for (auto* ch : transform_.children()) {
         auto sub = ch->gameObject()->GetComponentsInChildren<T>(includeInactive);
         out.insert(out.end(), sub.begin(), sub.end());

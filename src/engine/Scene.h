@@ -118,7 +118,7 @@ std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     std::vector<T*> out;
     for (Scene* s : SceneManager::loadedScenes())
         for (Component* c : s->components())
-            if (auto* t = dynamic_cast<T*>(c)) {
+            if (auto* t = detail::componentAs<T>(c)) {
                 GameObject* go = c->gameObject();
                 if (!go->destroyPending() && (includeInactive || go->activeInHierarchy())) out.push_back(t);
             }
