@@ -353,3 +353,77 @@ TEST_F(EngineSemantics, SequencesOnComponentsWithoutPhasesRunOnTheSameFramesAsOn
 
 }  // namespace
 }  // namespace cs
+
+namespace cs {
+namespace {
+
+// Inactive and disabled components are left out of the frame's visits until something lets them
+// run; one woken by an earlier component's Start still starts in that same pass, as it would had it
+// been visited all along, and one woken later waits for the next frame.
+struct Woken : Component {
+    std::vector<std::string>* seen = nullptr;
+    void Start() override { seen->push_back(name() + ":Start@" + std::to_string(Time::frameCount)); }
+    void Update() override { seen->push_back(name() + ":Update@" + std::to_string(Time::frameCount)); }
+};
+struct Waker : Component {
+    Woken* target = nullptr;
+    bool byEnable = false;
+    bool fromUpdate = false;
+    void wake() {
+        if (byEnable)
+            target->setEnabled(true);
+        else
+            target->gameObject()->SetActive(true);
+    }
+    void Start() override {
+        if (!fromUpdate) wake();
+    }
+    void Update() override {
+        if (fromUpdate && Time::frameCount == 3) wake();
+    }
+};
+
+TEST_F(EngineSemantics, ComponentsWokenDuringAFrameStartWhenTheyWouldHaveBeenVisited) {
+    struct Case {
+        const char* name;
+        bool targetFirst, byEnable, fromUpdate;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"activated by an earlier Start", false, false, false, {"t:Start@1", "t:Update@1", "t:Update@2"}},
+        {"enabled by an earlier Start", false, true, false, {"t:Start@1", "t:Update@1", "t:Update@2"}},
+        {"activated by a later Start", true, false, false, {"t:Start@2", "t:Update@2"}},
+        {"activated from an Update", false, false, true, {"t:Start@4", "t:Update@4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> seen;
+        auto makeTarget = [&] {
+            GameObject* go = GameObject::Create("t");
+            auto* w = go->AddComponent<Woken>();
+            w->seen = &seen;
+            if (c.byEnable)
+                w->setEnabled(false);
+            else
+                go->SetActive(false);
+            return w;
+        };
+        Woken* target = c.targetFirst ? makeTarget() : nullptr;
+        auto* waker = GameObject::Create("waker")->AddComponent<Waker>();
+        if (!target) target = makeTarget();
+        waker->target = target;
+        waker->byEnable = c.byEnable;
+        waker->fromUpdate = c.fromUpdate;
+        // Frames count from 1 in each case: a fresh engine per case.
+        Time::frameCount = 0;
+        const int frames = c.fromUpdate ? 4 : 2;
+        for (int i = 0; i < frames; ++i) Engine::frame(kDt);
+        EXPECT_EQ(seen, c.expected);
+        target->gameObject()->Destroy();
+        waker->gameObject()->Destroy();
+        Engine::frame(kDt);
+    }
+}
+
+}  // namespace
+}  // namespace cs

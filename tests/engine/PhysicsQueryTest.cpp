@@ -83,6 +83,30 @@ TEST_F(PhysicsQueries, QueriesSeeTransformsMovedThisFrame) {
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, &hit, 20.0f, LayerMask::GetMask({"Default"})));
 }
 
+TEST_F(PhysicsQueries, BackToBackQueriesSeeAParentMovedOrALayerChangedBetweenThem) {
+    // A collider on a child: only its parent's Transform is written.
+    GameObject* holder = GameObject::Create("holder");
+    GameObject* post = GameObject::Create("post", holder->transform());
+    post->transform()->setLocalPosition({0, 0, 5});
+    post->AddComponent<BoxCollider>();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, &hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, &hit));  // nothing changed in between
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    holder->transform()->setLocalPosition({0, 0, 2});
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, &hit));
+    EXPECT_EQ(hit.collider->name(), "post");
+    EXPECT_NEAR(hit.distance, 6.5f, 1e-3f);
+    // A layer change alone, with no pose written since the last query.
+    const int defaultOnly = LayerMask::GetMask({"Default"});
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 20.0f, defaultOnly));
+    post->layer = LayerMask::Hurdle;
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 20.0f, defaultOnly));
+    post->layer = LayerMask::Default;
+    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 20.0f, defaultOnly));
+}
+
 TEST_F(PhysicsQueries, DisabledColliderIsNotHit) {
     GameObject::Find("hurdle")->GetComponent<BoxCollider>()->setEnabled(false);
     RaycastHit hit;
