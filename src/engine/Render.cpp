@@ -55,13 +55,35 @@ std::shared_ptr<Mesh> cached(const std::string& key, const std::function<void(Me
     return slot;
 }
 
-std::string keyOf(const char* kind, std::initializer_list<float> values) {
-    std::string k = kind;
-    char buf[32];
-    for (float v : values) {
+// ":%.4f" of v, written without printf: a board asks for thousands of mesh keys while it builds.
+// A float times 10^4 is exact in a double (24 + 14 bits), so rounding that to the nearest integer,
+// ties to even as printf does, gives printf's digits; the sign is printed for a negative value that
+// rounds to zero too. Values outside the plain range go through printf itself.
+void appendFixed4(std::string& k, float v) {
+    const double scaled = static_cast<double>(v) * 10000.0;
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 1e15) {
+        char buf[64];
         std::snprintf(buf, sizeof buf, ":%.4f", v);
         k += buf;
+        return;
     }
+    auto n = static_cast<uint64_t>(std::fabs(std::nearbyint(scaled)));
+    char digits[24];
+    int len = 0;
+    do {
+        digits[len++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0 || len < 5);
+    k += ':';
+    if (std::signbit(v)) k += '-';
+    for (int i = len - 1; i >= 4; --i) k += digits[i];
+    k += '.';
+    for (int i = 3; i >= 0; --i) k += digits[i];
+}
+
+std::string keyOf(const char* kind, std::initializer_list<float> values) {
+    std::string k = kind;
+    for (float v : values) appendFixed4(k, v);
     return k;
 }
 
