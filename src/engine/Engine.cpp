@@ -26,12 +26,12 @@ void Engine::addSystem(EngineSystem* s) {
 void Engine::removeSystem(EngineSystem* s) { std::erase(systems(), s); }
 
 void Engine::sequenceOffRoster(Component* c) {
-    if (Scene* s = c->gameObject()->scene()) s->rosterStale_ = true;
+    if (Scene* s = c->gameObject()->scene()) s->joinRoster(c);
     if (sequencePassOpen_ && c->bornAt_ < snapshotSerial_ && !fullSnapshotTaken_) takeFullSnapshot();
 }
 
 void Engine::mayRunOffRoster(Component* c) {
-    if (Scene* s = c->gameObject()->scene()) s->rosterStale_ = true;
+    if (Scene* s = c->gameObject()->scene()) s->joinRoster(c);
     // Woken by an earlier component's Start: the original snapshot would start it in this pass.
     if (startPassOpen_ && c->bornAt_ < snapshotSerial_ && !fullSnapshotTaken_) takeFullSnapshot();
 }

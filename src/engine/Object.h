@@ -269,6 +269,7 @@ private:
     // On its scene's roster: the frame still has a Start, a phase or a sequence to look at.
     bool onRoster_ = false;
     uint64_t bornAt_ = 0;  // the engine's frame-snapshot count when it joined its scene
+    uint64_t order_ = 0;   // rises along its scene's component list
 };
 
 // ---- template implementations ----

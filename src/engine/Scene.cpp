@@ -1,6 +1,7 @@
 #include "engine/Scene.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "engine/Engine.h"
@@ -37,6 +38,7 @@ std::vector<GameObject*> Scene::rootObjects() const {
 void Scene::registerComponent(Component* c) {
     components_.push_back(c);
     c->bornAt_ = Engine::snapshotSerial_;
+    c->order_ = ++nextOrder_;
     c->onRoster_ = true;
     if (!rosterStale_) roster_.push_back(c);
 }
@@ -51,6 +53,7 @@ void Scene::refreshRoster() {
     };
     if (rosterStale_) {
         roster_.clear();
+        rosterJoins_.clear();
         for (Component* c : components_) {
             c->onRoster_ = !settled(c);
             if (c->onRoster_) roster_.push_back(c);
@@ -63,6 +66,21 @@ void Scene::refreshRoster() {
         c->onRoster_ = false;
         return true;
     });
+    if (rosterJoins_.empty()) return;
+    // Woken components rejoin where they stand in the scene's list: both lists run by order_.
+    auto byOrder = [](const Component* a, const Component* b) { return a->order_ < b->order_; };
+    std::sort(rosterJoins_.begin(), rosterJoins_.end(), byOrder);
+    std::erase_if(rosterJoins_, [](Component* c) {
+        if (c->onRoster_) return true;  // listed twice, or already back
+        c->onRoster_ = true;
+        return false;
+    });
+    std::vector<Component*> merged;
+    merged.reserve(roster_.size() + rosterJoins_.size());
+    std::merge(roster_.begin(), roster_.end(), rosterJoins_.begin(), rosterJoins_.end(), std::back_inserter(merged),
+               byOrder);
+    roster_.swap(merged);
+    rosterJoins_.clear();
 }
 
 void Scene::destroyNow(GameObject* go) {
@@ -98,6 +116,7 @@ void Scene::flushDestroyed() {
     }
     std::erase_if(components_, [](Component* c) { return c->destroyed_; });
     std::erase_if(roster_, [](Component* c) { return c->destroyed_; });
+    std::erase_if(rosterJoins_, [](Component* c) { return c->destroyed_; });
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& go) { return go->destroyPending_; });
 }
 
@@ -108,6 +127,7 @@ void Scene::destroyAll() {
     objects_.clear();
     components_.clear();
     roster_.clear();
+    rosterJoins_.clear();
 }
 
 // ---- AwakeBatch ----
@@ -254,6 +274,7 @@ void SceneManager::DontDestroyOnLoad(GameObject* go) {
         for (auto& c : g->components_) {
             std::erase(from->components_, c.get());
             to->components_.push_back(c.get());
+            c->order_ = ++Scene::nextOrder_;  // at the end of its new list
         }
     }
     from->rosterStale_ = to->rosterStale_ = true;

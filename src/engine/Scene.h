@@ -47,6 +47,7 @@ private:
     // Drops the components that need nothing more from a frame, or rebuilds the roster when
     // components moved in or got sequences while off it.
     void refreshRoster();
+    void joinRoster(Component* c) { rosterJoins_.push_back(c); }
 
     std::string name_;
     bool persistent_;
@@ -57,6 +58,8 @@ private:
     // colliders), and walking them every frame cost more than the frame's own work.
     std::vector<Component*> roster_;
     bool rosterStale_ = true;
+    std::vector<Component*> rosterJoins_;  // woken off the roster; merged in by order at the next refresh
+    static inline uint64_t nextOrder_ = 0;
     std::vector<GameObject*> destroyQueue_;
 };
 

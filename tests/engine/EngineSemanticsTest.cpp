@@ -425,5 +425,26 @@ TEST_F(EngineSemantics, ComponentsWokenDuringAFrameStartWhenTheyWouldHaveBeenVis
     }
 }
 
+TEST_F(EngineSemantics, ComponentsWokenInAnyOrderRunInSceneOrder) {
+    std::vector<std::string> seen;
+    std::vector<Woken*> ws;
+    for (const char* n : {"a", "b", "c", "d"}) {
+        GameObject* go = GameObject::Create(n);
+        auto* w = go->AddComponent<Woken>();
+        w->seen = &seen;
+        go->SetActive(false);
+        ws.push_back(w);
+    }
+    Time::frameCount = 0;
+    Engine::frame(kDt);  // all four inactive: off the frame's visits
+    for (int i : {2, 0, 3}) ws[static_cast<size_t>(i)]->gameObject()->SetActive(true);
+    Engine::frame(kDt);
+    ws[1]->gameObject()->SetActive(true);
+    Engine::frame(kDt);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a:Start@2", "c:Start@2", "d:Start@2", "a:Update@2", "c:Update@2",
+                                              "d:Update@2", "b:Start@3", "a:Update@3", "b:Update@3", "c:Update@3",
+                                              "d:Update@3"}));
+}
+
 }  // namespace
 }  // namespace cs
