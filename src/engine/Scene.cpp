@@ -115,6 +115,7 @@ void Scene::flushDestroyed() {
         }
     }
     std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+    ++structure_;
     std::erase_if(roster_, [](Component* c) { return c->destroyed_; });
     std::erase_if(rosterJoins_, [](Component* c) { return c->destroyed_; });
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& go) { return go->destroyPending_; });
@@ -126,6 +127,7 @@ void Scene::destroyAll() {
     flushDestroyed();
     objects_.clear();
     components_.clear();
+    ++structure_;
     roster_.clear();
     rosterJoins_.clear();
 }
@@ -278,6 +280,8 @@ void SceneManager::DontDestroyOnLoad(GameObject* go) {
         }
     }
     from->rosterStale_ = to->rosterStale_ = true;
+    ++from->structure_;
+    ++to->structure_;
 }
 
 void SceneManager::endOfFrame() {

@@ -6,6 +6,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/Object.h"
@@ -29,6 +32,12 @@ public:
     const std::vector<Component*>& components() const { return components_; }
 
     GameObject* createObject(const std::string& name, Transform* parent = nullptr);
+
+    // The components a cast to T succeeds for, in list order, each with its T pointer. Kept per type
+    // and brought up to date from the components added since: lookups by type (the main camera, the
+    // canvases, a board's controller) come every frame and the list changes far less often.
+    template <class T>
+    const std::vector<std::pair<Component*, void*>>& componentsOfType();
 
     // Every object torn down now (OnDisable, OnDestroy), as when the scene unloads.
     void destroyAll();
@@ -58,6 +67,13 @@ private:
     // colliders), and walking them every frame cost more than the frame's own work.
     std::vector<Component*> roster_;
     bool rosterStale_ = true;
+    struct TypeHits {
+        uint64_t structure = ~uint64_t{0};
+        std::size_t scanned = 0;
+        std::vector<std::pair<Component*, void*>> hits;
+    };
+    std::unordered_map<const std::type_info*, TypeHits> byType_;
+    uint64_t structure_ = 0;  // bumped when components leave or move; additions only append
     std::vector<Component*> rosterJoins_;  // woken off the roster; merged in by order at the next refresh
     static inline uint64_t nextOrder_ = 0;
     std::vector<GameObject*> destroyQueue_;
@@ -117,14 +133,28 @@ GameObject* Instantiate(const Template& tmpl, const glm::vec3& position, const g
 GameObject* Instantiate(const Template& tmpl, Transform* parent = nullptr);
 
 template <class T>
+const std::vector<std::pair<Component*, void*>>& Scene::componentsOfType() {
+    TypeHits& h = byType_[&typeid(T)];
+    if (h.structure != structure_) {
+        h.structure = structure_;
+        h.scanned = 0;
+        h.hits.clear();
+    }
+    for (; h.scanned < components_.size(); ++h.scanned) {
+        Component* c = components_[h.scanned];
+        if (T* t = detail::componentAs<T>(c)) h.hits.emplace_back(c, static_cast<void*>(t));
+    }
+    return h.hits;
+}
+
+template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     std::vector<T*> out;
     for (Scene* s : SceneManager::loadedScenes())
-        for (Component* c : s->components())
-            if (auto* t = detail::componentAs<T>(c)) {
-                GameObject* go = c->gameObject();
-                if (!go->destroyPending() && (includeInactive || go->activeInHierarchy())) out.push_back(t);
-            }
+        for (const auto& [c, t] : s->componentsOfType<T>()) {
+            GameObject* go = c->gameObject();
+            if (!go->destroyPending() && (includeInactive || go->activeInHierarchy())) out.push_back(static_cast<T*>(t));
+        }
     return out;
 }
 

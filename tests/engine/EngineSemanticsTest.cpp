@@ -446,5 +446,34 @@ TEST_F(EngineSemantics, ComponentsWokenInAnyOrderRunInSceneOrder) {
                                               "d:Update@3"}));
 }
 
+TEST_F(EngineSemantics, FindByTypeFollowsAdditionsDestroysAndMovesToThePersistentScene) {
+    struct Marker : Component {};
+    struct Other : Component {};
+    auto names = [] {
+        std::vector<std::string> out;
+        for (Marker* m : FindObjectsOfType<Marker>()) out.push_back(m->name());
+        return out;
+    };
+    GameObject* a = GameObject::Create("a");
+    a->AddComponent<Marker>();
+    GameObject::Create("x")->AddComponent<Other>();
+    GameObject* b = GameObject::Create("b");
+    b->AddComponent<Marker>();
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "b"}));
+    GameObject::Create("c")->AddComponent<Marker>();
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c"}));
+    b->Destroy();
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "c"}));  // pending: no longer found
+    Engine::frame(kDt);
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "c"}));
+    SceneManager::DontDestroyOnLoad(a);  // the persistent scene comes after the active one
+    EXPECT_EQ(names(), (std::vector<std::string>{"c", "a"}));
+    SceneManager::LoadSceneNow("B");
+    EXPECT_EQ(names(), (std::vector<std::string>{"a"}));
+    a->Destroy();
+    Engine::frame(kDt);
+    EXPECT_TRUE(names().empty());
+}
+
 }  // namespace
 }  // namespace cs
