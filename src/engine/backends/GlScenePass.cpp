@@ -2,7 +2,10 @@
 // sorted transparent objects and particle sprites.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -639,6 +642,20 @@ void GlRenderer::warmPipelines(GLuint fbo, int width, int height) {
     glDeleteFramebuffers(1, &copyFbo);
     glDeleteTextures(1, &mapTex);
     glDeleteTextures(1, &copyTex);
+    // Mipmaps are built by a draw of software GL's own, compiled on first use: 70 ms, which
+    // otherwise lands on the first frame of a board that brings a filtered texture. Its code
+    // differs for sizes that are powers of two and sizes that are not, so both are warmed.
+    const std::vector<std::uint8_t> texels(6 * 4 * 4, 255);
+    for (const auto& [w, h] : {std::pair{4, 4}, std::pair{6, 3}}) {
+        GLuint tex = 0;
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDeleteTextures(1, &tex);
+    }
+    glFinish();
 }
 
 void GlRenderer::drawCamera(Camera& camera, int width, int height) {
