@@ -53,7 +53,7 @@ void freeTarget(GLuint& fbo, GLuint& color, GLuint& depth) {
 GlRenderer::~GlRenderer() {
     if (RenderHook::current() == this) RenderHook::install(nullptr);
     Engine::removeSystem(this);
-    if (!litProgram_) return;  // never initialised: no GL objects to free
+    if (!lit_[0][0]) return;  // never initialised: no GL objects to free
     releaseUI();
     releaseScene();
     for (auto& [id, t] : targets_) freeTarget(t.fbo, t.color, t.depth);

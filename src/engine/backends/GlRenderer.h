@@ -60,6 +60,7 @@ class GlRenderer : public EngineSystem, public RenderHook {
         uint64_t version = 0;
         std::weak_ptr<Texture> owner;
         bool used = false;
+        bool repeat = false;
     };
     struct Target {
         GLuint fbo = 0, color = 0, depth = 0;
@@ -79,7 +80,9 @@ class GlRenderer : public EngineSystem, public RenderHook {
         float color[4];
         float emissive[4];
         float flags[4];    // unlit, receives shadows, textured, unused
-        float normal[12];  // inverse transpose of the model's 3x3, as three padded columns
+        // Inverse transpose of the model's 3x3 as three columns; the first two pad slots carry the
+        // texture offset.
+        float normal[12];
     };
 
     // Scene passes (GlScenePass.cpp).
@@ -95,6 +98,7 @@ class GlRenderer : public EngineSystem, public RenderHook {
     void releaseScene();
     GpuMesh* meshFor(const std::shared_ptr<Mesh>& mesh);
     GLuint textureFor(const std::shared_ptr<Texture>& tex, bool flipRows = true);
+    void applyWrap(GpuTexture& g, bool repeat);
     void uploadInstances(const std::vector<Instance>& instances);
     void bindInstanceAttributes(GLsizeiptr offset);
 
@@ -137,7 +141,10 @@ class GlRenderer : public EngineSystem, public RenderHook {
     std::map<uint64_t, GpuTexture> textures_;
 
     // Scene state.
-    GLuint litProgram_ = 0, litFlatProgram_ = 0, depthProgram_ = 0, particleProgram_ = 0;
+    // The lit shader by [shadows][textured]: software GL runs a shader's every branch for every
+    // pixel, so what a draw does not use is compiled out rather than branched around.
+    GLuint lit_[2][2] = {};
+    GLuint depthProgram_ = 0, particleProgram_ = 0;
     GLuint instanceVbo_ = 0;
     GLsizeiptr instanceCapacity_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
@@ -164,7 +171,12 @@ class GlRenderer : public EngineSystem, public RenderHook {
     int drawCalls_ = 0, triangles_ = 0, particleCount_ = 0, uiQuads_ = 0, meshUploads_ = 0, textureUploads_ = 0;
 
     // UI state.
-    GLuint uiProgram_ = 0, uiVao_ = 0, uiVbo_ = 0;
+    // The UI shader by [mode][fill]: panel, icon, text, picture, each with and without a fill
+    // method, since software GL would otherwise run every mode's code at every UI pixel.
+    GLuint ui_[4][2] = {};
+    GLuint uiVao_ = 0, uiVbo_ = 0;
+    bool uiWarmed_ = false;
+    void warmUI();
     GlFont font_;
     bool fontTried_ = false;
     std::vector<float> uiVerts_;

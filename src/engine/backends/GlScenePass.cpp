@@ -74,11 +74,15 @@ void makeDepthMap(int size, GLuint& tex, GLuint& fbo) {
 }  // namespace
 
 bool GlRenderer::initScene(std::string* error) {
-    const std::string shadowedVS = std::string("#define SHADOWS 1\n") + shaders::kLitVS;
-    const std::string shadowedFS = std::string("#define SHADOWS 1\n") + shaders::kLitFS;
-    litProgram_ = gl::buildProgram(shadowedVS.c_str(), shadowedFS.c_str(), error);
-    litFlatProgram_ = litProgram_ ? gl::buildProgram(shaders::kLitVS, shaders::kLitFS, error) : 0;
-    depthProgram_ = litFlatProgram_ ? gl::buildProgram(shaders::kDepthVS, shaders::kDepthFS, error) : 0;
+    for (int shadows = 0; shadows < 2; ++shadows)
+        for (int textured = 0; textured < 2; ++textured) {
+            const std::string defines = std::string(shadows ? "#define SHADOWS 1\n" : "") +
+                                        (textured ? "#define TEXTURED 1\n" : "");
+            const std::string vs = defines + shaders::kLitVS, fs = defines + shaders::kLitFS;
+            lit_[shadows][textured] = gl::buildProgram(vs.c_str(), fs.c_str(), error);
+            if (!lit_[shadows][textured]) return false;
+        }
+    depthProgram_ = gl::buildProgram(shaders::kDepthVS, shaders::kDepthFS, error);
     particleProgram_ =
         depthProgram_ ? gl::buildProgram(shaders::kParticleVS, shaders::kParticleFS, error) : 0;
     if (!particleProgram_) return false;
@@ -104,7 +108,7 @@ bool GlRenderer::initScene(std::string* error) {
     }
     glBindVertexArray(0);
 
-    for (GLuint p : {litProgram_, litFlatProgram_}) {
+    for (GLuint p : {lit_[0][0], lit_[0][1], lit_[1][0], lit_[1][1]}) {
         glUseProgram(p);
         glUniform1i(gl::uniform(p, "uTex"), 0);
         glUniform1i(gl::uniform(p, "uShadow"), 1);
@@ -133,12 +137,15 @@ void GlRenderer::releaseScene() {
     glDeleteBuffers(1, &particleVbo_);
     glDeleteVertexArrays(1, &particleVao_);
     glDeleteTextures(1, &whiteTex_);
-    glDeleteProgram(litProgram_);
-    glDeleteProgram(litFlatProgram_);
+    for (auto& row : lit_)
+        for (GLuint& p : row) {
+            glDeleteProgram(p);
+            p = 0;
+        }
     glDeleteProgram(depthProgram_);
     glDeleteProgram(particleProgram_);
     shadowTex_ = shadowFbo_ = instanceVbo_ = particleVbo_ = particleVao_ = whiteTex_ = 0;
-    litProgram_ = litFlatProgram_ = depthProgram_ = particleProgram_ = 0;
+    depthProgram_ = particleProgram_ = 0;
 }
 
 GlRenderer::GpuMesh* GlRenderer::meshFor(const std::shared_ptr<Mesh>& mesh) {
@@ -199,7 +206,10 @@ GLuint GlRenderer::textureFor(const std::shared_ptr<Texture>& tex, bool flipRows
     if (auto it = targets_.find(tex->id()); it != targets_.end()) return it->second.color;
     GpuTexture& g = textures_[tex->id()];
     g.used = true;
-    if (g.tex && g.version == tex->version()) return g.tex;
+    if (g.tex && g.version == tex->version()) {
+        if (g.repeat != tex->repeat) applyWrap(g, tex->repeat);
+        return g.tex;
+    }
     if (!g.tex) glGenTextures(1, &g.tex);
     g.owner = tex;
     g.version = tex->version();
@@ -221,9 +231,16 @@ GLuint GlRenderer::textureFor(const std::shared_ptr<Texture>& tex, bool flipRows
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    applyWrap(g, tex->repeat);
     return g.tex;
+}
+
+void GlRenderer::applyWrap(GpuTexture& g, bool repeat) {
+    g.repeat = repeat;
+    const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glBindTexture(GL_TEXTURE_2D, g.tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
 
 void GlRenderer::gatherItems() {
@@ -452,33 +469,39 @@ void GlRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool
         const glm::mat3 nm = glm::inverseTranspose(glm::mat3(it->model));
         for (int c = 0; c < 3; ++c)
             for (int r = 0; r < 3; ++r) in.normal[c * 4 + r] = nm[c][r];
+        in.normal[3] = m.textureOffset.x;
+        in.normal[7] = m.textureOffset.y;
         inst.push_back(in);
     }
     uploadInstances(inst);
 
-    const GLuint prog = shadowsOn_ ? litProgram_ : litFlatProgram_;
-    glUseProgram(prog);
-    glUniformMatrix4fv(gl::uniform(prog, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(gl::uniform(prog, "uLightVP"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
     Light* light = Light::main();
-    glm::vec3 dir =
+    const glm::vec3 dir =
         light ? glm::normalize(light->direction()) : glm::normalize(glm::vec3(-0.3f, -1.0f, 0.4f));
-    Color lc = light ? light->color : Color::white();
-    float li = light ? light->intensity : 1.0f;
-    glUniform3fv(gl::uniform(prog, "uLightDir"), 1, glm::value_ptr(dir));
-    glUniform3fv(gl::uniform(prog, "uLightColor"), 1, glm::value_ptr(rgb(lc) * li));
-    glUniform3fv(gl::uniform(prog, "uSky"), 1,
-                 glm::value_ptr(rgb(light ? light->ambientColor : Color(0.6f, 0.65f, 0.75f))));
-    glUniform3fv(gl::uniform(prog, "uGround"), 1,
-                 glm::value_ptr(rgb(light ? light->groundAmbientColor : Color(0.45f, 0.42f, 0.4f))));
-    glUniform3fv(gl::uniform(prog, "uEye"), 1, glm::value_ptr(eye));
-    glUniform1f(gl::uniform(prog, "uShadowStrength"), light ? light->shadowStrength : 0.0f);
-    glUniform1f(gl::uniform(prog, "uTexel"), shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
-    glUniform1i(gl::uniform(prog, "uTaps"), QualitySettings::shadowFilterTaps());
+    const Color lc = light ? light->color : Color::white();
+    const float li = light ? light->intensity : 1.0f;
+    const GLuint* programs = lit_[shadowsOn_ ? 1 : 0];
+    for (int textured = 0; textured < 2; ++textured) {
+        const GLuint prog = programs[textured];
+        glUseProgram(prog);
+        glUniformMatrix4fv(gl::uniform(prog, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniformMatrix4fv(gl::uniform(prog, "uLightVP"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+        glUniform3fv(gl::uniform(prog, "uLightDir"), 1, glm::value_ptr(dir));
+        glUniform3fv(gl::uniform(prog, "uLightColor"), 1, glm::value_ptr(rgb(lc) * li));
+        glUniform3fv(gl::uniform(prog, "uSky"), 1,
+                     glm::value_ptr(rgb(light ? light->ambientColor : Color(0.6f, 0.65f, 0.75f))));
+        glUniform3fv(gl::uniform(prog, "uGround"), 1,
+                     glm::value_ptr(rgb(light ? light->groundAmbientColor : Color(0.45f, 0.42f, 0.4f))));
+        glUniform3fv(gl::uniform(prog, "uEye"), 1, glm::value_ptr(eye));
+        glUniform1f(gl::uniform(prog, "uShadowStrength"), light ? light->shadowStrength : 0.0f);
+        glUniform1f(gl::uniform(prog, "uTexel"), shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+        glUniform1i(gl::uniform(prog, "uTaps"), QualitySettings::shadowFilterTaps());
+    }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowsOn_ ? activeShadowTex_ : 0);
     glActiveTexture(GL_TEXTURE0);
 
+    int bound = 1;  // the textured program was set up last
     for (size_t i = 0; i < list.size();) {
         size_t j = i;
         while (j < list.size() && list[j]->mesh == list[i]->mesh && list[j]->texture == list[i]->texture &&
@@ -486,6 +509,9 @@ void GlRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool
             ++j;
         // The view mirrors Z, so a triangle facing the camera turns clockwise on screen.
         glFrontFace(list[i]->mirrored ? GL_CCW : GL_CW);
+        const int textured = list[i]->texture ? 1 : 0;
+        if (textured != bound) glUseProgram(programs[textured]);
+        bound = textured;
         glBindTexture(GL_TEXTURE_2D, list[i]->texture ? list[i]->texture : whiteTex_);
         glBindVertexArray(list[i]->mesh->vao);
         bindInstanceAttributes(static_cast<GLsizeiptr>(i * sizeof(Instance)));
@@ -597,18 +623,32 @@ void GlRenderer::warmPipelines(GLuint fbo, int width, int height) {
     glBlitFramebuffer(0, 0, kMap, kMap, 0, 0, kMap, kMap, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     glDisable(GL_POLYGON_OFFSET_FILL);
 
+    // A board's textures are filtered, mipmapped and may repeat; the sampler state is part of the
+    // compiled code, so the warm-up texture has the same.
+    GLuint sampled = 0;
+    glGenTextures(1, &sampled);
+    glBindTexture(GL_TEXTURE_2D, sampled);
+    const std::vector<std::uint8_t> opaque(4 * 4 * 4, 255);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, opaque.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, std::min(width, 8), std::min(height, 8));
-    for (int pass = 0; pass < 4; ++pass) {
-        glUseProgram(pass < 2 ? litFlatProgram_ : litProgram_);
+    for (int pass = 0; pass < 8; ++pass) {
+        const int shadows = pass / 4, textured = (pass / 2) % 2;
         const bool transparent = pass % 2 == 1;
+        glUseProgram(lit_[shadows][textured]);
         // Opaque meshes are drawn culled, see-through ones with both sides.
         if (transparent) glDisable(GL_CULL_FACE);
         else glEnable(GL_CULL_FACE);
         glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, pass < 2 ? 0 : mapTex);
+        glBindTexture(GL_TEXTURE_2D, shadows ? mapTex : 0);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, whiteTex_);
+        glBindTexture(GL_TEXTURE_2D, textured ? sampled : whiteTex_);
         if (transparent) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
@@ -642,6 +682,7 @@ void GlRenderer::warmPipelines(GLuint fbo, int width, int height) {
     glDeleteFramebuffers(1, &copyFbo);
     glDeleteTextures(1, &mapTex);
     glDeleteTextures(1, &copyTex);
+    glDeleteTextures(1, &sampled);
     // Mipmaps are built by a draw of software GL's own, compiled on first use: 70 ms, which
     // otherwise lands on the first frame of a board that brings a filtered texture. Its code
     // differs for sizes that are powers of two and sizes that are not, so both are warmed.
