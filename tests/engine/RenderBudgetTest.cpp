@@ -90,6 +90,75 @@ TEST_F(RenderBudgetTest, ShadowMapIsRedrawnOnlyWhileACasterMoves) {
     EXPECT_EQ(RenderStats::last().shadowRenders, settled);
 }
 
+// The still casters' map is patched where a caster left or settled instead of drawn whole; the
+// picture must be the one a whole redraw gives. Checked against a fresh renderer that sees the
+// final poses from its first frame, at the quality whose map is the largest.
+TEST_F(RenderBudgetTest, PatchedShadowMapsGiveThePictureOfAWholeRedraw) {
+    QualitySettings::SetQualityLevel(2);
+    std::vector<Transform*> crates;
+    for (int i = 0; i < 24; ++i) {
+        auto* r = GameObject::Create("Crate")->AddComponent<MeshRenderer>();
+        r->mesh = Mesh::roundedBox({0.8f, 0.8f, 0.8f}, 0.1f);
+        r->transform()->setLocalPosition({-5.0f + static_cast<float>(i % 6) * 2.0f, 0.4f,
+                                          -4.0f + static_cast<float>(i / 6) * 2.5f});
+        crates.push_back(r->transform());
+    }
+    frame();
+    const int whole = RenderStats::last().triangles;  // the scene and every caster into the map
+    for (int i = 0; i < 4; ++i) frame();
+    Transform* car = GameObject::Find("Car")->transform();
+    // One crate slides away and stops; the car drives a few frames, stops, drives on: patches
+    // cleared and drawn again, settled casters drawn in, the moving map copied back in pieces.
+    for (int i = 0; i < 4; ++i) {
+        crates[7]->setLocalPosition(crates[7]->localPosition() + glm::vec3(0.4f, 0, 0.2f));
+        car->setLocalPosition(car->localPosition() + glm::vec3(0.3f, 0, 0));
+        frame();
+    }
+    for (int i = 0; i < 25; ++i) frame();
+    int settled = 0;
+    for (int i = 0; i < 20; ++i) {
+        car->setLocalPosition(car->localPosition() + glm::vec3(0, 0, 0.25f));
+        frame();
+        if (i == 0) settled = RenderStats::last().triangles;
+    }
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_LT(settled, whole) << "a caster leaving the still map had the whole map redrawn";
+    const std::string patched = dataDir + "/patched.png", fresh = dataDir + "/fresh.png";
+    ASSERT_TRUE(window->saveScreenshot(patched));
+
+    const glm::vec3 carAt = car->localPosition(), crateAt = crates[7]->localPosition();
+    window.reset();
+    SceneManager::LoadSceneNow("Budget");
+    WindowOptions o;
+    o.width = 200;
+    o.height = 320;
+    o.vsync = false;
+    std::string err;
+    window = createWindowBackend(o, &err);
+    ASSERT_TRUE(window) << err;
+    for (int i = 0; i < 24; ++i) {
+        auto* r = GameObject::Create("Crate")->AddComponent<MeshRenderer>();
+        r->mesh = Mesh::roundedBox({0.8f, 0.8f, 0.8f}, 0.1f);
+        r->transform()->setLocalPosition(i == 7 ? crateAt
+                                                : glm::vec3(-5.0f + static_cast<float>(i % 6) * 2.0f, 0.4f,
+                                                            -4.0f + static_cast<float>(i / 6) * 2.5f));
+    }
+    GameObject::Find("Car")->transform()->setLocalPosition(carAt);
+    for (int i = 0; i < 5; ++i) frame();
+    ASSERT_TRUE(window->saveScreenshot(fresh));
+
+    int w1 = 0, h1 = 0, w2 = 0, h2 = 0, n = 0;
+    unsigned char* a = stbi_load(patched.c_str(), &w1, &h1, &n, 4);
+    unsigned char* b = stbi_load(fresh.c_str(), &w2, &h2, &n, 4);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(w1 * h1, w2 * h2);
+    int differ = 0;
+    for (int i = 0; i < w1 * h1 * 4; ++i) differ += a[i] != b[i];
+    EXPECT_EQ(differ, 0);
+    stbi_image_free(a);
+    stbi_image_free(b);
+}
+
 TEST_F(RenderBudgetTest, LowerRenderScaleStretchesThe3DPictureUnderAFullSizeUI) {
     QualitySettings::setRenderScale(0.5f);
     frame();

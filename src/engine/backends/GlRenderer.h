@@ -155,7 +155,23 @@ class GlRenderer : public EngineSystem, public RenderHook {
     GLuint staticShadowFbo_ = 0, staticShadowTex_ = 0;   // casters that stood still a while
     GLuint activeShadowTex_ = 0;                         // the map the lit pass samples
     bool staticValid_ = false;
-    std::vector<uint8_t> staticKey_;
+    struct TexelRect {
+        int x0, y0, x1, y1;  // texels of a shadow map, x1 and y1 past the end
+    };
+    struct StillCaster {  // what the still casters' map was last drawn from
+        const MeshRenderer* renderer;
+        uint64_t mesh, version;
+        glm::mat4 model;
+        bool mirrored;
+        TexelRect rect;
+    };
+    std::vector<StillCaster> stillDrawn_;
+    glm::mat4 stillViewProj_{1.0f};
+    std::vector<TexelRect> movingRects_;  // where the moving map holds last frame's movers
+    bool movingValid_ = false;            // the moving map is the still one plus movingRects_
+    TexelRect texelRect(const Item& it, int size) const;
+    static void mergeRects(std::vector<TexelRect>& rects);
+    bool updateStillMap(const std::vector<const Item*>& still, int size, std::vector<TexelRect>& changed);
     struct Motion {
         glm::mat4 model;
         int still;  // frames without a move

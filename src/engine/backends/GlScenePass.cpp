@@ -73,6 +73,25 @@ void makeDepthMap(int size, GLuint& tex, GLuint& fbo) {
 
 }  // namespace
 
+void GlRenderer::mergeRects(std::vector<TexelRect>& rects) {
+    // Overlapping patches become their union, so no texel is copied or drawn twice.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < rects.size() && !merged; ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                TexelRect& a = rects[i];
+                const TexelRect& b = rects[j];
+                if (a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1) {
+                    a = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                    break;
+                }
+            }
+    }
+    std::erase_if(rects, [](const TexelRect& r) { return r.x1 <= r.x0 || r.y1 <= r.y0; });
+}
+
 bool GlRenderer::initScene(std::string* error) {
     for (int shadows = 0; shadows < 2; ++shadows)
         for (int textured = 0; textured < 2; ++textured) {
@@ -367,21 +386,110 @@ void GlRenderer::renderShadowMap() {
     }
     if (frame % 120 == 0)
         std::erase_if(motion_, [frame](const auto& kv) { return kv.second.frame < frame - 2; });
-    keyOf(shadowKeyScratch_, still);
-    if (!staticValid_ || shadowKeyScratch_ != staticKey_) {
-        staticKey_.swap(shadowKeyScratch_);
-        staticValid_ = true;
-        drawCasters(still, staticShadowFbo_, size);
-    }
+    std::vector<TexelRect> stillChanged;
+    const bool redrawn = updateStillMap(still, size, stillChanged);
     if (moving.empty()) {
         activeShadowTex_ = staticShadowTex_;
+        movingValid_ = false;  // the next frame with movers starts from a whole copy
         return;
+    }
+    // The moving map is the still one plus this frame's movers: copied back only where the two
+    // differ (last frame's movers, this frame's changes to the still map), then the movers drawn
+    // in. A whole copy of a 2048² depth map is 16 MB through one core, every frame something moves.
+    std::vector<TexelRect> copy;
+    if (redrawn || !movingValid_) {
+        copy.push_back({0, 0, size, size});
+    } else {
+        copy = movingRects_;
+        copy.insert(copy.end(), stillChanged.begin(), stillChanged.end());
+        mergeRects(copy);
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
-    glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    for (const TexelRect& r : copy)
+        glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     drawCasters(moving, shadowFbo_, size, false);
+    movingRects_.clear();
+    for (const Item* it : moving) movingRects_.push_back(texelRect(*it, size));
+    movingValid_ = true;
     activeShadowTex_ = shadowTex_;
+}
+
+GlRenderer::TexelRect GlRenderer::texelRect(const Item& it, int size) const {
+    glm::vec3 lo, hi;
+    worldBounds(*it.renderer->mesh, it.model, lo, hi);
+    glm::vec2 mn(1e30f), mx(-1e30f);
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec4 c = lightViewProj_ * glm::vec4((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y,
+                                                       (i & 4) ? hi.z : lo.z, 1.0f);
+        const glm::vec2 t = (glm::vec2(c) / c.w * 0.5f + 0.5f) * static_cast<float>(size);
+        mn = glm::min(mn, t);
+        mx = glm::max(mx, t);
+    }
+    // A texel of margin each side and one for rounding: what the caster's triangles can cover.
+    auto clampTo = [size](float v) { return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(size))); };
+    return {clampTo(std::floor(mn.x) - 2), clampTo(std::floor(mn.y) - 2), clampTo(std::ceil(mx.x) + 2),
+            clampTo(std::ceil(mx.y) + 2)};
+}
+
+bool GlRenderer::updateStillMap(const std::vector<const Item*>& still, int size, std::vector<TexelRect>& changed) {
+    std::vector<StillCaster> now;
+    now.reserve(still.size());
+    for (const Item* it : still)
+        now.push_back({it->renderer, it->renderer->mesh->id(), it->mesh->version, it->model, it->mirrored,
+                       texelRect(*it, size)});
+    if (staticValid_ && lightViewProj_ == stillViewProj_) {
+        // What settled is drawn in (depth keeps the nearest, whatever the order); where a caster
+        // left, its patch is cleared and drawn again from every still caster over it. The result
+        // is the same map a whole redraw gives, at the cost of the patches.
+        std::unordered_map<const MeshRenderer*, const StillCaster*> before;
+        for (const StillCaster& c : stillDrawn_) before.emplace(c.renderer, &c);
+        std::vector<const Item*> added;
+        std::vector<TexelRect> cleared;
+        for (size_t i = 0; i < now.size(); ++i) {
+            const auto was = before.find(now[i].renderer);
+            if (was == before.end()) {
+                added.push_back(still[i]);
+                continue;
+            }
+            const StillCaster& c = *was->second;
+            if (c.mesh != now[i].mesh || c.version != now[i].version || c.model != now[i].model ||
+                c.mirrored != now[i].mirrored) {
+                cleared.push_back(c.rect);
+                added.push_back(still[i]);
+            }
+            before.erase(was);
+        }
+        for (const auto& [renderer, c] : before) cleared.push_back(c->rect);
+        if (added.empty() && cleared.empty()) return false;
+        mergeRects(cleared);
+        long long area = 0;
+        for (const TexelRect& r : cleared) area += static_cast<long long>(r.x1 - r.x0) * (r.y1 - r.y0);
+        if (area * 2 < static_cast<long long>(size) * size) {
+            glEnable(GL_SCISSOR_TEST);
+            for (const TexelRect& r : cleared) {
+                std::vector<const Item*> over;
+                for (size_t i = 0; i < now.size(); ++i) {
+                    const TexelRect& q = now[i].rect;
+                    if (q.x0 < r.x1 && r.x0 < q.x1 && q.y0 < r.y1 && r.y0 < q.y1) over.push_back(still[i]);
+                }
+                glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+                drawCasters(over, staticShadowFbo_, size, true);
+            }
+            glDisable(GL_SCISSOR_TEST);
+            if (!added.empty()) drawCasters(added, staticShadowFbo_, size, false);
+            changed = cleared;
+            for (const Item* it : added) changed.push_back(texelRect(*it, size));
+            stillDrawn_ = std::move(now);
+            return false;
+        }
+    }
+    drawCasters(still, staticShadowFbo_, size);
+    stillDrawn_ = std::move(now);
+    stillViewProj_ = lightViewProj_;
+    staticValid_ = true;
+    changed.assign(1, TexelRect{0, 0, size, size});
+    return true;
 }
 
 void GlRenderer::drawCasters(const std::vector<const Item*>& sorted, GLuint fbo, int size, bool clear) {
