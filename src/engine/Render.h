@@ -120,6 +120,9 @@ class MeshRenderer : public Component {
     Material material;
     bool castShadows = true;
     bool receiveShadows = true;
+    // Never moves once built (scenery). Its shadow goes into a map of its own that a car starting
+    // or stopping does not touch; one that moves all the same is still drawn right, only slower.
+    bool isStatic = false;
 };
 
 enum class CameraClearFlags { SolidColor, DepthOnly, Nothing };

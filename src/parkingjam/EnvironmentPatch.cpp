@@ -90,6 +90,7 @@ public:
             mr->mesh = b.mesh;
             mr->material.color = b.color;
             mr->castShadows = b.shadows;
+            mr->isStatic = true;
         }
         batches_.clear();
     }

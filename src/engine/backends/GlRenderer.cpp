@@ -201,7 +201,9 @@ void GlRenderer::render() {
     const bool covered = screenCoveredByUI(width_, height_);
     timers_.begin(GlPassTimers::Shadow);
     gatherItems();
-    if (!covered) renderShadowMap();
+    // Behind a loading screen too: the first map of a board is every caster at once, tens of ms
+    // that belong behind the loading screen rather than on the first frame the player sees.
+    renderShadowMap();
     timers_.end();
     auto cameras = Camera::allCameras();
     Camera* main = Camera::main();

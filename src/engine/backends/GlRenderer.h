@@ -165,13 +165,17 @@ class GlRenderer : public EngineSystem, public RenderHook {
         bool mirrored;
         TexelRect rect;
     };
-    std::vector<StillCaster> stillDrawn_;
+    std::vector<StillCaster> stillDrawn_;  // the still map's casters that are not static
+    std::vector<StillCaster> fixedDrawn_;  // what the fixed map holds: the static casters
+    GLuint fixedShadowFbo_ = 0, fixedShadowTex_ = 0;
     glm::mat4 stillViewProj_{1.0f};
     std::vector<TexelRect> movingRects_;  // where the moving map holds last frame's movers
     bool movingValid_ = false;            // the moving map is the still one plus movingRects_
     TexelRect texelRect(const Item& it, int size) const;
     static void mergeRects(std::vector<TexelRect>& rects);
     bool updateStillMap(const std::vector<const Item*>& still, int size, std::vector<TexelRect>& changed);
+    bool updateFixedMap(const std::vector<const Item*>& fixed, int size);
+    void copyDepth(GLuint from, GLuint to, const TexelRect& r);
     struct Motion {
         glm::mat4 model;
         int still;  // frames without a move

@@ -151,7 +151,9 @@ void GlRenderer::releaseScene() {
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (staticShadowTex_) glDeleteTextures(1, &staticShadowTex_);
     if (staticShadowFbo_) glDeleteFramebuffers(1, &staticShadowFbo_);
-    staticShadowTex_ = staticShadowFbo_ = activeShadowTex_ = 0;
+    if (fixedShadowTex_) glDeleteTextures(1, &fixedShadowTex_);
+    if (fixedShadowFbo_) glDeleteFramebuffers(1, &fixedShadowFbo_);
+    staticShadowTex_ = staticShadowFbo_ = fixedShadowTex_ = fixedShadowFbo_ = activeShadowTex_ = 0;
     glDeleteBuffers(1, &instanceVbo_);
     glDeleteBuffers(1, &particleVbo_);
     glDeleteVertexArrays(1, &particleVao_);
@@ -305,6 +307,8 @@ void GlRenderer::renderShadowMap() {
     if (size != shadowSize_) {
         makeDepthMap(size, shadowTex_, shadowFbo_);
         makeDepthMap(size, staticShadowTex_, staticShadowFbo_);
+        makeDepthMap(size, fixedShadowTex_, fixedShadowFbo_);
+        fixedDrawn_.clear();
         shadowSize_ = size;
         shadowValid_ = staticValid_ = false;
     }
@@ -404,10 +408,7 @@ void GlRenderer::renderShadowMap() {
         copy.insert(copy.end(), stillChanged.begin(), stillChanged.end());
         mergeRects(copy);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowFbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
-    for (const TexelRect& r : copy)
-        glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    for (const TexelRect& r : copy) copyDepth(staticShadowFbo_, shadowFbo_, r);
     drawCasters(moving, shadowFbo_, size, false);
     movingRects_.clear();
     for (const Item* it : moving) movingRects_.push_back(texelRect(*it, size));
@@ -432,16 +433,43 @@ GlRenderer::TexelRect GlRenderer::texelRect(const Item& it, int size) const {
             clampTo(std::ceil(mx.y) + 2)};
 }
 
-bool GlRenderer::updateStillMap(const std::vector<const Item*>& still, int size, std::vector<TexelRect>& changed) {
+void GlRenderer::copyDepth(GLuint from, GLuint to, const TexelRect& r) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+}
+
+bool GlRenderer::updateFixedMap(const std::vector<const Item*>& fixed, int size) {
+    bool same = staticValid_ && lightViewProj_ == stillViewProj_ && fixed.size() == fixedDrawn_.size();
+    for (size_t i = 0; same && i < fixed.size(); ++i) {
+        const StillCaster& c = fixedDrawn_[i];
+        const Item& it = *fixed[i];
+        same = c.renderer == it.renderer && c.mesh == it.renderer->mesh->id() && c.version == it.mesh->version &&
+               c.model == it.model && c.mirrored == it.mirrored;
+    }
+    if (same) return false;
+    fixedDrawn_.clear();
+    for (const Item* it : fixed)
+        fixedDrawn_.push_back({it->renderer, it->renderer->mesh->id(), it->mesh->version, it->model, it->mirrored, {}});
+    drawCasters(fixed, fixedShadowFbo_, size);
+    return true;
+}
+
+bool GlRenderer::updateStillMap(const std::vector<const Item*>& casters, int size, std::vector<TexelRect>& changed) {
+    // Three maps build on each other: the static casters alone (scenery, drawn again only when the
+    // light's box moves), the still map (that plus what stands still), and the moving map.
+    std::vector<const Item*> fixed, still;
+    for (const Item* it : casters) (it->renderer->isStatic ? fixed : still).push_back(it);
+    const bool fixedRedrawn = updateFixedMap(fixed, size);
     std::vector<StillCaster> now;
     now.reserve(still.size());
     for (const Item* it : still)
         now.push_back({it->renderer, it->renderer->mesh->id(), it->mesh->version, it->model, it->mirrored,
                        texelRect(*it, size)});
-    if (staticValid_ && lightViewProj_ == stillViewProj_) {
+    if (!fixedRedrawn) {
         // What settled is drawn in (depth keeps the nearest, whatever the order); where a caster
-        // left, its patch is cleared and drawn again from every still caster over it. The result
-        // is the same map a whole redraw gives, at the cost of the patches.
+        // left, its patch is copied back from the fixed map and the still casters over it drawn
+        // again. The result is the map a whole redraw gives, at the cost of the patches.
         std::unordered_map<const MeshRenderer*, const StillCaster*> before;
         for (const StillCaster& c : stillDrawn_) before.emplace(c.renderer, &c);
         std::vector<const Item*> added;
@@ -463,28 +491,26 @@ bool GlRenderer::updateStillMap(const std::vector<const Item*>& still, int size,
         for (const auto& [renderer, c] : before) cleared.push_back(c->rect);
         if (added.empty() && cleared.empty()) return false;
         mergeRects(cleared);
-        long long area = 0;
-        for (const TexelRect& r : cleared) area += static_cast<long long>(r.x1 - r.x0) * (r.y1 - r.y0);
-        if (area * 2 < static_cast<long long>(size) * size) {
-            glEnable(GL_SCISSOR_TEST);
-            for (const TexelRect& r : cleared) {
-                std::vector<const Item*> over;
-                for (size_t i = 0; i < now.size(); ++i) {
-                    const TexelRect& q = now[i].rect;
-                    if (q.x0 < r.x1 && r.x0 < q.x1 && q.y0 < r.y1 && r.y0 < q.y1) over.push_back(still[i]);
-                }
-                glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-                drawCasters(over, staticShadowFbo_, size, true);
+        glEnable(GL_SCISSOR_TEST);
+        for (const TexelRect& r : cleared) {
+            glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);  // a blit is scissored too
+            copyDepth(fixedShadowFbo_, staticShadowFbo_, r);
+            std::vector<const Item*> over;
+            for (size_t i = 0; i < now.size(); ++i) {
+                const TexelRect& q = now[i].rect;
+                if (q.x0 < r.x1 && r.x0 < q.x1 && q.y0 < r.y1 && r.y0 < q.y1) over.push_back(still[i]);
             }
-            glDisable(GL_SCISSOR_TEST);
-            if (!added.empty()) drawCasters(added, staticShadowFbo_, size, false);
-            changed = cleared;
-            for (const Item* it : added) changed.push_back(texelRect(*it, size));
-            stillDrawn_ = std::move(now);
-            return false;
+            if (!over.empty()) drawCasters(over, staticShadowFbo_, size, false);
         }
+        glDisable(GL_SCISSOR_TEST);
+        if (!added.empty()) drawCasters(added, staticShadowFbo_, size, false);
+        changed = cleared;
+        for (const Item* it : added) changed.push_back(texelRect(*it, size));
+        stillDrawn_ = std::move(now);
+        return false;
     }
-    drawCasters(still, staticShadowFbo_, size);
+    copyDepth(fixedShadowFbo_, staticShadowFbo_, {0, 0, size, size});
+    if (!still.empty()) drawCasters(still, staticShadowFbo_, size, false);
     stillDrawn_ = std::move(now);
     stillViewProj_ = lightViewProj_;
     staticValid_ = true;
