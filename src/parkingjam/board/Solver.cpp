@@ -462,26 +462,37 @@ private:
     }
 
     // Greedy peel on the packed state: does "every vehicle that can leave, leaves" empty it?
+    // Leaving only frees lanes, so the vehicles are visited round and round and the peel fails
+    // once every one left has been found blocked since the last one left.
     bool peelClears(const Key<W>& key, const Grid& start) const {
         Grid grid = start;
+        std::array<unsigned, kMaxVehicles> pos;
         std::uint64_t present = 0;
-        for (int i = 0; i < s_.vehicles; ++i)
-            if (key.get(i) != kGone) present |= std::uint64_t{1} << i;
-        bool changed = true;
-        while (present != 0 && changed) {
-            changed = false;
-            for (std::uint64_t rest = present; rest != 0; rest &= rest - 1) {
-                const int i = std::countr_zero(rest);
-                const unsigned p = key.get(i);
-                const Lane& l = s_.lanes[static_cast<std::size_t>(i)];
-                const unsigned m = laneMask(l, grid, p);
-                if ((m >> (p + l.len)) != 0 && (m & ((1u << p) - 1u)) != 0) continue;
-                grid.xorWith(s_.coverOf(i, p));
-                present &= ~(std::uint64_t{1} << i);
-                changed = true;
+        for (int i = 0, word = 0; i < s_.vehicles; ++word) {
+            std::uint64_t nibbles = key.w[word];
+            for (const int end = std::min(s_.vehicles, i + 16); i < end; ++i, nibbles >>= 4) {
+                pos[static_cast<std::size_t>(i)] = static_cast<unsigned>(nibbles) & 15u;
+                if ((nibbles & 15u) != kGone) present |= std::uint64_t{1} << i;
             }
         }
-        return present == 0;
+        int left = std::popcount(present), blocked = 0;
+        while (present != 0) {
+            for (std::uint64_t rest = present; rest != 0; rest &= rest - 1) {
+                const int i = std::countr_zero(rest);
+                const unsigned p = pos[static_cast<std::size_t>(i)];
+                const Lane& l = s_.lanes[static_cast<std::size_t>(i)];
+                const unsigned m = laneMask(l, grid, p);
+                if ((m >> (p + l.len)) != 0 && (m & ((1u << p) - 1u)) != 0) {
+                    if (++blocked == left) return false;
+                    continue;
+                }
+                grid.xorWith(s_.coverOf(i, p));
+                present &= ~(std::uint64_t{1} << i);
+                --left;
+                blocked = 0;
+            }
+        }
+        return true;
     }
 
     std::uint32_t expand(std::uint32_t idx, const Node<W>& node, std::size_t f) {
