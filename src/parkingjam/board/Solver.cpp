@@ -239,12 +239,40 @@ public:
     }
 
 private:
+    // The car-out vehicle's position, the lane's cells other vehicles take, and how many stand
+    // ahead of it and behind it.
+    struct LaneState {
+        unsigned pt = 0, occ = 0;
+        int up = 0, down = 0;
+    };
+
     struct Child {
         Key<W> key;
         std::uint64_t hash;
-        std::uint8_t h;
+        std::uint8_t h;  // the all-out bound; the car-out one waits until the state proves new
         std::uint8_t move;
+        std::uint8_t from, to;  // the moved vehicle's positions
     };
+
+    // The car-out bound of this state's child that moves vehicle i from p to np, given the lane
+    // counts of this state.
+    std::uint8_t carOutChild(const Key<W>& key, int i, unsigned p, unsigned np, const LaneState& ls) const {
+        if (i == s_.target) {
+            if (np == kGone) return 0;
+            int up = 0, down = 0;
+            laneCounts(key, ls.occ, np, up, down);
+            return fromCounts(up, down);
+        }
+        // In the lane before and after, and whether ahead of the car-out vehicle.
+        const Lane& l = s_.lanes[static_cast<std::size_t>(i)];
+        const unsigned inBefore = (l.inTargetLane >> p) & 1u, inAfter = (l.inTargetLane >> np) & 1u;
+        const unsigned aheadBefore = (l.alongTargetLane ? p : l.crossAt) > ls.pt;
+        const unsigned aheadAfter = (l.alongTargetLane ? np : l.crossAt) > ls.pt;
+        const int up = ls.up - static_cast<int>(inBefore & aheadBefore) + static_cast<int>(inAfter & aheadAfter);
+        const int down = ls.down - static_cast<int>(inBefore & ~aheadBefore & 1u) +
+                         static_cast<int>(inAfter & ~aheadAfter & 1u);
+        return fromCounts(up, down);
+    }
 
     const Setup& s_;
     Goal goal_;
@@ -500,13 +528,12 @@ private:
         const std::uint64_t hash = stateOf(idx, node, grid);
         const auto g = static_cast<std::uint16_t>(node.g + 1);
         // Lane counts of this state, so a child's car-out bound changes by one vehicle only.
-        int laneUp = 0, laneDown = 0;
-        unsigned pt = 0, laneOcc = 0;
+        LaneState ls;
         if (goal_ == Goal::CarOut) {
             const Lane& tl = s_.lanes[static_cast<std::size_t>(s_.target)];
-            pt = node.key.get(s_.target);
-            laneOcc = tl.bits(grid) & ~tl.bits(s_.statics) & ~(unsigned{tl.span} << pt);
-            laneCounts(node.key, laneOcc, pt, laneUp, laneDown);
+            ls.pt = node.key.get(s_.target);
+            ls.occ = tl.bits(grid) & ~tl.bits(s_.statics) & ~(unsigned{tl.span} << ls.pt);
+            laneCounts(node.key, ls.occ, ls.pt, ls.up, ls.down);
         }
         // The vehicle that just moved is passed over: its lane is as it was, so sliding it on is
         // blocked, and sliding it back stops where the same slide from the parent stops, a state
@@ -547,23 +574,11 @@ private:
                     const std::uint64_t delta = std::uint64_t{p ^ np} << ((i & 15) * 4);
                     for (int k = 0; k < W; ++k) c.key.w[k] = node.key.w[k] ^ (k == word ? delta : 0);
                     c.hash = hash ^ kZobrist.z[i][p] ^ kZobrist.z[i][np];
-                    if (goal_ == Goal::AllOut) {
-                        c.h = static_cast<std::uint8_t>(node.h - (np == kGone ? 1 : 0));
-                    } else if (i == s_.target) {
-                        int up = 0, down = 0;
-                        if (np != kGone) laneCounts(node.key, laneOcc, np, up, down);
-                        c.h = np == kGone ? 0 : fromCounts(up, down);
-                    } else {
-                        // In the lane before and after, and whether ahead of the car-out vehicle.
-                        const unsigned inBefore = (l.inTargetLane >> p) & 1u, inAfter = (l.inTargetLane >> np) & 1u;
-                        const unsigned aheadBefore = (l.alongTargetLane ? p : l.crossAt) > pt;
-                        const unsigned aheadAfter = (l.alongTargetLane ? np : l.crossAt) > pt;
-                        const int up = laneUp - static_cast<int>(inBefore & aheadBefore) +
-                                       static_cast<int>(inAfter & aheadAfter);
-                        const int down = laneDown - static_cast<int>(inBefore & ~aheadBefore & 1u) +
-                                         static_cast<int>(inAfter & ~aheadAfter & 1u);
-                        c.h = fromCounts(up, down);
-                    }
+                    // Car-out: 0 marks the goal, the bound itself is worked out for new states.
+                    c.h = goal_ == Goal::AllOut ? static_cast<std::uint8_t>(node.h - (np == kGone ? 1 : 0))
+                                                : i == s_.target && np == kGone ? 0 : 1;
+                    c.from = static_cast<std::uint8_t>(p);
+                    c.to = static_cast<std::uint8_t>(np);
                     const bool forward = (d == 0) == l.forwardUp;
                     c.move = static_cast<std::uint8_t>(i * 2 + (forward ? 1 : 0));
                     __builtin_prefetch(&table_[static_cast<std::size_t>(c.hash >> shift_)]);
@@ -579,7 +594,9 @@ private:
             while (table[at].node != 0 && !(table[at].key == c.key)) at = (at + 1) & mask;
             std::uint32_t ci;
             if (table[at].node == 0) {
-                ci = insert(at, c.key, c.hash, idx, g, c.h, c.move);
+                const int i = c.move >> 1;
+                const std::uint8_t h = goal_ == Goal::AllOut ? c.h : carOutChild(node.key, i, c.from, c.to, ls);
+                ci = insert(at, c.key, c.hash, idx, g, h, c.move);
             } else {
                 ci = table[at].node - 1;
                 if (g < table[at].g) improve(table[at], ci, idx, g, c.move);
