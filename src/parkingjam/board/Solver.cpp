@@ -106,6 +106,15 @@ struct Key {
             if (w[k] != o.w[k]) return false;
         return true;
     }
+    // One bit per vehicle still on the board (bit 4j for nibble j of word k), for the first n:
+    // walking these skips the vehicles that left without a branch on each.
+    std::uint64_t present(int k, int n) const {
+        constexpr std::uint64_t kLow = 0x1111111111111111ull;
+        const int here = std::clamp(n - 16 * k, 0, 16);
+        const std::uint64_t valid = here == 16 ? kLow : ((std::uint64_t{1} << (4 * here)) - 1) & kLow;
+        const std::uint64_t gone = w[k] & (w[k] >> 1) & (w[k] >> 2) & (w[k] >> 3);
+        return ~gone & valid;
+    }
     std::uint64_t hash(int vehicles) const {
         std::uint64_t h = 0;
         for (int i = 0; i < vehicles; ++i) h ^= kZobrist.z[i][get(i)];
@@ -541,12 +550,14 @@ private:
         const int justMoved = node.parent == UINT32_MAX ? -1 : (node.move & 0x7f) >> 1;
         std::array<Child, 2 * kMaxVehicles> children;
         int count = 0;
-        // Walked word by word, a nibble a vehicle.
-        for (int i = 0, word = 0; i < s_.vehicles; ++word) {
-            std::uint64_t nibbles = node.key.w[word];
-            for (const int end = std::min(s_.vehicles, i + 16); i < end; ++i, nibbles >>= 4) {
-                const auto p = static_cast<unsigned>(nibbles) & 15u;
-                if (p == kGone || i == justMoved) continue;
+        // Only the vehicles on the board are visited, one set bit each.
+        for (int word = 0; word < W; ++word) {
+            std::uint64_t todo = node.key.present(word, s_.vehicles);
+            if (justMoved >= 0 && (justMoved >> 4) == word) todo &= ~(std::uint64_t{1} << ((justMoved & 15) * 4));
+            for (; todo != 0; todo &= todo - 1) {
+                const int nib = std::countr_zero(todo) >> 2;
+                const int i = word * 16 + nib;
+                const auto p = static_cast<unsigned>(node.key.w[word] >> (nib * 4)) & 15u;
                 const Lane& l = s_.lanes[static_cast<std::size_t>(i)];
                 const unsigned m = laneMask(l, grid, p);
                 // Where a slide stops: short of the first taken cell, in place when that cell is
