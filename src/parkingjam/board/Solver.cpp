@@ -203,6 +203,10 @@ public:
         for (std::vector<std::uint32_t>& level : open_) level.clear();
         levels_ = 0;
         table_.assign(std::size_t{1} << kFirstTableBits, Slot<W>{});
+        // Reserved whole at once: growing within the reservation never moves the cache, and the
+        // heap sees one size rather than a ladder of them.
+        tags_.reserve(std::size_t{1} << kMaxDecodedBits);
+        grids_.reserve(std::size_t{1} << kMaxDecodedBits);
         tags_.assign(std::size_t{1} << kFirstDecodedBits, DecodedTag{UINT32_MAX, 0});
         grids_.resize(tags_.size());
         shift_ = 64 - kFirstTableBits;
