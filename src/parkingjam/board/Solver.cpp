@@ -156,6 +156,16 @@ constexpr int kFirstTableBits = 12;
 
 unsigned spanBits(unsigned len, unsigned p) { return ((1u << len) - 1u) << p; }
 
+// Taken cells of a 16-bit lane, spelled out: the build targets no popcount instruction, and
+// std::popcount then calls into the runtime library twice per expansion.
+constexpr int laneCount(unsigned x) {
+    x = x - ((x >> 1) & 0x5555u);
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0F0Fu;
+    return static_cast<int>((x + (x >> 8)) & 0x1Fu);
+}
+static_assert(laneCount(0) == 0 && laneCount(0xFFFFu) == 16 && laneCount(0x8421u) == 4);
+
 // Buffers kept per thread from one search to the next, so solving many boards in a row (the level
 // tool, the benchmark) does not map and fault in fresh pages for every board.
 template <int W>
@@ -440,8 +450,8 @@ private:
     // counted once.
     void laneCounts(const Key<W>& key, unsigned occ, unsigned pt, int& up, int& down) const {
         const Lane& tl = s_.lanes[static_cast<std::size_t>(s_.target)];
-        up = std::popcount(occ >> (pt + tl.len));
-        down = std::popcount(occ & ((1u << pt) - 1u));
+        up = laneCount(occ >> (pt + tl.len));
+        down = laneCount(occ & ((1u << pt) - 1u));
         for (int j : s_.sameLine) {
             const unsigned q = key.get(j);
             if (q == kGone) continue;
