@@ -218,6 +218,57 @@ TEST(Solver, AgreesWithBreadthFirstSearchWithATrainRow) {
     EXPECT_GT(stopsRefused, 20);
 }
 
+// Past sixteen vehicles a state takes a second key word. Sixteen vehicles walled in by hurdles
+// below the puzzle come first, so every vehicle that can move lives in the second word.
+Board behindSixteenWalledIn(const Board& puzzle) {
+    constexpr int kWidth = 13, kBelow = 5;  // four rows of "#AA#BB#CC#DD#" and a row of hurdles
+    Board b;
+    b.cols = kWidth;
+    b.rows = puzzle.rows + kBelow;
+    b.cells.assign(static_cast<std::size_t>(b.cols * b.rows), Cell::Free);
+    for (int c = 0; c < kWidth; ++c) b.cells[static_cast<std::size_t>((kBelow - 1) * kWidth + c)] = Cell::Hurdle;
+    for (int r = 0; r + 1 < kBelow; ++r)
+        for (int k = 0; k < 4; ++k) {
+            b.cells[static_cast<std::size_t>(r * kWidth + 3 * k)] = Cell::Hurdle;
+            BoardVehicle v;
+            v.facing = Facing::PosX;
+            v.col = 3 * k + 1;
+            v.row = r;
+            b.vehicles.push_back(v);
+        }
+    b.cells[static_cast<std::size_t>(kWidth - 1)] = Cell::Hurdle;
+    for (int r = 0; r + 1 < kBelow; ++r) b.cells[static_cast<std::size_t>(r * kWidth + kWidth - 1)] = Cell::Hurdle;
+    for (int r = 0; r < puzzle.rows; ++r)
+        for (int c = 0; c < puzzle.cols; ++c)
+            b.cells[static_cast<std::size_t>((r + kBelow) * kWidth + c)] = puzzle.cell(c, r);
+    b.carOutVehicle = static_cast<int>(b.vehicles.size()) + puzzle.carOutVehicle;
+    b.carOutCount = 1;
+    for (BoardVehicle v : puzzle.vehicles) {
+        v.row += kBelow;
+        b.vehicles.push_back(v);
+    }
+    return b;
+}
+
+TEST(Solver, AgreesWithBreadthFirstSearchPastSixteenVehicles) {
+    std::mt19937 rng(2024);
+    int solvedCount = 0;
+    for (int n = 0; n < 60; ++n) {
+        const Board b = behindSixteenWalledIn(randomBoard(rng, 4 + n % 3, 4 + n % 2, 4 + n % 3, n % 3, n % 4 == 0));
+        ASSERT_GT(b.vehicles.size(), 16u);
+        const int expected = referenceOptimum(b, Goal::CarOut);
+        const SolveResult r = solve(b, Goal::CarOut);
+        ASSERT_FALSE(r.limitReached);
+        ASSERT_EQ(r.solved ? r.moves : -1, expected) << "board " << n;
+        solvedCount += r.solved;
+        if (!r.solved) continue;
+        Board replay = b;
+        for (const Move& m : r.plan) ASSERT_TRUE(applyMove(replay, m)) << "board " << n;
+        EXPECT_TRUE(goalReached(replay, Goal::CarOut)) << "board " << n;
+    }
+    EXPECT_GT(solvedCount, 20);
+}
+
 TEST(Solver, StateLimitIsReportedNotMistakenForUnsolvable) {
     const Board b = boardFromText(kInterlock, {{'A', PZ}, {'B', PX}, {'H', NX}, {'W', NZ}});
     const SolveResult r = solve(b, Goal::AllOut, SolveOptions{2});
