@@ -38,6 +38,7 @@ class Texture {
     uint64_t version() const { return version_; }
     uint64_t id() const { return id_; }
     bool linearFilter = true;
+    bool repeat = false;  // tiles past the 0..1 range (a scrolling strip) instead of stretching its edge
 
   protected:
     int width_, height_;
@@ -107,6 +108,7 @@ class Mesh {
 struct Material {
     Color color = Color::white();
     std::shared_ptr<Texture> texture;  // multiplied with color; none = plain colour
+    glm::vec2 textureOffset{0.0f};     // added to the mesh's UVs: a texture scrolls without new pixels
     bool transparent = false;          // blended with color.a, drawn after opaque objects, far to near
     Color emissive = Color::clear();   // added after lighting (rgb * a)
     bool unlit = false;                // color (and texture) as is, no light or shadow
@@ -118,6 +120,9 @@ class MeshRenderer : public Component {
     Material material;
     bool castShadows = true;
     bool receiveShadows = true;
+    // Never moves once built (scenery). Its shadow goes into a map of its own that a car starting
+    // or stopping does not touch; one that moves all the same is still drawn right, only slower.
+    bool isStatic = false;
 };
 
 enum class CameraClearFlags { SolidColor, DepthOnly, Nothing };

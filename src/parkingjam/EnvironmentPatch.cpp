@@ -90,6 +90,7 @@ public:
             mr->mesh = b.mesh;
             mr->material.color = b.color;
             mr->castShadows = b.shadows;
+            mr->isStatic = true;
         }
         batches_.clear();
     }
@@ -354,6 +355,7 @@ void addMovers(Transform* t, const PatchTemplate& p, const PatchVariant& v, cons
                 const int d = (x + std::abs(y - 4) * 2) % 16;
                 tex->setPixel(x, y, d < 4 ? Color::rgb255(250, 210, 70) : road);
             }
+        tex->repeat = true;  // it scrolls
         tex->markChanged();
         GameObject* strip = node("ExitArrows", mt, {-f.roadX, 0.075f, f.roadZ + 2.0f});
         strip->transform()->setLocalEulerAngles({0.0f, 90.0f, 0.0f});

@@ -154,25 +154,11 @@ void OffsetMovement::Start() {
 void OffsetMovement::Update() {
     MeshRenderer* r = rend.get();
     if (!r || !r->material.texture) return;
-    // The renderer has no texture offset of its own, so the texture's columns are rotated: the
-    // same picture as an offset of (time x speed, 0), moved whenever it crosses a pixel.
-    Texture& tex = *r->material.texture;
-    if (original_.empty()) original_ = tex.pixels();
-    const int w = tex.width();
+    // An offset, not rewritten pixels: a new upload every few frames is a pipeline stall on
+    // software GL, and the strip now slides smoothly instead of a texel at a time.
     const float offset = static_cast<float>(Time::time) * scrollSpeed;
-    const int shift =
-        ((static_cast<int>(std::floor((offset - std::floor(offset)) * static_cast<float>(w)))) % w + w) % w;
-    if (shift == lastShift_) return;
-    lastShift_ = shift;
-    std::vector<uint8_t>& px = tex.pixels();
-    const int h = tex.height();
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const std::size_t dst = (static_cast<std::size_t>(y) * w + x) * 4;
-            const std::size_t src = (static_cast<std::size_t>(y) * w + (x + shift) % w) * 4;
-            for (int c = 0; c < 4; ++c) px[dst + c] = original_[src + c];
-        }
-    tex.markChanged();
+    r->material.texture->repeat = true;
+    r->material.textureOffset = {offset - std::floor(offset), 0.0f};
 }
 
 // ---- RotationController ----

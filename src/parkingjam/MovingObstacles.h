@@ -84,12 +84,6 @@ class OffsetMovement : public Component {
 
     void Start() override;
     void Update() override;
-    // Columns the texture is shifted by now (the offset's fraction of its width, in pixels).
-    int pixelShift() const { return lastShift_; }
-
-  private:
-    std::vector<uint8_t> original_;
-    int lastShift_ = -1;
 };
 
 class RotationController : public Component {

@@ -53,7 +53,7 @@ void freeTarget(GLuint& fbo, GLuint& color, GLuint& depth) {
 GlRenderer::~GlRenderer() {
     if (RenderHook::current() == this) RenderHook::install(nullptr);
     Engine::removeSystem(this);
-    if (!litProgram_) return;  // never initialised: no GL objects to free
+    if (!lit_[0][0]) return;  // never initialised: no GL objects to free
     releaseUI();
     releaseScene();
     for (auto& [id, t] : targets_) freeTarget(t.fbo, t.color, t.depth);
@@ -201,7 +201,9 @@ void GlRenderer::render() {
     const bool covered = screenCoveredByUI(width_, height_);
     timers_.begin(GlPassTimers::Shadow);
     gatherItems();
-    if (!covered) renderShadowMap();
+    // Behind a loading screen too: the first map of a board is every caster at once, tens of ms
+    // that belong behind the loading screen rather than on the first frame the player sees.
+    renderShadowMap();
     timers_.end();
     auto cameras = Camera::allCameras();
     Camera* main = Camera::main();

@@ -60,6 +60,7 @@ class GlRenderer : public EngineSystem, public RenderHook {
         uint64_t version = 0;
         std::weak_ptr<Texture> owner;
         bool used = false;
+        bool repeat = false;
     };
     struct Target {
         GLuint fbo = 0, color = 0, depth = 0;
@@ -79,7 +80,9 @@ class GlRenderer : public EngineSystem, public RenderHook {
         float color[4];
         float emissive[4];
         float flags[4];    // unlit, receives shadows, textured, unused
-        float normal[12];  // inverse transpose of the model's 3x3, as three padded columns
+        // Inverse transpose of the model's 3x3 as three columns; the first two pad slots carry the
+        // texture offset.
+        float normal[12];
     };
 
     // Scene passes (GlScenePass.cpp).
@@ -95,6 +98,7 @@ class GlRenderer : public EngineSystem, public RenderHook {
     void releaseScene();
     GpuMesh* meshFor(const std::shared_ptr<Mesh>& mesh);
     GLuint textureFor(const std::shared_ptr<Texture>& tex, bool flipRows = true);
+    void applyWrap(GpuTexture& g, bool repeat);
     void uploadInstances(const std::vector<Instance>& instances);
     void bindInstanceAttributes(GLsizeiptr offset);
 
@@ -137,7 +141,10 @@ class GlRenderer : public EngineSystem, public RenderHook {
     std::map<uint64_t, GpuTexture> textures_;
 
     // Scene state.
-    GLuint litProgram_ = 0, litFlatProgram_ = 0, depthProgram_ = 0, particleProgram_ = 0;
+    // The lit shader by [shadows][textured]: software GL runs a shader's every branch for every
+    // pixel, so what a draw does not use is compiled out rather than branched around.
+    GLuint lit_[2][2] = {};
+    GLuint depthProgram_ = 0, particleProgram_ = 0;
     GLuint instanceVbo_ = 0;
     GLsizeiptr instanceCapacity_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
@@ -148,7 +155,27 @@ class GlRenderer : public EngineSystem, public RenderHook {
     GLuint staticShadowFbo_ = 0, staticShadowTex_ = 0;   // casters that stood still a while
     GLuint activeShadowTex_ = 0;                         // the map the lit pass samples
     bool staticValid_ = false;
-    std::vector<uint8_t> staticKey_;
+    struct TexelRect {
+        int x0, y0, x1, y1;  // texels of a shadow map, x1 and y1 past the end
+    };
+    struct StillCaster {  // what the still casters' map was last drawn from
+        const MeshRenderer* renderer;
+        uint64_t mesh, version;
+        glm::mat4 model;
+        bool mirrored;
+        TexelRect rect;
+    };
+    std::vector<StillCaster> stillDrawn_;  // the still map's casters that are not static
+    std::vector<StillCaster> fixedDrawn_;  // what the fixed map holds: the static casters
+    GLuint fixedShadowFbo_ = 0, fixedShadowTex_ = 0;
+    glm::mat4 stillViewProj_{1.0f};
+    std::vector<TexelRect> movingRects_;  // where the moving map holds last frame's movers
+    bool movingValid_ = false;            // the moving map is the still one plus movingRects_
+    TexelRect texelRect(const Item& it, int size) const;
+    static void mergeRects(std::vector<TexelRect>& rects);
+    bool updateStillMap(const std::vector<const Item*>& still, int size, std::vector<TexelRect>& changed);
+    bool updateFixedMap(const std::vector<const Item*>& fixed, int size);
+    void copyDepth(GLuint from, GLuint to, const TexelRect& r);
     struct Motion {
         glm::mat4 model;
         int still;  // frames without a move
@@ -164,7 +191,12 @@ class GlRenderer : public EngineSystem, public RenderHook {
     int drawCalls_ = 0, triangles_ = 0, particleCount_ = 0, uiQuads_ = 0, meshUploads_ = 0, textureUploads_ = 0;
 
     // UI state.
-    GLuint uiProgram_ = 0, uiVao_ = 0, uiVbo_ = 0;
+    // The UI shader by [mode][fill]: panel, icon, text, picture, each with and without a fill
+    // method, since software GL would otherwise run every mode's code at every UI pixel.
+    GLuint ui_[4][2] = {};
+    GLuint uiVao_ = 0, uiVbo_ = 0;
+    bool uiWarmed_ = false;
+    void warmUI();
     GlFont font_;
     bool fontTried_ = false;
     std::vector<float> uiVerts_;

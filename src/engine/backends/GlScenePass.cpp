@@ -2,7 +2,10 @@
 // sorted transparent objects and particle sprites.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -70,12 +73,35 @@ void makeDepthMap(int size, GLuint& tex, GLuint& fbo) {
 
 }  // namespace
 
+void GlRenderer::mergeRects(std::vector<TexelRect>& rects) {
+    // Overlapping patches become their union, so no texel is copied or drawn twice.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < rects.size() && !merged; ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                TexelRect& a = rects[i];
+                const TexelRect& b = rects[j];
+                if (a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1) {
+                    a = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                    break;
+                }
+            }
+    }
+    std::erase_if(rects, [](const TexelRect& r) { return r.x1 <= r.x0 || r.y1 <= r.y0; });
+}
+
 bool GlRenderer::initScene(std::string* error) {
-    const std::string shadowedVS = std::string("#define SHADOWS 1\n") + shaders::kLitVS;
-    const std::string shadowedFS = std::string("#define SHADOWS 1\n") + shaders::kLitFS;
-    litProgram_ = gl::buildProgram(shadowedVS.c_str(), shadowedFS.c_str(), error);
-    litFlatProgram_ = litProgram_ ? gl::buildProgram(shaders::kLitVS, shaders::kLitFS, error) : 0;
-    depthProgram_ = litFlatProgram_ ? gl::buildProgram(shaders::kDepthVS, shaders::kDepthFS, error) : 0;
+    for (int shadows = 0; shadows < 2; ++shadows)
+        for (int textured = 0; textured < 2; ++textured) {
+            const std::string defines = std::string(shadows ? "#define SHADOWS 1\n" : "") +
+                                        (textured ? "#define TEXTURED 1\n" : "");
+            const std::string vs = defines + shaders::kLitVS, fs = defines + shaders::kLitFS;
+            lit_[shadows][textured] = gl::buildProgram(vs.c_str(), fs.c_str(), error);
+            if (!lit_[shadows][textured]) return false;
+        }
+    depthProgram_ = gl::buildProgram(shaders::kDepthVS, shaders::kDepthFS, error);
     particleProgram_ =
         depthProgram_ ? gl::buildProgram(shaders::kParticleVS, shaders::kParticleFS, error) : 0;
     if (!particleProgram_) return false;
@@ -101,7 +127,7 @@ bool GlRenderer::initScene(std::string* error) {
     }
     glBindVertexArray(0);
 
-    for (GLuint p : {litProgram_, litFlatProgram_}) {
+    for (GLuint p : {lit_[0][0], lit_[0][1], lit_[1][0], lit_[1][1]}) {
         glUseProgram(p);
         glUniform1i(gl::uniform(p, "uTex"), 0);
         glUniform1i(gl::uniform(p, "uShadow"), 1);
@@ -125,17 +151,22 @@ void GlRenderer::releaseScene() {
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (staticShadowTex_) glDeleteTextures(1, &staticShadowTex_);
     if (staticShadowFbo_) glDeleteFramebuffers(1, &staticShadowFbo_);
-    staticShadowTex_ = staticShadowFbo_ = activeShadowTex_ = 0;
+    if (fixedShadowTex_) glDeleteTextures(1, &fixedShadowTex_);
+    if (fixedShadowFbo_) glDeleteFramebuffers(1, &fixedShadowFbo_);
+    staticShadowTex_ = staticShadowFbo_ = fixedShadowTex_ = fixedShadowFbo_ = activeShadowTex_ = 0;
     glDeleteBuffers(1, &instanceVbo_);
     glDeleteBuffers(1, &particleVbo_);
     glDeleteVertexArrays(1, &particleVao_);
     glDeleteTextures(1, &whiteTex_);
-    glDeleteProgram(litProgram_);
-    glDeleteProgram(litFlatProgram_);
+    for (auto& row : lit_)
+        for (GLuint& p : row) {
+            glDeleteProgram(p);
+            p = 0;
+        }
     glDeleteProgram(depthProgram_);
     glDeleteProgram(particleProgram_);
     shadowTex_ = shadowFbo_ = instanceVbo_ = particleVbo_ = particleVao_ = whiteTex_ = 0;
-    litProgram_ = litFlatProgram_ = depthProgram_ = particleProgram_ = 0;
+    depthProgram_ = particleProgram_ = 0;
 }
 
 GlRenderer::GpuMesh* GlRenderer::meshFor(const std::shared_ptr<Mesh>& mesh) {
@@ -196,7 +227,10 @@ GLuint GlRenderer::textureFor(const std::shared_ptr<Texture>& tex, bool flipRows
     if (auto it = targets_.find(tex->id()); it != targets_.end()) return it->second.color;
     GpuTexture& g = textures_[tex->id()];
     g.used = true;
-    if (g.tex && g.version == tex->version()) return g.tex;
+    if (g.tex && g.version == tex->version()) {
+        if (g.repeat != tex->repeat) applyWrap(g, tex->repeat);
+        return g.tex;
+    }
     if (!g.tex) glGenTextures(1, &g.tex);
     g.owner = tex;
     g.version = tex->version();
@@ -218,9 +252,16 @@ GLuint GlRenderer::textureFor(const std::shared_ptr<Texture>& tex, bool flipRows
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    applyWrap(g, tex->repeat);
     return g.tex;
+}
+
+void GlRenderer::applyWrap(GpuTexture& g, bool repeat) {
+    g.repeat = repeat;
+    const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glBindTexture(GL_TEXTURE_2D, g.tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
 
 void GlRenderer::gatherItems() {
@@ -266,6 +307,8 @@ void GlRenderer::renderShadowMap() {
     if (size != shadowSize_) {
         makeDepthMap(size, shadowTex_, shadowFbo_);
         makeDepthMap(size, staticShadowTex_, staticShadowFbo_);
+        makeDepthMap(size, fixedShadowTex_, fixedShadowFbo_);
+        fixedDrawn_.clear();
         shadowSize_ = size;
         shadowValid_ = staticValid_ = false;
     }
@@ -347,21 +390,132 @@ void GlRenderer::renderShadowMap() {
     }
     if (frame % 120 == 0)
         std::erase_if(motion_, [frame](const auto& kv) { return kv.second.frame < frame - 2; });
-    keyOf(shadowKeyScratch_, still);
-    if (!staticValid_ || shadowKeyScratch_ != staticKey_) {
-        staticKey_.swap(shadowKeyScratch_);
-        staticValid_ = true;
-        drawCasters(still, staticShadowFbo_, size);
-    }
+    std::vector<TexelRect> stillChanged;
+    const bool redrawn = updateStillMap(still, size, stillChanged);
     if (moving.empty()) {
         activeShadowTex_ = staticShadowTex_;
+        movingValid_ = false;  // the next frame with movers starts from a whole copy
         return;
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowFbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
-    glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    // The moving map is the still one plus this frame's movers: copied back only where the two
+    // differ (last frame's movers, this frame's changes to the still map), then the movers drawn
+    // in. A whole copy of a 2048² depth map is 16 MB through one core, every frame something moves.
+    std::vector<TexelRect> copy;
+    if (redrawn || !movingValid_) {
+        copy.push_back({0, 0, size, size});
+    } else {
+        copy = movingRects_;
+        copy.insert(copy.end(), stillChanged.begin(), stillChanged.end());
+        mergeRects(copy);
+    }
+    for (const TexelRect& r : copy) copyDepth(staticShadowFbo_, shadowFbo_, r);
     drawCasters(moving, shadowFbo_, size, false);
+    movingRects_.clear();
+    for (const Item* it : moving) movingRects_.push_back(texelRect(*it, size));
+    movingValid_ = true;
     activeShadowTex_ = shadowTex_;
+}
+
+GlRenderer::TexelRect GlRenderer::texelRect(const Item& it, int size) const {
+    glm::vec3 lo, hi;
+    worldBounds(*it.renderer->mesh, it.model, lo, hi);
+    glm::vec2 mn(1e30f), mx(-1e30f);
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec4 c = lightViewProj_ * glm::vec4((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y,
+                                                       (i & 4) ? hi.z : lo.z, 1.0f);
+        const glm::vec2 t = (glm::vec2(c) / c.w * 0.5f + 0.5f) * static_cast<float>(size);
+        mn = glm::min(mn, t);
+        mx = glm::max(mx, t);
+    }
+    // A texel of margin each side and one for rounding: what the caster's triangles can cover.
+    auto clampTo = [size](float v) { return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(size))); };
+    return {clampTo(std::floor(mn.x) - 2), clampTo(std::floor(mn.y) - 2), clampTo(std::ceil(mx.x) + 2),
+            clampTo(std::ceil(mx.y) + 2)};
+}
+
+void GlRenderer::copyDepth(GLuint from, GLuint to, const TexelRect& r) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+}
+
+bool GlRenderer::updateFixedMap(const std::vector<const Item*>& fixed, int size) {
+    bool same = staticValid_ && lightViewProj_ == stillViewProj_ && fixed.size() == fixedDrawn_.size();
+    for (size_t i = 0; same && i < fixed.size(); ++i) {
+        const StillCaster& c = fixedDrawn_[i];
+        const Item& it = *fixed[i];
+        same = c.renderer == it.renderer && c.mesh == it.renderer->mesh->id() && c.version == it.mesh->version &&
+               c.model == it.model && c.mirrored == it.mirrored;
+    }
+    if (same) return false;
+    fixedDrawn_.clear();
+    for (const Item* it : fixed)
+        fixedDrawn_.push_back({it->renderer, it->renderer->mesh->id(), it->mesh->version, it->model, it->mirrored, {}});
+    drawCasters(fixed, fixedShadowFbo_, size);
+    return true;
+}
+
+bool GlRenderer::updateStillMap(const std::vector<const Item*>& casters, int size, std::vector<TexelRect>& changed) {
+    // Three maps build on each other: the static casters alone (scenery, drawn again only when the
+    // light's box moves), the still map (that plus what stands still), and the moving map.
+    std::vector<const Item*> fixed, still;
+    for (const Item* it : casters) (it->renderer->isStatic ? fixed : still).push_back(it);
+    const bool fixedRedrawn = updateFixedMap(fixed, size);
+    std::vector<StillCaster> now;
+    now.reserve(still.size());
+    for (const Item* it : still)
+        now.push_back({it->renderer, it->renderer->mesh->id(), it->mesh->version, it->model, it->mirrored,
+                       texelRect(*it, size)});
+    if (!fixedRedrawn) {
+        // What settled is drawn in (depth keeps the nearest, whatever the order); where a caster
+        // left, its patch is copied back from the fixed map and the still casters over it drawn
+        // again. The result is the map a whole redraw gives, at the cost of the patches.
+        std::unordered_map<const MeshRenderer*, const StillCaster*> before;
+        for (const StillCaster& c : stillDrawn_) before.emplace(c.renderer, &c);
+        std::vector<const Item*> added;
+        std::vector<TexelRect> cleared;
+        for (size_t i = 0; i < now.size(); ++i) {
+            const auto was = before.find(now[i].renderer);
+            if (was == before.end()) {
+                added.push_back(still[i]);
+                continue;
+            }
+            const StillCaster& c = *was->second;
+            if (c.mesh != now[i].mesh || c.version != now[i].version || c.model != now[i].model ||
+                c.mirrored != now[i].mirrored) {
+                cleared.push_back(c.rect);
+                added.push_back(still[i]);
+            }
+            before.erase(was);
+        }
+        for (const auto& [renderer, c] : before) cleared.push_back(c->rect);
+        if (added.empty() && cleared.empty()) return false;
+        mergeRects(cleared);
+        glEnable(GL_SCISSOR_TEST);
+        for (const TexelRect& r : cleared) {
+            glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);  // a blit is scissored too
+            copyDepth(fixedShadowFbo_, staticShadowFbo_, r);
+            std::vector<const Item*> over;
+            for (size_t i = 0; i < now.size(); ++i) {
+                const TexelRect& q = now[i].rect;
+                if (q.x0 < r.x1 && r.x0 < q.x1 && q.y0 < r.y1 && r.y0 < q.y1) over.push_back(still[i]);
+            }
+            if (!over.empty()) drawCasters(over, staticShadowFbo_, size, false);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        if (!added.empty()) drawCasters(added, staticShadowFbo_, size, false);
+        changed = cleared;
+        for (const Item* it : added) changed.push_back(texelRect(*it, size));
+        stillDrawn_ = std::move(now);
+        return false;
+    }
+    copyDepth(fixedShadowFbo_, staticShadowFbo_, {0, 0, size, size});
+    if (!still.empty()) drawCasters(still, staticShadowFbo_, size, false);
+    stillDrawn_ = std::move(now);
+    stillViewProj_ = lightViewProj_;
+    staticValid_ = true;
+    changed.assign(1, TexelRect{0, 0, size, size});
+    return true;
 }
 
 void GlRenderer::drawCasters(const std::vector<const Item*>& sorted, GLuint fbo, int size, bool clear) {
@@ -449,33 +603,39 @@ void GlRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool
         const glm::mat3 nm = glm::inverseTranspose(glm::mat3(it->model));
         for (int c = 0; c < 3; ++c)
             for (int r = 0; r < 3; ++r) in.normal[c * 4 + r] = nm[c][r];
+        in.normal[3] = m.textureOffset.x;
+        in.normal[7] = m.textureOffset.y;
         inst.push_back(in);
     }
     uploadInstances(inst);
 
-    const GLuint prog = shadowsOn_ ? litProgram_ : litFlatProgram_;
-    glUseProgram(prog);
-    glUniformMatrix4fv(gl::uniform(prog, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(gl::uniform(prog, "uLightVP"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
     Light* light = Light::main();
-    glm::vec3 dir =
+    const glm::vec3 dir =
         light ? glm::normalize(light->direction()) : glm::normalize(glm::vec3(-0.3f, -1.0f, 0.4f));
-    Color lc = light ? light->color : Color::white();
-    float li = light ? light->intensity : 1.0f;
-    glUniform3fv(gl::uniform(prog, "uLightDir"), 1, glm::value_ptr(dir));
-    glUniform3fv(gl::uniform(prog, "uLightColor"), 1, glm::value_ptr(rgb(lc) * li));
-    glUniform3fv(gl::uniform(prog, "uSky"), 1,
-                 glm::value_ptr(rgb(light ? light->ambientColor : Color(0.6f, 0.65f, 0.75f))));
-    glUniform3fv(gl::uniform(prog, "uGround"), 1,
-                 glm::value_ptr(rgb(light ? light->groundAmbientColor : Color(0.45f, 0.42f, 0.4f))));
-    glUniform3fv(gl::uniform(prog, "uEye"), 1, glm::value_ptr(eye));
-    glUniform1f(gl::uniform(prog, "uShadowStrength"), light ? light->shadowStrength : 0.0f);
-    glUniform1f(gl::uniform(prog, "uTexel"), shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
-    glUniform1i(gl::uniform(prog, "uTaps"), QualitySettings::shadowFilterTaps());
+    const Color lc = light ? light->color : Color::white();
+    const float li = light ? light->intensity : 1.0f;
+    const GLuint* programs = lit_[shadowsOn_ ? 1 : 0];
+    for (int textured = 0; textured < 2; ++textured) {
+        const GLuint prog = programs[textured];
+        glUseProgram(prog);
+        glUniformMatrix4fv(gl::uniform(prog, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniformMatrix4fv(gl::uniform(prog, "uLightVP"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+        glUniform3fv(gl::uniform(prog, "uLightDir"), 1, glm::value_ptr(dir));
+        glUniform3fv(gl::uniform(prog, "uLightColor"), 1, glm::value_ptr(rgb(lc) * li));
+        glUniform3fv(gl::uniform(prog, "uSky"), 1,
+                     glm::value_ptr(rgb(light ? light->ambientColor : Color(0.6f, 0.65f, 0.75f))));
+        glUniform3fv(gl::uniform(prog, "uGround"), 1,
+                     glm::value_ptr(rgb(light ? light->groundAmbientColor : Color(0.45f, 0.42f, 0.4f))));
+        glUniform3fv(gl::uniform(prog, "uEye"), 1, glm::value_ptr(eye));
+        glUniform1f(gl::uniform(prog, "uShadowStrength"), light ? light->shadowStrength : 0.0f);
+        glUniform1f(gl::uniform(prog, "uTexel"), shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+        glUniform1i(gl::uniform(prog, "uTaps"), QualitySettings::shadowFilterTaps());
+    }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowsOn_ ? activeShadowTex_ : 0);
     glActiveTexture(GL_TEXTURE0);
 
+    int bound = 1;  // the textured program was set up last
     for (size_t i = 0; i < list.size();) {
         size_t j = i;
         while (j < list.size() && list[j]->mesh == list[i]->mesh && list[j]->texture == list[i]->texture &&
@@ -483,6 +643,9 @@ void GlRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool
             ++j;
         // The view mirrors Z, so a triangle facing the camera turns clockwise on screen.
         glFrontFace(list[i]->mirrored ? GL_CCW : GL_CW);
+        const int textured = list[i]->texture ? 1 : 0;
+        if (textured != bound) glUseProgram(programs[textured]);
+        bound = textured;
         glBindTexture(GL_TEXTURE_2D, list[i]->texture ? list[i]->texture : whiteTex_);
         glBindVertexArray(list[i]->mesh->vao);
         bindInstanceAttributes(static_cast<GLsizeiptr>(i * sizeof(Instance)));
@@ -594,18 +757,32 @@ void GlRenderer::warmPipelines(GLuint fbo, int width, int height) {
     glBlitFramebuffer(0, 0, kMap, kMap, 0, 0, kMap, kMap, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     glDisable(GL_POLYGON_OFFSET_FILL);
 
+    // A board's textures are filtered, mipmapped and may repeat; the sampler state is part of the
+    // compiled code, so the warm-up texture has the same.
+    GLuint sampled = 0;
+    glGenTextures(1, &sampled);
+    glBindTexture(GL_TEXTURE_2D, sampled);
+    const std::vector<std::uint8_t> opaque(4 * 4 * 4, 255);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, opaque.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, std::min(width, 8), std::min(height, 8));
-    for (int pass = 0; pass < 4; ++pass) {
-        glUseProgram(pass < 2 ? litFlatProgram_ : litProgram_);
+    for (int pass = 0; pass < 8; ++pass) {
+        const int shadows = pass / 4, textured = (pass / 2) % 2;
         const bool transparent = pass % 2 == 1;
+        glUseProgram(lit_[shadows][textured]);
         // Opaque meshes are drawn culled, see-through ones with both sides.
         if (transparent) glDisable(GL_CULL_FACE);
         else glEnable(GL_CULL_FACE);
         glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, pass < 2 ? 0 : mapTex);
+        glBindTexture(GL_TEXTURE_2D, shadows ? mapTex : 0);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, whiteTex_);
+        glBindTexture(GL_TEXTURE_2D, textured ? sampled : whiteTex_);
         if (transparent) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
@@ -639,6 +816,21 @@ void GlRenderer::warmPipelines(GLuint fbo, int width, int height) {
     glDeleteFramebuffers(1, &copyFbo);
     glDeleteTextures(1, &mapTex);
     glDeleteTextures(1, &copyTex);
+    glDeleteTextures(1, &sampled);
+    // Mipmaps are built by a draw of software GL's own, compiled on first use: 70 ms, which
+    // otherwise lands on the first frame of a board that brings a filtered texture. Its code
+    // differs for sizes that are powers of two and sizes that are not, so both are warmed.
+    const std::vector<std::uint8_t> texels(6 * 4 * 4, 255);
+    for (const auto& [w, h] : {std::pair{4, 4}, std::pair{6, 3}}) {
+        GLuint tex = 0;
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDeleteTextures(1, &tex);
+    }
+    glFinish();
 }
 
 void GlRenderer::drawCamera(Camera& camera, int width, int height) {

@@ -1,6 +1,6 @@
 // GLSL of the 3D passes: lit instanced meshes with a filtered shadow map, the depth-only shadow
 // pass, and camera-facing particle sprites. The version line is added when compiling; the lit
-// shader is built twice, with SHADOWS defined and without, so frames without shadows pay nothing.
+// shader is built with and without SHADOWS and TEXTURED, so a draw pays only for what it uses.
 #pragma once
 
 namespace cs::shaders {
@@ -34,7 +34,7 @@ void main() {
     vWorld = w.xyz;
     // Per instance, not per vertex: a matrix inverse per vertex is a real cost on software GL.
     vNormal = mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal;
-    vUV = aUV;
+    vUV = aUV + vec2(iNormal0.w, iNormal1.w);
     vColor = iColor;
     vEmissive = iEmissive;
     vFlags = iFlags;
@@ -89,7 +89,9 @@ float shadowFactor(vec3 n, vec3 l) {
 #endif
 void main() {
     vec4 base = vColor;
-    if (vFlags.z > 0.5) base *= texture(uTex, vUV);
+#ifdef TEXTURED
+    base *= texture(uTex, vUV);
+#endif
     vec3 glow = vEmissive.rgb * vEmissive.a;
     if (vFlags.x > 0.5) {
         fragColor = vec4(base.rgb + glow, base.a);

@@ -45,6 +45,7 @@ void main() {
 }
 )";
 
+// Built once per mode (UI_MODE 0 panel, 1 icon, 2 text, 3 picture), with and without UI_FILL.
 const char* kUiFS = R"(
 in vec2 vLocal;
 flat in vec2 vHalf;
@@ -61,9 +62,9 @@ float sdRound(vec2 p, vec2 b, float r) {
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
 void main() {
-    int mode = int(vParams.w + 0.5);
-    int method = int(vFill.x + 0.5);
     float fillCov = 1.0;
+#ifdef UI_FILL
+    int method = int(vFill.x + 0.5);
     if (method == 1) fillCov = clamp(vFill.y * 2.0 * vHalf.x - (vLocal.x + vHalf.x) + 0.5, 0.0, 1.0);
     else if (method == 2) fillCov = clamp(vFill.y * 2.0 * vHalf.y - (vLocal.y + vHalf.y) + 0.5, 0.0, 1.0);
     else if (method == 3) {
@@ -73,33 +74,34 @@ void main() {
         float edge = (vFill.y - a) * 6.2831853 * length(vLocal);
         fillCov = vFill.y >= 1.0 ? 1.0 : clamp(edge + 0.5, 0.0, 1.0) * step(0.0001, vFill.y);
     }
+#endif
     vec4 c;
-    if (mode == 0) {
-        float r = min(vParams.x, min(vHalf.x, vHalf.y));
-        float d = sdRound(vLocal, vHalf, r);
-        float soft = vParams.z;
-        if (soft > 0.0) {
-            c = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(-soft, soft, d)));
-        } else {
-            float cover = clamp(0.5 - d, 0.0, 1.0);
-            vec4 body = vColor;
-            if (vParams.y > 0.0) body = mix(vOutline, vColor, clamp(0.5 - (d + vParams.y), 0.0, 1.0));
-            c = vec4(body.rgb, body.a * cover);
-        }
-    } else if (mode == 1) {
-        c = texture(uIcons, vFill.zw) * vColor;
-    } else if (mode == 2) {
-        float dist = (texture(uFont, vFill.zw).r * 255.0 - 180.0) / 30.0 * vParams.x;
-        float body = clamp(dist + 0.5, 0.0, 1.0);
-        if (vParams.y > 0.0) {
-            float outer = clamp(dist + vParams.y + 0.5, 0.0, 1.0);
-            c = vec4(mix(vOutline.rgb, vColor.rgb, body), mix(vOutline.a * outer, vColor.a, body));
-        } else {
-            c = vec4(vColor.rgb, vColor.a * body);
-        }
+#if UI_MODE == 0
+    float r = min(vParams.x, min(vHalf.x, vHalf.y));
+    float d = sdRound(vLocal, vHalf, r);
+    float soft = vParams.z;
+    if (soft > 0.0) {
+        c = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(-soft, soft, d)));
     } else {
-        c = texture(uImage, vFill.zw) * vColor;
+        float cover = clamp(0.5 - d, 0.0, 1.0);
+        vec4 body = vColor;
+        if (vParams.y > 0.0) body = mix(vOutline, vColor, clamp(0.5 - (d + vParams.y), 0.0, 1.0));
+        c = vec4(body.rgb, body.a * cover);
     }
+#elif UI_MODE == 1
+    c = texture(uIcons, vFill.zw) * vColor;
+#elif UI_MODE == 2
+    float dist = (texture(uFont, vFill.zw).r * 255.0 - 180.0) / 30.0 * vParams.x;
+    float body = clamp(dist + 0.5, 0.0, 1.0);
+    if (vParams.y > 0.0) {
+        float outer = clamp(dist + vParams.y + 0.5, 0.0, 1.0);
+        c = vec4(mix(vOutline.rgb, vColor.rgb, body), mix(vOutline.a * outer, vColor.a, body));
+    } else {
+        c = vec4(vColor.rgb, vColor.a * body);
+    }
+#else
+    c = texture(uImage, vFill.zw) * vColor;
+#endif
     c.a *= fillCov;
     if (c.a <= 0.002) discard;
     fragColor = c;
@@ -154,8 +156,13 @@ float methodCode(FillMethod m) {
 }  // namespace
 
 bool GlRenderer::initUI(std::string* error) {
-    uiProgram_ = gl::buildProgram(kUiVS, kUiFS, error);
-    if (!uiProgram_) return false;
+    for (int mode = 0; mode < 4; ++mode)
+        for (int fill = 0; fill < 2; ++fill) {
+            const std::string fs =
+                "#define UI_MODE " + std::to_string(mode) + "\n" + (fill ? "#define UI_FILL 1\n" : "") + kUiFS;
+            ui_[mode][fill] = gl::buildProgram(kUiVS, fs.c_str(), error);
+            if (!ui_[mode][fill]) return false;
+        }
     glGenVertexArrays(1, &uiVao_);
     glGenBuffers(1, &uiVbo_);
     glBindVertexArray(uiVao_);
@@ -169,10 +176,13 @@ bool GlRenderer::initUI(std::string* error) {
         off += static_cast<size_t>(sizes[i]) * sizeof(float);
     }
     glBindVertexArray(0);
-    glUseProgram(uiProgram_);
-    glUniform1i(gl::uniform(uiProgram_, "uIcons"), 0);
-    glUniform1i(gl::uniform(uiProgram_, "uFont"), 1);
-    glUniform1i(gl::uniform(uiProgram_, "uImage"), 2);
+    for (auto& row : ui_)
+        for (GLuint p : row) {
+            glUseProgram(p);
+            glUniform1i(gl::uniform(p, "uIcons"), 0);
+            glUniform1i(gl::uniform(p, "uFont"), 1);
+            glUniform1i(gl::uniform(p, "uImage"), 2);
+        }
     glUseProgram(0);
     return true;
 }
@@ -181,8 +191,34 @@ void GlRenderer::releaseUI() {
     font_.release();
     glDeleteBuffers(1, &uiVbo_);
     glDeleteVertexArrays(1, &uiVao_);
-    glDeleteProgram(uiProgram_);
-    uiVbo_ = uiVao_ = uiProgram_ = 0;
+    for (auto& row : ui_)
+        for (GLuint& p : row) {
+            glDeleteProgram(p);
+            p = 0;
+        }
+    uiVbo_ = uiVao_ = 0;
+}
+
+void GlRenderer::warmUI() {
+    uiWarmed_ = true;
+    // Software GL compiles each variant at its first draw, tens of ms; one quad apiece here, with
+    // the atlas and font bound as in play and a colour that every pixel discards, keeps those
+    // compiles off the frame where a timer ring or a picture first shows.
+    Quad q;
+    q.max = q.half = q.centre = {1.0f, 1.0f};
+    q.color = Color::clear();
+    std::vector<float> v;
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    for (int mode = 0; mode < 4; ++mode)
+        for (int fill = 0; fill < 2; ++fill) {
+            q.mode = static_cast<float>(mode);
+            q.fillMethod = fill ? 3.0f : 0.0f;
+            v.clear();
+            push(v, q);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+            glUseProgram(ui_[mode][fill]);
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+        }
 }
 
 bool GlRenderer::screenCoveredByUI(int width, int height) {
@@ -223,10 +259,13 @@ void GlRenderer::drawUI(int width, int height) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glViewport(0, 0, width, height);
-    glUseProgram(uiProgram_);
-    glm::mat4 proj =
+    const glm::mat4 proj =
         glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
-    glUniformMatrix4fv(gl::uniform(uiProgram_, "uProj"), 1, GL_FALSE, glm::value_ptr(proj));
+    for (auto& row : ui_)
+        for (GLuint p : row) {
+            glUseProgram(p);
+            glUniformMatrix4fv(gl::uniform(p, "uProj"), 1, GL_FALSE, glm::value_ptr(proj));
+        }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textureFor(Icons::atlas()));
     glActiveTexture(GL_TEXTURE1);
@@ -235,9 +274,11 @@ void GlRenderer::drawUI(int width, int height) {
     glBindTexture(GL_TEXTURE_2D, whiteTex_);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(uiVao_);
+    if (!uiWarmed_) warmUI();
 
     GLuint boundImage = whiteTex_;
     uiVerts_.clear();
+    GLuint program = 0;
     auto flush = [&] {
         if (uiVerts_.empty()) return;
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
@@ -247,6 +288,17 @@ void GlRenderer::drawUI(int width, int height) {
         ++drawCalls_;
         uiQuads_ += static_cast<int>(uiVerts_.size() / kFloatsPerVertex / 6);
         uiVerts_.clear();
+    };
+    // A batch also ends where the shader variant changes; runs of one kind are long (a panel's
+    // text, a row of icons), so this costs a few draws and saves most of the UI's shading.
+    auto add = [&](const Quad& q) {
+        const GLuint wanted = ui_[static_cast<int>(q.mode)][q.fillMethod != 0 ? 1 : 0];
+        if (wanted != program) {
+            flush();
+            glUseProgram(wanted);
+            program = wanted;
+        }
+        push(uiVerts_, q);
     };
 
     std::vector<GlFont::PlacedGlyph> glyphs;
@@ -288,7 +340,7 @@ void GlRenderer::drawUI(int width, int height) {
                 q.mode = 2;
                 q.uv0 = {pg.u0, pg.v0};
                 q.uv1 = {pg.u1, pg.v1};
-                push(uiVerts_, q);
+                add(q);
             }
             continue;
         }
@@ -311,7 +363,7 @@ void GlRenderer::drawUI(int width, int height) {
             q.mode = 1;
             q.uv0 = {uv.u0, 1.0f - uv.v1};
             q.uv1 = {uv.u1, 1.0f - uv.v0};
-            push(uiVerts_, q);
+            add(q);
             continue;
         }
         if (image->texture) {
@@ -328,7 +380,7 @@ void GlRenderer::drawUI(int width, int height) {
             q.min = mn;
             q.max = mx;
             q.mode = 3;
-            push(uiVerts_, q);
+            add(q);
             continue;
         }
         if (image->shadowColor.a > 0.0f) {
@@ -342,7 +394,7 @@ void GlRenderer::drawUI(int width, int height) {
             s.color = image->shadowColor.withAlpha(image->shadowColor.a * alpha);
             s.radius = image->cornerRadius * scale;
             s.soft = soft;
-            push(uiVerts_, s);
+            add(s);
         }
         q.centre = centre;
         q.half = half;
@@ -353,7 +405,7 @@ void GlRenderer::drawUI(int width, int height) {
             q.outline = image->outline.withAlpha(image->outline.a * alpha);
             q.outlineWidth = image->outlineWidth * scale;
         }
-        push(uiVerts_, q);
+        add(q);
     }
     flush();
     glBindVertexArray(0);
