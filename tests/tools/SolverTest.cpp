@@ -159,6 +159,22 @@ Board randomBoard(std::mt19937& rng, int cols, int rows, int vehicles, int hurdl
     return b;
 }
 
+// The solver's answer against the plain search's: the same count, and a plan that replays to the
+// goal.
+::testing::AssertionResult matchesReference(const Board& b, Goal goal, bool& solved) {
+    const int expected = referenceOptimum(b, goal);
+    const SolveResult r = solve(b, goal);
+    solved = r.solved;
+    if (r.limitReached) return ::testing::AssertionFailure() << "state limit reached";
+    if ((r.solved ? r.moves : -1) != expected)
+        return ::testing::AssertionFailure() << (r.solved ? r.moves : -1) << " swipes, expected " << expected;
+    Board replay = b;
+    for (const Move& m : r.plan)
+        if (!applyMove(replay, m)) return ::testing::AssertionFailure() << "the plan does not replay";
+    if (r.solved && !goalReached(replay, goal)) return ::testing::AssertionFailure() << "the plan misses the goal";
+    return ::testing::AssertionSuccess();
+}
+
 TEST(Solver, AgreesWithPlainBreadthFirstSearchOnRandomBoards) {
     std::mt19937 rng(12345);
     int solvedCount = 0, searched = 0;
@@ -205,14 +221,9 @@ TEST(Solver, AgreesWithBreadthFirstSearchWithATrainRow) {
         b.trackRow = static_cast<int>(rng() % static_cast<unsigned>(b.rows));
         for (int v = 0; v < static_cast<int>(b.vehicles.size()); ++v)
             for (bool f : {true, false}) stopsRefused += slideOutcome(b, {v, f}).kind == SlideKind::OnTrack;
-        const int expected = referenceOptimum(b, Goal::AllOut);
-        const SolveResult r = solve(b, Goal::AllOut);
-        ASSERT_FALSE(r.limitReached);
-        ASSERT_EQ(r.solved ? r.moves : -1, expected) << "board " << n;
-        solvedCount += r.solved;
-        if (!r.solved) continue;
-        Board replay = b;
-        for (const Move& m : r.plan) ASSERT_TRUE(applyMove(replay, m)) << "board " << n;
+        bool solved = false;
+        ASSERT_TRUE(matchesReference(b, Goal::AllOut, solved)) << "board " << n;
+        solvedCount += solved;
     }
     EXPECT_GT(solvedCount, 50);
     EXPECT_GT(stopsRefused, 20);
@@ -256,15 +267,9 @@ TEST(Solver, AgreesWithBreadthFirstSearchPastSixteenVehicles) {
     for (int n = 0; n < 60; ++n) {
         const Board b = behindSixteenWalledIn(randomBoard(rng, 4 + n % 3, 4 + n % 2, 4 + n % 3, n % 3, n % 4 == 0));
         ASSERT_GT(b.vehicles.size(), 16u);
-        const int expected = referenceOptimum(b, Goal::CarOut);
-        const SolveResult r = solve(b, Goal::CarOut);
-        ASSERT_FALSE(r.limitReached);
-        ASSERT_EQ(r.solved ? r.moves : -1, expected) << "board " << n;
-        solvedCount += r.solved;
-        if (!r.solved) continue;
-        Board replay = b;
-        for (const Move& m : r.plan) ASSERT_TRUE(applyMove(replay, m)) << "board " << n;
-        EXPECT_TRUE(goalReached(replay, Goal::CarOut)) << "board " << n;
+        bool solved = false;
+        ASSERT_TRUE(matchesReference(b, Goal::CarOut, solved)) << "board " << n;
+        solvedCount += solved;
     }
     EXPECT_GT(solvedCount, 20);
 }
