@@ -161,6 +161,7 @@ std::unique_ptr<WindowBackend> openWindow(const AppOptions& opt, std::string& er
     // The guard also needs the "frameRateGuard" setting left on.
     wo.frameRateGuard = Settings::getBool("frameRateGuard", true);
     wo.debugFrameCostMs = Settings::getFloat("debugFrameCostMs", 0.0f);
+    wo.keepLastFrame = !opt.screenshot.empty();
     return createWindowBackend(wo, &err);
 }
 #endif

@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <set>
 
+#include "engine/Quality.h"
 #include "engine/Render.h"
 #include "engine/UI.h"
 #include "engine/backends/WindowBackend.h"
 #include "support/EngineFixture.h"
+#include "support/TestWindow.h"
 
 namespace cs {
 namespace {
@@ -22,14 +24,8 @@ class ScreenshotTest : public test::EngineFixture {
   protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        WindowOptions o;
-        o.width = 270;
-        o.height = 480;
-        o.vsync = false;
         std::string err;
-        window = createWindowBackend(o, &err);
+        window = test::openTestWindow(270, 480, &err);
         if (!window) GTEST_SKIP() << "no GL context: " << err;
         SceneManager::Register("Shot", [](Scene&) {
             GameObject* cam = GameObject::Create("Main Camera");
@@ -129,6 +125,47 @@ TEST_F(ScreenshotTest, CameraRendersIntoItsTextureOnRequest) {
     EXPECT_LT(centre.g, 0.4f);
     EXPECT_GT(corner.g, 0.9f);
     EXPECT_LT(corner.r, 0.1f);
+}
+
+// Frames drawn straight into the window (the game's default) are the frames a kept picture
+// holds, at full and at a lowered render scale. Read between the frame and its
+// present, the only time the window's buffer is sure to hold it.
+TEST_F(ScreenshotTest, FramesDrawnStraightIntoTheWindowMatchTheKeptPicture) {
+    auto shoot = [&](bool keep, float scale, const std::string& path) {
+        window.reset();
+        SceneManager::LoadSceneNow("Shot");
+        std::string err;
+        window = test::openTestWindow(270, 480, &err, keep);
+        ASSERT_TRUE(window) << err;
+        QualitySettings::setRenderScale(scale);
+        for (int i = 0; i < 3; ++i) {
+            window->pumpEvents();
+            Engine::frame(kDt);
+            if (i < 2) window->present();
+        }
+        ASSERT_TRUE(window->saveScreenshot(path));
+        window->present();
+    };
+    for (float scale : {1.0f, 0.7f}) {
+        const std::string kept = dataDir + "/kept.png", direct = dataDir + "/direct.png";
+        shoot(true, scale, kept);
+        shoot(false, scale, direct);
+        int w1 = 0, h1 = 0, w2 = 0, h2 = 0, n = 0;
+        unsigned char* a = stbi_load(kept.c_str(), &w1, &h1, &n, 4);
+        unsigned char* b = stbi_load(direct.c_str(), &w2, &h2, &n, 4);
+        ASSERT_TRUE(a && b);
+        ASSERT_EQ(w1, w2);
+        ASSERT_EQ(h1, h2);
+        // The window's buffer has its own pixel format; converting to it may round a level apart.
+        int far = 0, first = -1;
+        for (int i = 0; i < w1 * h1 * 4; ++i)
+            if (std::abs(a[i] - b[i]) > 1 && far++ == 0) first = i;
+        EXPECT_EQ(far, 0) << "render scale " << scale << ", first at pixel " << first / 4 << " channel "
+                          << first % 4;
+        stbi_image_free(a);
+        stbi_image_free(b);
+    }
+    QualitySettings::setRenderScale(1.0f);
 }
 
 }  // namespace

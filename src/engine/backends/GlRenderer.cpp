@@ -79,13 +79,15 @@ bool GlRenderer::init(std::string* error) {
         GLuint fbo = 0, color = 0, depth = 0;
         makeTarget(6, 10, fbo, color, depth);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, outputFbo());
         glBlitFramebuffer(0, 0, 6, 10, 0, 0, std::min(width_, 12), std::min(height_, 20), GL_COLOR_BUFFER_BIT,
                           GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         freeTarget(fbo, color, depth);
     }
-    warmPipelines(frame_.fbo, width_, height_);
+    // Into the picture frames are drawn to: the window's own buffer is another format, another
+    // set of compiled variants.
+    warmPipelines(outputFbo(), width_, height_);
     timers_.init();
     QualitySettings::setRenderScale(1.0f);  // a new window starts with every pixel
     RenderHook::install(this);
@@ -101,7 +103,7 @@ void GlRenderer::resize(int width, int height) {
 void GlRenderer::ensureFrameTargets(int sceneW, int sceneH) {
     // A software rasteriser (llvmpipe under xvfb or the offscreen driver) shades every sample: too slow.
     const int samples = softwareRaster_ ? 0 : QualitySettings::msaaSamples();
-    if (!frame_.fbo || frame_.width != width_ || frame_.height != height_) {
+    if (keepFrame_ && (!frame_.fbo || frame_.width != width_ || frame_.height != height_)) {
         freeTarget(frame_.fbo, frame_.color, frame_.depth);
         makeTarget(width_, height_, frame_.fbo, frame_.color, frame_.depth);
         frame_.width = width_;
@@ -215,7 +217,8 @@ void GlRenderer::render() {
     for (Camera* c : cameras)
         if (c->targetTexture) renderIntoTexture(*c);
 
-    const GLuint sceneFbo = samples_ > 0 ? msaaFbo_ : scaled ? scene_.fbo : frame_.fbo;
+    const GLuint out = outputFbo();
+    const GLuint sceneFbo = samples_ > 0 ? msaaFbo_ : scaled ? scene_.fbo : out;
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
     glViewport(0, 0, sceneW, sceneH);
     bool cleared = false;
@@ -239,16 +242,16 @@ void GlRenderer::render() {
             glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, sceneW, sceneH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out);
         glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, out);
     }
     timers_.end();
     timers_.begin(GlPassTimers::UI);
     drawUI(width_, height_);
     if (samples_ > 0 && !scaled) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out);
         glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         ++drawCalls_;
     }
@@ -374,7 +377,7 @@ void GlRenderer::sweepCaches() {
 }
 
 void GlRenderer::blitToWindow() {
-    if (!frameValid_) return;
+    if (!frameValid_ || !keepFrame_) return;  // otherwise already drawn into the window
     glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, frame_.width, frame_.height, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
@@ -384,10 +387,12 @@ void GlRenderer::blitToWindow() {
 
 bool GlRenderer::readLastFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
     if (!frameValid_) return false;
-    width = frame_.width;
-    height = frame_.height;
+    // Without a kept picture only the window's back buffer has it, and only until it is presented.
+    width = keepFrame_ ? frame_.width : width_;
+    height = keepFrame_ ? frame_.height : height_;
     rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, outputFbo());
+    if (!keepFrame_) glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

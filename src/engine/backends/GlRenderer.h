@@ -32,6 +32,10 @@ class GlRenderer : public EngineSystem, public RenderHook {
     bool init(std::string* error);
     // Where the UI font is read from when text is first drawn.
     void setFontPath(std::string path) { fontPath_ = std::move(path); }
+    // Before init: keep every frame in a picture of its own, so the last one can be read after it
+    // was presented (screenshots). Without, frames are drawn straight into the window: one full-
+    // screen copy less, a fifth of all CPU time at full HD on software GL.
+    void setKeepLastFrame(bool keep) { keepFrame_ = keep; }
     void resize(int width, int height);
     void render() override;
     void renderCameraNow(Camera& camera) override;
@@ -135,6 +139,8 @@ class GlRenderer : public EngineSystem, public RenderHook {
     } warmup_;
     void stepWarmup();
     bool frameValid_ = false;
+    bool keepFrame_ = true;
+    GLuint outputFbo() const { return keepFrame_ ? frame_.fbo : 0; }
     std::map<uint64_t, Target> targets_;
     std::map<uint64_t, std::weak_ptr<Texture>> targetOwners_;
     std::map<uint64_t, GpuMesh> meshes_;

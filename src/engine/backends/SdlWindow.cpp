@@ -80,6 +80,7 @@ class SdlWindowBackend : public WindowBackend {
         renderer_ = std::make_unique<GlRenderer>();
         renderer_->setFontPath(o.fontPath);
         renderer_->resize(w, h);
+        renderer_->setKeepLastFrame(o.keepLastFrame);
         if (!renderer_->init(error)) {
             renderer_.reset();
             return false;

@@ -22,6 +22,10 @@ struct WindowOptions {
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     // Extra milliseconds of busy work per frame, to try the guard on a fast machine (0..200).
     double debugFrameCostMs = 0.0;
+    // Keep each frame readable after it is presented, for saveScreenshot at any time. Without it
+    // frames go straight into the window (cheaper) and saveScreenshot works only between a frame
+    // and its present.
+    bool keepLastFrame = true;
 };
 
 class WindowBackend {
@@ -31,7 +35,7 @@ public:
     virtual bool pumpEvents() = 0;
     // Swaps the frame drawn by the renderer system during Engine::frame.
     virtual void present() = 0;
-    // Writes the last presented frame as PNG.
+    // Writes the last frame as PNG (see WindowOptions::keepLastFrame).
     virtual bool saveScreenshot(const std::string& path) = 0;
     // Monotonic seconds, for the frame time of a windowed run.
     virtual double now() = 0;
