@@ -16,6 +16,7 @@
 #include "engine/UI.h"
 #include "engine/backends/WindowBackend.h"
 #include "support/EngineFixture.h"
+#include "support/TestWindow.h"
 
 namespace cs {
 namespace {
@@ -24,16 +25,10 @@ class RenderBudgetTest : public test::EngineFixture {
   protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
         QualitySettings::SetQualityLevel(1);
         QualitySettings::setRenderScale(1.0f);
-        WindowOptions o;
-        o.width = 200;
-        o.height = 320;
-        o.vsync = false;
         std::string err;
-        window = createWindowBackend(o, &err);
+        window = test::openTestWindow(200, 320, &err);
         if (!window) GTEST_SKIP() << "no GL context: " << err;
         SceneManager::Register("Budget", [](Scene&) {
             GameObject* cam = GameObject::Create("Main Camera");
@@ -153,12 +148,8 @@ TEST_F(RenderBudgetTest, PatchedShadowMapsGiveThePictureOfAWholeRedraw) {
     const glm::vec3 carAt = car->localPosition(), walkerAt = walker->transform()->localPosition();
     window.reset();
     SceneManager::LoadSceneNow("Budget");
-    WindowOptions o;
-    o.width = 200;
-    o.height = 320;
-    o.vsync = false;
     std::string err;
-    window = createWindowBackend(o, &err);
+    window = test::openTestWindow(200, 320, &err);
     ASSERT_TRUE(window) << err;
     addCrates(places);
     auto* still = GameObject::Create("Walker")->AddComponent<MeshRenderer>();

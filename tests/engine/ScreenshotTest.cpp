@@ -15,6 +15,7 @@
 #include "engine/UI.h"
 #include "engine/backends/WindowBackend.h"
 #include "support/EngineFixture.h"
+#include "support/TestWindow.h"
 
 namespace cs {
 namespace {
@@ -23,14 +24,8 @@ class ScreenshotTest : public test::EngineFixture {
   protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        WindowOptions o;
-        o.width = 270;
-        o.height = 480;
-        o.vsync = false;
         std::string err;
-        window = createWindowBackend(o, &err);
+        window = test::openTestWindow(270, 480, &err);
         if (!window) GTEST_SKIP() << "no GL context: " << err;
         SceneManager::Register("Shot", [](Scene&) {
             GameObject* cam = GameObject::Create("Main Camera");
@@ -139,13 +134,8 @@ TEST_F(ScreenshotTest, FramesDrawnStraightIntoTheWindowMatchTheKeptPicture) {
     auto shoot = [&](bool keep, float scale, const std::string& path) {
         window.reset();
         SceneManager::LoadSceneNow("Shot");
-        WindowOptions o;
-        o.width = 270;
-        o.height = 480;
-        o.vsync = false;
-        o.keepLastFrame = keep;
         std::string err;
-        window = createWindowBackend(o, &err);
+        window = test::openTestWindow(270, 480, &err, keep);
         ASSERT_TRUE(window) << err;
         QualitySettings::setRenderScale(scale);
         for (int i = 0; i < 3; ++i) {

@@ -159,6 +159,22 @@ Board randomBoard(std::mt19937& rng, int cols, int rows, int vehicles, int hurdl
     return b;
 }
 
+// The solver's answer against the plain search's: the same count, and a plan that replays to the
+// goal.
+::testing::AssertionResult matchesReference(const Board& b, Goal goal, bool& solved) {
+    const int expected = referenceOptimum(b, goal);
+    const SolveResult r = solve(b, goal);
+    solved = r.solved;
+    if (r.limitReached) return ::testing::AssertionFailure() << "state limit reached";
+    if ((r.solved ? r.moves : -1) != expected)
+        return ::testing::AssertionFailure() << (r.solved ? r.moves : -1) << " swipes, expected " << expected;
+    Board replay = b;
+    for (const Move& m : r.plan)
+        if (!applyMove(replay, m)) return ::testing::AssertionFailure() << "the plan does not replay";
+    if (r.solved && !goalReached(replay, goal)) return ::testing::AssertionFailure() << "the plan misses the goal";
+    return ::testing::AssertionSuccess();
+}
+
 TEST(Solver, AgreesWithPlainBreadthFirstSearchOnRandomBoards) {
     std::mt19937 rng(12345);
     int solvedCount = 0, searched = 0;
@@ -205,17 +221,57 @@ TEST(Solver, AgreesWithBreadthFirstSearchWithATrainRow) {
         b.trackRow = static_cast<int>(rng() % static_cast<unsigned>(b.rows));
         for (int v = 0; v < static_cast<int>(b.vehicles.size()); ++v)
             for (bool f : {true, false}) stopsRefused += slideOutcome(b, {v, f}).kind == SlideKind::OnTrack;
-        const int expected = referenceOptimum(b, Goal::AllOut);
-        const SolveResult r = solve(b, Goal::AllOut);
-        ASSERT_FALSE(r.limitReached);
-        ASSERT_EQ(r.solved ? r.moves : -1, expected) << "board " << n;
-        solvedCount += r.solved;
-        if (!r.solved) continue;
-        Board replay = b;
-        for (const Move& m : r.plan) ASSERT_TRUE(applyMove(replay, m)) << "board " << n;
+        bool solved = false;
+        ASSERT_TRUE(matchesReference(b, Goal::AllOut, solved)) << "board " << n;
+        solvedCount += solved;
     }
     EXPECT_GT(solvedCount, 50);
     EXPECT_GT(stopsRefused, 20);
+}
+
+// Past sixteen vehicles a state takes a second key word. Sixteen vehicles walled in by hurdles
+// below the puzzle come first, so every vehicle that can move lives in the second word.
+Board behindSixteenWalledIn(const Board& puzzle) {
+    constexpr int kWidth = 13, kBelow = 5;  // four rows of "#AA#BB#CC#DD#" and a row of hurdles
+    Board b;
+    b.cols = kWidth;
+    b.rows = puzzle.rows + kBelow;
+    b.cells.assign(static_cast<std::size_t>(b.cols * b.rows), Cell::Free);
+    for (int c = 0; c < kWidth; ++c) b.cells[static_cast<std::size_t>((kBelow - 1) * kWidth + c)] = Cell::Hurdle;
+    for (int r = 0; r + 1 < kBelow; ++r)
+        for (int k = 0; k < 4; ++k) {
+            b.cells[static_cast<std::size_t>(r * kWidth + 3 * k)] = Cell::Hurdle;
+            BoardVehicle v;
+            v.facing = Facing::PosX;
+            v.col = 3 * k + 1;
+            v.row = r;
+            b.vehicles.push_back(v);
+        }
+    b.cells[static_cast<std::size_t>(kWidth - 1)] = Cell::Hurdle;
+    for (int r = 0; r + 1 < kBelow; ++r) b.cells[static_cast<std::size_t>(r * kWidth + kWidth - 1)] = Cell::Hurdle;
+    for (int r = 0; r < puzzle.rows; ++r)
+        for (int c = 0; c < puzzle.cols; ++c)
+            b.cells[static_cast<std::size_t>((r + kBelow) * kWidth + c)] = puzzle.cell(c, r);
+    b.carOutVehicle = static_cast<int>(b.vehicles.size()) + puzzle.carOutVehicle;
+    b.carOutCount = 1;
+    for (BoardVehicle v : puzzle.vehicles) {
+        v.row += kBelow;
+        b.vehicles.push_back(v);
+    }
+    return b;
+}
+
+TEST(Solver, AgreesWithBreadthFirstSearchPastSixteenVehicles) {
+    std::mt19937 rng(2024);
+    int solvedCount = 0;
+    for (int n = 0; n < 60; ++n) {
+        const Board b = behindSixteenWalledIn(randomBoard(rng, 4 + n % 3, 4 + n % 2, 4 + n % 3, n % 3, n % 4 == 0));
+        ASSERT_GT(b.vehicles.size(), 16u);
+        bool solved = false;
+        ASSERT_TRUE(matchesReference(b, Goal::CarOut, solved)) << "board " << n;
+        solvedCount += solved;
+    }
+    EXPECT_GT(solvedCount, 20);
 }
 
 TEST(Solver, StateLimitIsReportedNotMistakenForUnsolvable) {

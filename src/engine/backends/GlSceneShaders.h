@@ -108,7 +108,14 @@ void main() {
     float direct = diff * mix(1.0 - uShadowStrength, 1.0, sh);
     vec3 amb = mix(uGround, uSky, n.y * 0.5 + 0.5);
     vec3 v = normalize(uEye - vWorld);
-    float highlight = pow(max(dot(n, normalize(l + v)), 0.0), 40.0) * 0.18 * sh;
+    // x^40 by six products: software GL turns pow() into a logarithm and an exponential.
+    float s1 = max(dot(n, normalize(l + v)), 0.0);
+    float s8 = s1 * s1;
+    s8 *= s8;
+    s8 *= s8;
+    float s32 = s8 * s8;
+    s32 *= s32;
+    float highlight = s32 * s8 * 0.18 * sh;
     vec3 c = base.rgb * (amb * 0.6 + uLightColor * direct * 0.72) + uLightColor * highlight + glow;
     fragColor = vec4(min(c, vec3(1.0)), base.a);
 }

@@ -1,12 +1,13 @@
 // A* over packed board states. A state is one nibble per vehicle: the lowest cell it covers along
 // its own axis, or 15 once it has left. Per expansion the nibbles are turned into row and column
 // bit masks by OR-ing one precomputed cover per vehicle (or, when the parent's masks are still in
-// a small cache, by moving the one vehicle that differs), so finding where a slide stops is one
-// shift and one bit scan. States are hashed Zobrist-style (one random word per vehicle and
-// nibble), so a child's hash is its parent's with two words swapped, and they live in an
-// open-addressing table that keeps the key and its best swipe count in the slot: a duplicate,
-// by far the most common outcome of a move, is settled without touching the node list. The
-// children of one expansion are hashed first and their slots prefetched before any is probed.
+// a cache that grows with the search, by moving the one vehicle that differs), so finding where a
+// slide stops is one shift and one bit scan. States are hashed Zobrist-style (one random word per
+// vehicle and nibble), so a child's hash is its parent's with two words swapped, and they live in
+// an open-addressing table that keeps the key and its best swipe count in the slot: a duplicate,
+// by far the most common outcome of a move, is settled without touching the node list, and a
+// child's car-out bound is only worked out once it proves new. The children of one expansion are
+// hashed first and their slots prefetched before any is probed.
 //
 // Heuristics are admissible and consistent, so the first time a goal is taken from the open list
 // its swipe count is optimal: for "every vehicle out" h = vehicles still on the board (each needs
@@ -27,7 +28,7 @@ constexpr int kMaxCells = 15;  // positions 0..13 fit a nibble next to the "gone
 constexpr unsigned kGone = 15;
 
 // Occupancy as sixteen 16-bit rows (words 0-3) and sixteen 16-bit columns (words 4-7).
-struct Grid {
+struct alignas(64) Grid {
     std::uint64_t w[8];
     // Spelled out word by word: as a loop the compiler keeps the grid in memory and every
     // vehicle's OR waits on the store before it.
@@ -50,8 +51,14 @@ struct Lane {
     bool forwardUp;      // forwards runs towards higher indices
     std::uint8_t word;   // where the lane's 16 bits sit in a Grid
     std::uint8_t shift;
-    std::uint16_t water;  // water cells along the lane
-    std::uint16_t track;  // cells of the lane on the train's row: no slide may stop over one
+    std::uint16_t water;   // water cells along the lane
+    std::uint16_t noStop;  // positions whose cells cover the train's row: no slide may stop there
+    std::uint16_t span;    // the vehicle's cells at position 0
+    // Car-out bookkeeping: positions at which the vehicle takes a cell of the car-out vehicle's
+    // lane, and where along that lane it then stands (its own line when it crosses the lane).
+    std::uint16_t inTargetLane;
+    bool alongTargetLane;  // parallel in the same lane: it stands at its position
+    std::uint8_t crossAt;
     unsigned bits(const Grid& g) const { return static_cast<unsigned>(g.w[word] >> shift) & 0xFFFFu; }
 };
 
@@ -100,6 +107,15 @@ struct Key {
             if (w[k] != o.w[k]) return false;
         return true;
     }
+    // One bit per vehicle still on the board (bit 4j for nibble j of word k), for the first n:
+    // walking these skips the vehicles that left without a branch on each.
+    std::uint64_t present(int k, int n) const {
+        constexpr std::uint64_t kLow = 0x1111111111111111ull;
+        const int here = std::clamp(n - 16 * k, 0, 16);
+        const std::uint64_t valid = here == 16 ? kLow : ((std::uint64_t{1} << (4 * here)) - 1) & kLow;
+        const std::uint64_t gone = w[k] & (w[k] >> 1) & (w[k] >> 2) & (w[k] >> 3);
+        return ~gone & valid;
+    }
     std::uint64_t hash(int vehicles) const {
         std::uint64_t h = 0;
         for (int i = 0; i < vehicles; ++i) h ^= kZobrist.z[i][get(i)];
@@ -125,20 +141,31 @@ struct Slot {
 };
 
 // A recently decoded state, kept so a child can be decoded from its parent by moving one
-// vehicle instead of rebuilding the grid from every vehicle.
-template <int W>
-struct Decoded {
+// vehicle instead of rebuilding the grid from every vehicle. The grids sit in their own array,
+// one cache line each; the tags say which node a grid belongs to.
+struct DecodedTag {
     std::uint32_t node;  // UINT32_MAX when empty
-    Key<W> key;
     std::uint64_t hash;
-    Grid grid;
 };
-constexpr int kDecodedBits = 10;
+// The cache starts small and grows with the table up to this size: direct-mapped on the node
+// index, so while a search has fewer nodes than entries every parent is still there.
+constexpr int kFirstDecodedBits = 10;
+constexpr int kMaxDecodedBits = 13;
 
 constexpr std::uint8_t kRefined = 0x80;
 constexpr int kFirstTableBits = 12;
 
 unsigned spanBits(unsigned len, unsigned p) { return ((1u << len) - 1u) << p; }
+
+// Taken cells of a 16-bit lane, spelled out: the build targets no popcount instruction, and
+// std::popcount then calls into the runtime library twice per expansion.
+constexpr int laneCount(unsigned x) {
+    x = x - ((x >> 1) & 0x5555u);
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0F0Fu;
+    return static_cast<int>((x + (x >> 8)) & 0x1Fu);
+}
+static_assert(laneCount(0) == 0 && laneCount(0xFFFFu) == 16 && laneCount(0x8421u) == 4);
 
 // Buffers kept per thread from one search to the next, so solving many boards in a row (the level
 // tool, the benchmark) does not map and fault in fresh pages for every board.
@@ -147,7 +174,8 @@ struct Workspace {
     std::vector<Node<W>> nodes;
     std::vector<Slot<W>> table, spare;
     std::vector<std::vector<std::uint32_t>> open;
-    std::vector<Decoded<W>> decoded;
+    std::vector<DecodedTag> tags;
+    std::vector<Grid> grids;
 };
 
 template <int W>
@@ -164,7 +192,8 @@ class Search {
 public:
     Search(const Setup& s, Goal goal, const SolveOptions& o)
         : s_(s), goal_(goal), opt_(o), nodes_(workspace<W>().nodes), table_(workspace<W>().table),
-          spare_(workspace<W>().spare), open_(workspace<W>().open), decoded_(workspace<W>().decoded) {}
+          spare_(workspace<W>().spare), open_(workspace<W>().open), tags_(workspace<W>().tags),
+          grids_(workspace<W>().grids) {}
 
     ~Search() {
         if (nodes_.capacity() <= kKeptNodes) return;
@@ -172,7 +201,8 @@ public:
         table_ = {};
         spare_ = {};
         open_ = {};
-        decoded_ = {};
+        tags_ = {};
+        grids_ = {};
     }
 
     Search(const Search&) = delete;
@@ -184,8 +214,12 @@ public:
         for (std::vector<std::uint32_t>& level : open_) level.clear();
         levels_ = 0;
         table_.assign(std::size_t{1} << kFirstTableBits, Slot<W>{});
-        decoded_.resize(std::size_t{1} << kDecodedBits);
-        for (Decoded<W>& d : decoded_) d.node = UINT32_MAX;
+        // Reserved whole at once: growing within the reservation never moves the cache, and the
+        // heap sees one size rather than a ladder of them.
+        tags_.reserve(std::size_t{1} << kMaxDecodedBits);
+        grids_.reserve(std::size_t{1} << kMaxDecodedBits);
+        tags_.assign(std::size_t{1} << kFirstDecodedBits, DecodedTag{UINT32_MAX, 0});
+        grids_.resize(tags_.size());
         shift_ = 64 - kFirstTableBits;
         const std::uint8_t h0 = heuristic(start);
         std::uint32_t first = 0;
@@ -201,10 +235,9 @@ public:
                     // needed, and the node waits one level. Checked on taking, not on making, so
                     // only states that reach the front of the queue pay for the peel.
                     nodes_[idx].move |= kRefined;
-                    std::array<unsigned, kMaxVehicles> pos;
                     Grid grid;
-                    stateOf(idx, node, pos, grid);
-                    if (peelClears(pos, grid)) return finish(res, idx);
+                    stateOf(idx, node, grid);
+                    if (peelClears(node.key, grid)) return finish(res, idx);
                     ++nodes_[idx].h;
                     pushOpen(idx, f + 1);
                     continue;
@@ -230,12 +263,40 @@ public:
     }
 
 private:
+    // The car-out vehicle's position, the lane's cells other vehicles take, and how many stand
+    // ahead of it and behind it.
+    struct LaneState {
+        unsigned pt = 0, occ = 0;
+        int up = 0, down = 0;
+    };
+
     struct Child {
         Key<W> key;
         std::uint64_t hash;
-        std::uint8_t h;
+        std::uint8_t h;  // the all-out bound; the car-out one waits until the state proves new
         std::uint8_t move;
+        std::uint8_t from, to;  // the moved vehicle's positions
     };
+
+    // The car-out bound of this state's child that moves vehicle i from p to np, given the lane
+    // counts of this state.
+    std::uint8_t carOutChild(const Key<W>& key, int i, unsigned p, unsigned np, const LaneState& ls) const {
+        if (i == s_.target) {
+            if (np == kGone) return 0;
+            int up = 0, down = 0;
+            laneCounts(key, ls.occ, np, up, down);
+            return fromCounts(up, down);
+        }
+        // In the lane before and after, and whether ahead of the car-out vehicle.
+        const Lane& l = s_.lanes[static_cast<std::size_t>(i)];
+        const unsigned inBefore = (l.inTargetLane >> p) & 1u, inAfter = (l.inTargetLane >> np) & 1u;
+        const unsigned aheadBefore = (l.alongTargetLane ? p : l.crossAt) > ls.pt;
+        const unsigned aheadAfter = (l.alongTargetLane ? np : l.crossAt) > ls.pt;
+        const int up = ls.up - static_cast<int>(inBefore & aheadBefore) + static_cast<int>(inAfter & aheadAfter);
+        const int down = ls.down - static_cast<int>(inBefore & ~aheadBefore & 1u) +
+                         static_cast<int>(inAfter & ~aheadAfter & 1u);
+        return fromCounts(up, down);
+    }
 
     const Setup& s_;
     Goal goal_;
@@ -244,7 +305,8 @@ private:
     std::vector<Slot<W>>& table_;
     std::vector<Slot<W>>& spare_;
     std::vector<std::vector<std::uint32_t>>& open_;  // one LIFO list per f; the first levels_ in use
-    std::vector<Decoded<W>>& decoded_;               // direct-mapped on the node index
+    std::vector<DecodedTag>& tags_;                  // direct-mapped on the node index
+    std::vector<Grid>& grids_;
     std::size_t levels_ = 0;
     int shift_ = 64;
 
@@ -278,6 +340,22 @@ private:
             while (table_[i].node != 0) i = (i + 1) & mask;
             table_[i] = s;
         }
+        if (tags_.size() < (std::size_t{1} << kMaxDecodedBits) && tags_.size() * 2 <= table_.size()) growDecoded();
+    }
+
+    // Doubles the decode cache in place, keeping what it holds: an entry stays or moves up by the
+    // old size, as the next bit of its node index says. Growing within the capacity a previous
+    // search left keeps the pages already faulted in.
+    void growDecoded() {
+        const std::size_t old = tags_.size();
+        tags_.resize(old * 2, DecodedTag{UINT32_MAX, 0});
+        grids_.resize(old * 2);
+        for (std::size_t k = 0; k < old; ++k) {
+            if (tags_[k].node == UINT32_MAX || (tags_[k].node & old) == 0) continue;
+            tags_[k + old] = tags_[k];
+            grids_[k + old] = grids_[k];
+            tags_[k].node = UINT32_MAX;
+        }
     }
 
     // Stores a new state or improves a known one; `idx` receives its node. Returns true when the
@@ -291,24 +369,33 @@ private:
             if (s.node == 0) break;
             if (s.key == child) {
                 idx = s.node - 1;
-                if (g < s.g) {
-                    s.g = g;
-                    Node<W>& n = nodes_[idx];
-                    n.g = g;
-                    n.parent = parent;
-                    n.move = move;
-                    pushOpen(idx, std::size_t{g} + n.h);
-                }
+                if (g < s.g) improve(s, idx, parent, g, move);
                 return false;
             }
             i = (i + 1) & mask;
         }
-        idx = static_cast<std::uint32_t>(nodes_.size());
-        nodes_.push_back(Node<W>{child, parent, g, h, move});
-        table_[i] = Slot<W>{child, idx + 1, g, static_cast<std::uint16_t>(hash >> 48)};
+        idx = insert(i, child, hash, parent, g, h, move);
+        return true;
+    }
+
+    void improve(Slot<W>& s, std::uint32_t idx, std::uint32_t parent, std::uint16_t g, std::uint8_t move) {
+        s.g = g;
+        Node<W>& n = nodes_[idx];
+        n.g = g;
+        n.parent = parent;
+        n.move = move;
+        pushOpen(idx, std::size_t{g} + n.h);
+    }
+
+    // Stores a new state in the empty slot `at` of its probe run.
+    std::uint32_t insert(std::size_t at, const Key<W>& key, std::uint64_t hash, std::uint32_t parent, std::uint16_t g,
+                         std::uint8_t h, std::uint8_t move) {
+        const auto idx = static_cast<std::uint32_t>(nodes_.size());
+        nodes_.push_back(Node<W>{key, parent, g, h, move});
+        table_[at] = Slot<W>{key, idx + 1, g, static_cast<std::uint16_t>(hash >> 48)};
         if (nodes_.size() * 2 > table_.size()) grow();
         pushOpen(idx, std::size_t{g} + h);
-        return true;
+        return idx;
     }
 
     std::uint8_t heuristic(const Key<W>& k) const {
@@ -359,7 +446,21 @@ private:
         return fromCounts(up, down);
     }
 
-    // Positions, occupancy and hash of a packed state.
+    // The car-out vehicle's lane counts with it standing at pt: `occ` is the lane's cells taken by
+    // other vehicles, one per crossing vehicle and a parallel one's whole length, which is
+    // counted once.
+    void laneCounts(const Key<W>& key, unsigned occ, unsigned pt, int& up, int& down) const {
+        const Lane& tl = s_.lanes[static_cast<std::size_t>(s_.target)];
+        up = laneCount(occ >> (pt + tl.len));
+        down = laneCount(occ & ((1u << pt) - 1u));
+        for (int j : s_.sameLine) {
+            const unsigned q = key.get(j);
+            if (q == kGone) continue;
+            (q > pt ? up : down) -= s_.lanes[static_cast<std::size_t>(j)].len - 1;
+        }
+    }
+
+    // Occupancy and hash of a packed state.
     std::uint64_t decode(const Key<W>& key, Grid& grid) const {
         const Grid& st = s_.statics;
         std::uint64_t a0 = st.w[0], a1 = st.w[1], a2 = st.w[2], a3 = st.w[3];
@@ -378,150 +479,154 @@ private:
         return hash;
     }
 
-    // Positions, occupancy and hash of node idx: from its own earlier decode, or from its parent's
-    // with the moved vehicle's footprint swapped, or from scratch.
-    std::uint64_t stateOf(std::uint32_t idx, const Node<W>& node, std::array<unsigned, kMaxVehicles>& pos, Grid& grid) {
-        const std::size_t mask = decoded_.size() - 1;
-        const int n = s_.vehicles;
-        for (int i = 0; i < n; ++i) pos[static_cast<std::size_t>(i)] = node.key.get(i);
-        Decoded<W>& self = decoded_[idx & mask];
+    // Occupancy and hash of node idx: from its own earlier decode, or from its parent's with the
+    // moved vehicle's footprint swapped, or from scratch.
+    std::uint64_t stateOf(std::uint32_t idx, const Node<W>& node, Grid& grid) {
+        const std::size_t mask = tags_.size() - 1;
+        DecodedTag& self = tags_[idx & mask];
         if (self.node == idx) {
-            grid = self.grid;
+            grid = grids_[idx & mask];
             return self.hash;
         }
         std::uint64_t hash;
-        const Decoded<W>* par = node.parent == UINT32_MAX ? nullptr : &decoded_[node.parent & mask];
-        if (par != nullptr && par->node == node.parent) {
-            Grid acc = par->grid;
-            hash = par->hash;
-            for (int k = 0; k < W; ++k) {
-                for (std::uint64_t diff = par->key.w[k] ^ node.key.w[k]; diff != 0;) {
-                    const int nib = std::countr_zero(diff) >> 2;
-                    diff &= ~(std::uint64_t{15} << (nib * 4));
-                    const int i = k * 16 + nib;
-                    const unsigned was = par->key.get(i), now = pos[static_cast<std::size_t>(i)];
-                    acc.xorWith(s_.coverOf(i, was));
-                    acc.xorWith(s_.coverOf(i, now));
-                    hash ^= kZobrist.z[i][was] ^ kZobrist.z[i][now];
-                }
-            }
-            grid = acc;
+        const std::uint32_t parent = node.parent;
+        if (parent != UINT32_MAX && tags_[parent & mask].node == parent) {
+            // A node differs from its parent in the vehicle its move names, whichever parent
+            // last improved it.
+            const int i = (node.move & 0x7f) >> 1;
+            const unsigned was = nodes_[parent].key.get(i), now = node.key.get(i);
+            grid = grids_[parent & mask];
+            grid.xorWith(s_.coverOf(i, was));
+            grid.xorWith(s_.coverOf(i, now));
+            hash = tags_[parent & mask].hash ^ kZobrist.z[i][was] ^ kZobrist.z[i][now];
         } else {
             hash = decode(node.key, grid);
         }
         self.node = idx;
-        self.key = node.key;
         self.hash = hash;
-        self.grid = grid;
+        grids_[idx & mask] = grid;
         return hash;
     }
 
     // Lane of vehicle i with water counted as taken and its own cells cleared.
-    unsigned laneMask(const Lane& l, const Grid& grid, unsigned p) const {
-        return (l.bits(grid) | l.water) & ~spanBits(l.len, p);
+    static unsigned laneMask(const Lane& l, const Grid& grid, unsigned p) {
+        return (l.bits(grid) | l.water) & ~(unsigned{l.span} << p);
     }
 
     // Greedy peel on the packed state: does "every vehicle that can leave, leaves" empty it?
-    bool peelClears(const std::array<unsigned, kMaxVehicles>& pos, Grid grid) const {
+    // Leaving only frees lanes, so the vehicles are visited round and round and the peel fails
+    // once every one left has been found blocked since the last one left.
+    bool peelClears(const Key<W>& key, const Grid& start) const {
+        Grid grid = start;
+        std::array<unsigned, kMaxVehicles> pos;
         std::uint64_t present = 0;
-        for (int i = 0; i < s_.vehicles; ++i)
-            if (pos[static_cast<std::size_t>(i)] != kGone) present |= std::uint64_t{1} << i;
-        bool changed = true;
-        while (present != 0 && changed) {
-            changed = false;
+        for (int i = 0, word = 0; i < s_.vehicles; ++word) {
+            std::uint64_t nibbles = key.w[word];
+            for (const int end = std::min(s_.vehicles, i + 16); i < end; ++i, nibbles >>= 4) {
+                pos[static_cast<std::size_t>(i)] = static_cast<unsigned>(nibbles) & 15u;
+                if ((nibbles & 15u) != kGone) present |= std::uint64_t{1} << i;
+            }
+        }
+        int left = std::popcount(present), blocked = 0;
+        while (present != 0) {
             for (std::uint64_t rest = present; rest != 0; rest &= rest - 1) {
                 const int i = std::countr_zero(rest);
                 const unsigned p = pos[static_cast<std::size_t>(i)];
                 const Lane& l = s_.lanes[static_cast<std::size_t>(i)];
                 const unsigned m = laneMask(l, grid, p);
-                if ((m >> (p + l.len)) != 0 && (m & ((1u << p) - 1u)) != 0) continue;
+                if ((m >> (p + l.len)) != 0 && (m & ((1u << p) - 1u)) != 0) {
+                    if (++blocked == left) return false;
+                    continue;
+                }
                 grid.xorWith(s_.coverOf(i, p));
                 present &= ~(std::uint64_t{1} << i);
-                changed = true;
+                --left;
+                blocked = 0;
             }
         }
-        return present == 0;
+        return true;
     }
 
     std::uint32_t expand(std::uint32_t idx, const Node<W>& node, std::size_t f) {
-        std::array<unsigned, kMaxVehicles> pos;
         Grid grid;
-        const std::uint64_t hash = stateOf(idx, node, pos, grid);
+        const std::uint64_t hash = stateOf(idx, node, grid);
         const auto g = static_cast<std::uint16_t>(node.g + 1);
         // Lane counts of this state, so a child's car-out bound changes by one vehicle only.
-        int laneUp = 0, laneDown = 0;
-        const unsigned pt = goal_ == Goal::CarOut ? pos[static_cast<std::size_t>(s_.target)] : 0;
+        LaneState ls;
         if (goal_ == Goal::CarOut) {
-            // Cells taken in the lane, one per crossing vehicle; a parallel one counts once.
             const Lane& tl = s_.lanes[static_cast<std::size_t>(s_.target)];
-            const unsigned occ = tl.bits(grid) & ~tl.bits(s_.statics);
-            laneUp = std::popcount(occ >> (pt + tl.len));
-            laneDown = std::popcount(occ & ((1u << pt) - 1u));
-            for (int j : s_.sameLine) {
-                const unsigned q = pos[static_cast<std::size_t>(j)];
-                if (q == kGone) continue;
-                (q > pt ? laneUp : laneDown) -= s_.lanes[static_cast<std::size_t>(j)].len - 1;
-            }
+            ls.pt = node.key.get(s_.target);
+            ls.occ = tl.bits(grid) & ~tl.bits(s_.statics) & ~(unsigned{tl.span} << ls.pt);
+            laneCounts(node.key, ls.occ, ls.pt, ls.up, ls.down);
         }
         // The vehicle that just moved is passed over: its lane is as it was, so sliding it on is
         // blocked, and sliding it back stops where the same slide from the parent stops, a state
         // the parent's expansion already stored at no more swipes than this one.
+        const int justMoved = node.parent == UINT32_MAX ? -1 : (node.move & 0x7f) >> 1;
         std::array<Child, 2 * kMaxVehicles> children;
         int count = 0;
-        for (int i = 0; i < s_.vehicles; ++i) {
-            const unsigned p = pos[static_cast<std::size_t>(i)];
-            if (p == kGone) continue;
-            const Lane& l = s_.lanes[static_cast<std::size_t>(i)];
-            const unsigned m = laneMask(l, grid, p);
-            unsigned targets[2];
-            const unsigned above = m >> (p + l.len);
-            if (above == 0) targets[0] = kGone;
-            else {
-                const unsigned b = p + l.len + static_cast<unsigned>(std::countr_zero(above));
-                targets[0] = ((l.water >> b) & 1u) || b - l.len == p ? p : b - l.len;
-            }
-            const unsigned below = m & ((1u << p) - 1u);
-            if (below == 0) targets[1] = kGone;
-            else {
-                const unsigned b = 31u - static_cast<unsigned>(std::countl_zero(below));
-                targets[1] = ((l.water >> b) & 1u) || b + 1 == p ? p : b + 1;
-            }
-            for (int d = 0; d < 2; ++d) {
-                const unsigned np = targets[d];
-                if (np == p || (np != kGone && (spanBits(l.len, np) & l.track) != 0)) continue;
-                Child& c = children[static_cast<std::size_t>(count++)];
-                // Every word written once from registers: setting the nibble in place makes the
-                // store wait on the copy just made.
-                const std::uint64_t delta = std::uint64_t{p ^ np} << ((i & 15) * 4);
-                for (int k = 0; k < W; ++k) c.key.w[k] = node.key.w[k] ^ (k == (i >> 4) ? delta : 0);
-                c.hash = hash ^ kZobrist.z[i][p] ^ kZobrist.z[i][np];
-                if (goal_ == Goal::AllOut) {
-                    c.h = static_cast<std::uint8_t>(node.h - (np == kGone ? 1 : 0));
-                } else if (i == s_.target) {
-                    pos[static_cast<std::size_t>(i)] = np;
-                    c.h = carOutHeuristic(pos);
-                    pos[static_cast<std::size_t>(i)] = p;
-                } else {
-                    const int before = laneSide(i, p, pt), after = laneSide(i, np, pt);
-                    c.h = fromCounts(laneUp - (before > 0) + (after > 0), laneDown - (before < 0) + (after < 0));
+        // Only the vehicles on the board are visited, one set bit each.
+        for (int word = 0; word < W; ++word) {
+            std::uint64_t todo = node.key.present(word, s_.vehicles);
+            if (justMoved >= 0 && (justMoved >> 4) == word) todo &= ~(std::uint64_t{1} << ((justMoved & 15) * 4));
+            for (; todo != 0; todo &= todo - 1) {
+                const int nib = std::countr_zero(todo) >> 2;
+                const int i = word * 16 + nib;
+                const auto p = static_cast<unsigned>(node.key.w[word] >> (nib * 4)) & 15u;
+                const Lane& l = s_.lanes[static_cast<std::size_t>(i)];
+                const unsigned m = laneMask(l, grid, p);
+                // Where a slide stops: short of the first taken cell, in place when that cell is
+                // water (no swipe drives into it), off the board when there is none.
+                unsigned targets[2];
+                const unsigned above = m >> (p + l.len);
+                if (above == 0) targets[0] = kGone;
+                else {
+                    const unsigned b = p + l.len + static_cast<unsigned>(std::countr_zero(above));
+                    targets[0] = (l.water >> b) & 1u ? p : b - l.len;
                 }
-                const bool forward = (d == 0) == l.forwardUp;
-                c.move = static_cast<std::uint8_t>(i * 2 + (forward ? 1 : 0));
-                __builtin_prefetch(&table_[static_cast<std::size_t>(c.hash >> shift_)]);
+                const unsigned below = m & ((1u << p) - 1u);
+                if (below == 0) targets[1] = kGone;
+                else {
+                    const unsigned b = 31u - static_cast<unsigned>(std::countl_zero(below));
+                    targets[1] = (l.water >> b) & 1u ? p : b + 1;
+                }
+                for (int d = 0; d < 2; ++d) {
+                    const unsigned np = targets[d];
+                    // noStop has no bit for kGone.
+                    if (np == p || ((l.noStop >> np) & 1u) != 0) continue;
+                    Child& c = children[static_cast<std::size_t>(count++)];
+                    // Every word written once from registers: setting the nibble in place makes
+                    // the store wait on the copy just made.
+                    const std::uint64_t delta = std::uint64_t{p ^ np} << ((i & 15) * 4);
+                    for (int k = 0; k < W; ++k) c.key.w[k] = node.key.w[k] ^ (k == word ? delta : 0);
+                    c.hash = hash ^ kZobrist.z[i][p] ^ kZobrist.z[i][np];
+                    // Car-out: 0 marks the goal, the bound itself is worked out for new states.
+                    c.h = goal_ == Goal::AllOut ? static_cast<std::uint8_t>(node.h - (np == kGone ? 1 : 0))
+                                                : i == s_.target && np == kGone ? 0 : 1;
+                    c.from = static_cast<std::uint8_t>(p);
+                    c.to = static_cast<std::uint8_t>(np);
+                    const bool forward = (d == 0) == l.forwardUp;
+                    c.move = static_cast<std::uint8_t>(i * 2 + (forward ? 1 : 0));
+                    __builtin_prefetch(&table_[static_cast<std::size_t>(c.hash >> shift_)]);
+                }
             }
         }
-        const std::size_t mask = (std::size_t{1} << (64 - shift_)) - 1;
         for (int k = 0; k < count; ++k) {
             const Child& c = children[static_cast<std::size_t>(k)];
             // A duplicate reached no cheaper, most children, is settled here without a call.
-            const Slot<W>* table = table_.data();
+            const std::size_t mask = (std::size_t{1} << (64 - shift_)) - 1;
+            Slot<W>* table = table_.data();
             std::size_t at = static_cast<std::size_t>(c.hash >> shift_);
             while (table[at].node != 0 && !(table[at].key == c.key)) at = (at + 1) & mask;
-            std::uint32_t ci = 0;
-            if (table[at].node != 0 && table[at].g <= g)
+            std::uint32_t ci;
+            if (table[at].node == 0) {
+                const int i = c.move >> 1;
+                const std::uint8_t h = goal_ == Goal::AllOut ? c.h : carOutChild(node.key, i, c.from, c.to, ls);
+                ci = insert(at, c.key, c.hash, idx, g, h, c.move);
+            } else {
                 ci = table[at].node - 1;
-            else
-                consider(c.key, c.hash, idx, g, c.h, c.move, ci);
+                if (g < table[at].g) improve(table[at], ci, idx, g, c.move);
+            }
             // Nothing left in the open list is cheaper than f, so a goal reached at f is optimal.
             if (c.h == 0 && std::size_t{g} == f) return ci;
         }
@@ -632,9 +737,11 @@ SolveResult solve(const Board& board, Goal goal, const SolveOptions& options) {
         l.word = static_cast<std::uint8_t>((l.horizontal ? 0 : 4) + (l.line >> 2));
         l.shift = static_cast<std::uint8_t>((l.line & 3) * 16);
         l.water = l.horizontal ? waterRow[l.line] : waterCol[l.line];
-        l.track = !l.horizontal && board.trackRow >= 0 ? static_cast<std::uint16_t>(1u << board.trackRow) : 0;
+        const unsigned track = !l.horizontal && board.trackRow >= 0 ? 1u << board.trackRow : 0u;
+        l.span = static_cast<std::uint16_t>((1u << l.len) - 1u);
         const int along = v.horizontal() ? board.cols : board.rows;
         for (int q = 0; q + v.cells <= along; ++q) {
+            if ((spanBits(l.len, static_cast<unsigned>(q)) & track) != 0) l.noStop |= static_cast<std::uint16_t>(1u << q);
             Grid& g = s.cover[static_cast<std::size_t>(i) * 16 + static_cast<std::size_t>(q)];
             for (int k = 0; k < v.cells; ++k) {
                 const auto at = static_cast<unsigned>(q + k);
@@ -667,6 +774,21 @@ SolveResult solve(const Board& board, Goal goal, const SolveOptions& options) {
         for (int j = 0; j < n; ++j) {
             const Lane& l = s.lanes[static_cast<std::size_t>(j)];
             if (j != s.target && l.horizontal == tl.horizontal && l.line == tl.line) s.sameLine.push_back(j);
+        }
+        // Where each other vehicle takes a cell of the car-out vehicle's lane, for the bound's
+        // per-move update; positions only up to 13, so kGone is never in the lane.
+        for (int j = 0; j < n; ++j) {
+            Lane& l = s.lanes[static_cast<std::size_t>(j)];
+            if (j == s.target) continue;
+            if (l.horizontal == tl.horizontal) {
+                if (l.line != tl.line) continue;
+                l.alongTargetLane = true;
+                l.inTargetLane = static_cast<std::uint16_t>((1u << (kMaxCells - 1)) - 1u);
+            } else {
+                for (unsigned q = 0; q < kMaxCells - 1; ++q)
+                    if (q <= tl.line && tl.line < q + l.len) l.inTargetLane |= static_cast<std::uint16_t>(1u << q);
+                l.crossAt = l.line;
+            }
         }
     }
     if (n <= 16) {
