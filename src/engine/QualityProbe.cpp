@@ -11,7 +11,9 @@ bool QualityProbe::isSoftwareRenderer(const std::string& name) {
 }
 
 int QualityProbe::initialLevel(const std::string& name, int memoryMB) {
-    // A CPU rasteriser pays for shadow filtering per pixel whatever the memory: start without.
+    // Mesa's JIT rasteriser holds the frame budget with shadows at the smaller map, and the
+    // warm-up drops them on a CPU that cannot; the interpreting ones start without.
+    if (name.find("llvmpipe") != std::string::npos) return 1;
     if (isSoftwareRenderer(name)) return 0;
     if (memoryMB <= 4095) return 0;
     if (memoryMB > 6143) return 2;

@@ -139,7 +139,8 @@ TEST(QualityProbe, DefaultLevelFromRendererAndWarmup) {
         int memoryMB;
         int initial;
     };
-    const Case cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", 16384, 0},
+    const Case cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", 16384, 1},
+                          {"llvmpipe (LLVM 15.0.6, 256 bits)", 2048, 1},
                           {"softpipe", 8192, 0},
                           {"Mesa Intel(R) UHD Graphics 620", 16384, 2},
                           {"AMD Radeon RX 580", 5000, 1},
