@@ -427,7 +427,7 @@ GlRenderer::TexelRect GlRenderer::texelRect(const Item& it, int size) const {
         mn = glm::min(mn, t);
         mx = glm::max(mx, t);
     }
-    // A texel of margin each side and one for rounding: what the caster's triangles can cover.
+    // The box's texels, rounded outwards, and two more each side: all the caster's triangles can cover.
     auto clampTo = [size](float v) { return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(size))); };
     return {clampTo(std::floor(mn.x) - 2), clampTo(std::floor(mn.y) - 2), clampTo(std::ceil(mx.x) + 2),
             clampTo(std::ceil(mx.y) + 2)};
