@@ -128,9 +128,14 @@ TEST_F(ScreenshotTest, CameraRendersIntoItsTextureOnRequest) {
 }
 
 // Frames drawn straight into the window (the game's default) are the frames a kept picture
-// holds, at full and at a lowered render scale. Read between the frame and its
-// present, the only time the window's buffer is sure to hold it.
+// holds, at full and at a lowered render scale. Read between the frame and its present, the only
+// time the window's buffer is sure to hold it. Needs a display (xvfb-run): without one, frames
+// are always kept.
 TEST_F(ScreenshotTest, FramesDrawnStraightIntoTheWindowMatchTheKeptPicture) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display: run under xvfb-run";
+    const char* before = std::getenv("SDL_VIDEODRIVER");
+    const std::string was = before ? before : "";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
     auto shoot = [&](bool keep, float scale, const std::string& path) {
         window.reset();
         SceneManager::LoadSceneNow("Shot");
@@ -166,6 +171,9 @@ TEST_F(ScreenshotTest, FramesDrawnStraightIntoTheWindowMatchTheKeptPicture) {
         stbi_image_free(b);
     }
     QualitySettings::setRenderScale(1.0f);
+    window.reset();
+    if (was.empty()) unsetenv("SDL_VIDEODRIVER");
+    else setenv("SDL_VIDEODRIVER", was.c_str(), 1);
 }
 
 }  // namespace

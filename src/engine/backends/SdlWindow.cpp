@@ -80,7 +80,10 @@ class SdlWindowBackend : public WindowBackend {
         renderer_ = std::make_unique<GlRenderer>();
         renderer_->setFontPath(o.fontPath);
         renderer_->resize(w, h);
-        renderer_->setKeepLastFrame(o.keepLastFrame);
+        // SDL's offscreen driver has no display, so a frame is only ever drawn to be read; and its
+        // window buffer reads back torn when the rasteriser is slow (under the thread sanitizer).
+        const char* driver = SDL_GetCurrentVideoDriver();
+        renderer_->setKeepLastFrame(o.keepLastFrame || (driver && std::string(driver) == "offscreen"));
         if (!renderer_->init(error)) {
             renderer_.reset();
             return false;
