@@ -70,8 +70,8 @@ PhysicsWorld::PhysicsWorld()
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       filter_(std::make_unique<LayerFilter>()),
-      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                        config_.get())),
+      world_(std::make_unique<physics_detail::DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                              config_.get())),
       emptyShape_(std::make_unique<btSphereShape>(0.01f)) {
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     world_->setGravity(toBt(Physics::gravity));
@@ -135,6 +135,9 @@ void PhysicsWorld::addToWorld(Body& b) {
     if (b.inWorld || b.role == Role::None) return;
     b.layer = b.object->layer;
     b.matrixVersion = matrixVersion_;
+    // A rebuilt shape may sit where the freed one was: nothing remembered about the old one holds.
+    b.aabb.valid = false;
+    b.rest.valid = false;
     world_->addRigidBody(b.rb.get(), kGroupAll, kMaskAll);
     if (b.role == Role::Dynamic) {
         const Rigidbody* r = b.rigidbody;

@@ -54,6 +54,40 @@ struct Body {
     // while it stays the same the Transform has not moved and needs no comparing.
     uint64_t poseSerial = ~uint64_t{0};
     uint64_t scaleSerial = ~uint64_t{0};
+    // The box last handed to the broadphase and the poses and shape it was taken from: a body that
+    // stands still gives the same box again, so the shape is not asked for it.
+    struct AabbCache {
+        btTransform pose, interpolated;
+        const btCollisionShape* shape = nullptr;
+        btScalar threshold = 0;
+        btVector3 min, max;
+        bool continuous = false;
+        bool valid = false;
+    } aabb;
+    // A kinematic body's last velocity sampling, when it was taken with the body standing still:
+    // sampling again from the same pose gives the same velocities, so it is not redone.
+    struct RestSample {
+        btTransform pose;
+        btVector3 linear, angular;
+        btScalar dt = 0;
+        bool valid = false;
+    } rest;
+    // The drags and step the damping was last derived from.
+    float dampedDrag = -1.0f, dampedAngularDrag = -1.0f, dampedDt = -1.0f;
+};
+
+// Bullet's world with two of its per-step passes made cheap for bodies that did not move; both
+// leave every number Bullet keeps exactly as the stock passes would.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void updateAabbs() override;
+    void saveKinematicState(btScalar timeStep) override;
+
+private:
+    void updateAabb(btCollisionObject* o, Body& b);
 };
 
 }  // namespace physics_detail
@@ -131,7 +165,7 @@ private:
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btOverlapFilterCallback> filter_;
-    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<physics_detail::DynamicsWorld> world_;
     std::unique_ptr<btCollisionShape> emptyShape_;
 
     std::vector<Rigidbody*> rigidbodies_;
