@@ -5,7 +5,6 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -134,8 +133,16 @@ public:
 private:
     using Key = std::pair<uint64_t, uint64_t>;
     struct Pair {
+        Key key;
         Ref<Collider> a, b;
         bool trigger = false;
+    };
+    // A touching pair as the manifolds give it, before it is known to be new.
+    struct Touch {
+        Key key;
+        Collider* a;
+        Collider* b;
+        bool trigger;
     };
     enum class Phase { Enter, Stay, Exit };
     struct Event {
@@ -152,7 +159,7 @@ private:
     void syncLayers();
     void writeBack();
     void collectContacts();
-    void dispatch(std::vector<Event> events);
+    void dispatch(std::vector<Event>& events);
     void deliver(Collider* self, Collider* other, Phase phase, bool trigger);
     void addToWorld(physics_detail::Body& b);
     void removeFromWorld(physics_detail::Body& b);
@@ -171,7 +178,12 @@ private:
     std::vector<Rigidbody*> rigidbodies_;
     std::vector<Collider*> colliders_;  // registration order decides a body's primary collider
     std::unordered_map<const GameObject*, Rigidbody*> rbByObject_;
-    std::map<Key, Pair> contacts_;
+    std::vector<Pair> contacts_;  // by key
+    // Buffers kept from step to step so that contacts cost no allocation once they have grown.
+    std::vector<Touch> touching_;
+    std::vector<Pair> nextContacts_;
+    std::vector<Event> stepEvents_;
+    std::vector<Ref<Component>> listeners_;
     std::vector<Event>* dispatching_ = nullptr;
     uint64_t nextSerial_ = 1;
     uint64_t steps_ = 0;
