@@ -419,7 +419,12 @@ void PhysicsWorld::syncBodies(bool forStep, float dt) {
             auto damping = [dt](float drag) {
                 return drag <= 0.0f || dt <= 0.0f ? 0.0f : 1.0f - std::pow(1.0f + drag * dt, -1.0f / dt);
             };
-            b.rb->setDamping(damping(r.drag_), damping(r.angularDrag_));
+            if (r.drag_ != b.dampedDrag || r.angularDrag_ != b.dampedAngularDrag || dt != b.dampedDt) {
+                b.rb->setDamping(damping(r.drag_), damping(r.angularDrag_));
+                b.dampedDrag = r.drag_;
+                b.dampedAngularDrag = r.angularDrag_;
+                b.dampedDt = dt;
+            }
             if (r.useGravity_) b.rb->setGravity(toBt(Physics::gravity));
         }
     };

@@ -146,6 +146,54 @@ TEST_F(PhysicsQueries, OverlapBoxListsTouchingCollidersInStableOrder) {
     EXPECT_TRUE(Physics::OverlapBox({2, 0, 0}, {0.3f, 0.3f, 0.3f}).empty());
 }
 
+// Box overlaps are settled by a separating-axis test where the answer is clear; it must agree with
+// Bullet's own contact test (which rounds a collider's edges by its margin) everywhere, grazing
+// faces, edges and corners included.
+TEST_F(PhysicsQueries, OverlapBoxAgreesWithBulletsContactTestOnTurnedBoxes) {
+    GameObject* turned = box("turned", {0, 0, -8}, {1.0f, 0.6f, 2.0f});
+    turned->transform()->setRotation(glm::quat(glm::vec3(0.2f, 0.5f, 0.1f)));
+    Physics::SyncTransforms();
+    const btCollisionObject* target = Physics::ensureWorld().objectOf(turned->GetComponent<BoxCollider>());
+    ASSERT_NE(target, nullptr);
+
+    struct Touching final : btCollisionWorld::ContactResultCallback {
+        bool touching = false;
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override {
+            touching |= cp.getDistance() <= 0;
+            return 0;
+        }
+    };
+    uint32_t seed = 12345;
+    auto next = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    int inside = 0, apart = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const glm::vec3 half{next(0.05f, 0.6f), next(0.05f, 0.6f), next(0.05f, 0.6f)};
+        const glm::quat turn = i % 3 == 0 ? glm::quat(1, 0, 0, 0)
+                                          : glm::quat(glm::vec3(next(-3.2f, 3.2f), next(-3.2f, 3.2f), next(-3.2f, 3.2f)));
+        const glm::vec3 at = glm::vec3(0, 0, -8) + glm::vec3(next(-1.8f, 1.8f), next(-1.4f, 1.4f), next(-2.2f, 2.2f));
+
+        btBoxShape shape(btVector3(half.x, half.y, half.z));
+        shape.setMargin(0.0f);
+        btCollisionObject probe;
+        probe.setCollisionShape(&shape);
+        probe.setWorldTransform(btTransform(btQuaternion(turn.x, turn.y, turn.z, turn.w), btVector3(at.x, at.y, at.z)));
+        Touching bullet;
+        Physics::ensureWorld().dynamics().contactPairTest(&probe, const_cast<btCollisionObject*>(target), bullet);
+
+        const auto found = Physics::OverlapBox(at, half, turn, LayerMask::GetMask({"Default"}));
+        const bool ours = std::find(found.begin(), found.end(), turned->GetComponent<BoxCollider>()) != found.end();
+        ASSERT_EQ(ours, bullet.touching) << "case " << i;
+        (ours ? inside : apart)++;
+    }
+    // Both answers came up often enough for the agreement to mean something.
+    EXPECT_GT(inside, 300);
+    EXPECT_GT(apart, 300);
+}
+
 // The pairs a step never reports (kinematic with kinematic, kinematic with static) are what the
 // contact test is for; its own body's colliders, masked layers and disabled colliders stay out.
 TEST_F(PhysicsQueries, ContactTestFindsKinematicAndStaticPartnersOfAKinematicBody) {
