@@ -4,6 +4,7 @@
 #include "engine/PhysicsWorld.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/Time.h"
 
@@ -402,6 +403,10 @@ void PhysicsWorld::syncBodies(bool forStep, float dt) {
         if (!forStep || !b.rigidbody || b.rigidbody->body_.get() != &b) return;
         Rigidbody& r = *b.rigidbody;
         if (b.role == Role::Kinematic) {
+            // Parked: nothing asked of it, so it stays where its Transform put it.
+            if (!r.hasMoveTarget_ && !r.hasRotateTarget_ && r.kinematicVelocity_ == glm::vec3(0.0f) &&
+                r.kinematicAngularVelocity_ == glm::vec3(0.0f))
+                return;
             glm::vec3 p = r.hasMoveTarget_ ? r.moveTarget_ : b.syncedPos + r.kinematicVelocity_ * dt;
             glm::quat q = b.syncedRot;
             if (r.hasRotateTarget_) {
@@ -628,7 +633,9 @@ void PhysicsWorld::deliver(Collider* self, Collider* other, Phase phase, bool tr
     for (GameObject* go : targets) {
         if (!go || go->destroyPending() || !go->activeInHierarchy()) continue;
         comps.clear();
-        for (auto& c : go->components()) comps.emplace_back(c.get());
+        // The physics components themselves never listen; a game class derived from one might.
+        for (auto& c : go->components())
+            if (typeid(*c) != typeid(BoxCollider) && typeid(*c) != typeid(Rigidbody)) comps.emplace_back(c.get());
         bool otherGone = false;
         for (auto& ref : comps) {
             Component* c = ref.get();
