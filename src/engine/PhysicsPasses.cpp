@@ -71,25 +71,34 @@ void DynamicsWorld::updateAabb(btCollisionObject* o, Body& b) {
         c.shape = shape;
         c.continuous = continuous;
         c.threshold = gContactBreakingThreshold;
+        c.ordered = c.min.x() <= c.max.x() && c.min.y() <= c.max.y() && c.min.z() <= c.max.z();
+        c.moderate = (c.max - c.min).length2() < btScalar(1e12);
         c.valid = true;
     }
-    if (!o->isStaticObject() && !((c.max - c.min).length2() < btScalar(1e12))) {
+    if (!o->isStaticObject() && !c.moderate) {
         updateSingleAabb(o);  // Bullet's own warning and deactivation for a runaway body
         return;
     }
     auto* bp = static_cast<btDbvtBroadphase*>(getBroadphase());
     auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
-    const btDbvtVolume box = btDbvtVolume::FromMM(c.min, c.max);
-    if (proxy->stage == btDbvtBroadphase::STAGECOUNT || !Intersect(proxy->leaf->volume, box) ||
-        !proxy->leaf->volume.Contain(box)) {
+    if (proxy->stage == btDbvtBroadphase::STAGECOUNT) {
         bp->setAabb(proxy, c.min, c.max, m_dispatcher1);
         return;
+    }
+    // The broadphase node always contains the box last stored in the proxy, so the same box again
+    // needs no containment test.
+    if (!c.ordered || !same(c.min, proxy->m_aabbMin) || !same(c.max, proxy->m_aabbMax)) {
+        const btDbvtVolume box = btDbvtVolume::FromMM(c.min, c.max);
+        if (!Intersect(proxy->leaf->volume, box) || !proxy->leaf->volume.Contain(box)) {
+            bp->setAabb(proxy, c.min, c.max, m_dispatcher1);
+            return;
+        }
+        proxy->m_aabbMin = c.min;
+        proxy->m_aabbMax = c.max;
     }
     // What setAabb does for a box its node still contains: no tree change, no pair search.
     ++bp->m_updates_call;
     unlink(proxy, bp->m_stageRoots[proxy->stage]);
-    proxy->m_aabbMin = c.min;
-    proxy->m_aabbMax = c.max;
     proxy->stage = bp->m_stageCurrent;
     pushFront(proxy, bp->m_stageRoots[bp->m_stageCurrent]);
 }
@@ -99,15 +108,14 @@ void DynamicsWorld::saveKinematicState(btScalar timeStep) {
         btRigidBody* rb = btRigidBody::upcast(m_collisionObjects[i]);
         if (!rb || rb->getActivationState() == ISLAND_SLEEPING || !rb->isKinematicObject()) continue;
         Body* b = bodyOf(rb);
-        if (!b || !rb->getMotionState()) {
+        if (!b || rb->getMotionState() != &b->motion) {
             rb->saveKinematicState(timeStep);
             continue;
         }
         // Bullet reads the target pose, derives the velocities from the last pose to it and makes
         // it the last pose. Standing where it stood when last sampled standing still, with the
         // velocities that sampling left, the body would get the very same numbers again.
-        btTransform target;
-        rb->getMotionState()->getWorldTransform(target);
+        const btTransform& target = b->motion.pose;
         const bool still = same(target, rb->getInterpolationWorldTransform());
         Body::RestSample& r = b->rest;
         if (still && r.valid && r.dt == timeStep && same(r.pose, target) && same(rb->getWorldTransform(), target) &&
@@ -115,9 +123,9 @@ void DynamicsWorld::saveKinematicState(btScalar timeStep) {
             same(rb->getInterpolationLinearVelocity(), r.linear) &&
             same(rb->getInterpolationAngularVelocity(), r.angular))
             continue;
+        r.pose = target;  // before the call: the target is read, not changed, by it
         rb->saveKinematicState(timeStep);
         r.valid = still && timeStep != btScalar(0);
-        r.pose = target;
         r.dt = timeStep;
         r.linear = rb->getLinearVelocity();
         r.angular = rb->getAngularVelocity();

@@ -61,6 +61,8 @@ struct Body {
         btScalar threshold = 0;
         btVector3 min, max;
         bool continuous = false;
+        bool ordered = false;   // min <= max on every axis (no NaN)
+        bool moderate = false;  // small enough for Bullet to take from a moving body
         bool valid = false;
     } aabb;
     // A kinematic body's last velocity sampling, when it was taken with the body standing still:
