@@ -192,6 +192,41 @@ TEST_F(PhysicsQueries, OverlapBoxAgreesWithBulletsContactTestOnTurnedBoxes) {
     // Both answers came up often enough for the agreement to mean something.
     EXPECT_GT(inside, 300);
     EXPECT_GT(apart, 300);
+
+    // Grazing: along a line through the box, find where Bullet's answer flips, then ask just
+    // either side of it, where the separating-axis test must hand over to Bullet.
+    auto bulletTouches = [&](const glm::vec3& at, const glm::vec3& half, const glm::quat& turn) {
+        btBoxShape shape(btVector3(half.x, half.y, half.z));
+        shape.setMargin(0.0f);
+        btCollisionObject probe;
+        probe.setCollisionShape(&shape);
+        probe.setWorldTransform(btTransform(btQuaternion(turn.x, turn.y, turn.z, turn.w), btVector3(at.x, at.y, at.z)));
+        Touching bullet;
+        Physics::ensureWorld().dynamics().contactPairTest(&probe, const_cast<btCollisionObject*>(target), bullet);
+        return bullet.touching;
+    };
+    int grazes = 0;
+    for (int i = 0; i < 300; ++i) {
+        const glm::vec3 half{next(0.05f, 0.6f), next(0.05f, 0.6f), next(0.05f, 0.6f)};
+        const glm::quat turn = i % 4 == 0 ? glm::quat(1, 0, 0, 0)
+                                          : glm::quat(glm::vec3(next(-3.2f, 3.2f), next(-3.2f, 3.2f), next(-3.2f, 3.2f)));
+        const glm::vec3 u = glm::normalize(glm::vec3(next(-1, 1), next(-1, 1), next(-1, 1)) + glm::vec3(1e-3f));
+        const glm::vec3 c{0, 0, -8};
+        float in = 0.0f, out = 4.0f;  // the centres overlap; four units out they are apart
+        if (!bulletTouches(c, half, turn) || bulletTouches(c + u * out, half, turn)) continue;
+        for (int k = 0; k < 40; ++k) {
+            const float mid = 0.5f * (in + out);
+            (bulletTouches(c + u * mid, half, turn) ? in : out) = mid;
+        }
+        for (float off : {-0.02f, -0.005f, -0.002f, -0.001f, -0.0005f, 0.0005f, 0.001f, 0.002f, 0.005f, 0.02f}) {
+            const glm::vec3 at = c + u * (in + off);
+            const auto found = Physics::OverlapBox(at, half, turn, LayerMask::GetMask({"Default"}));
+            const bool ours = std::find(found.begin(), found.end(), turned->GetComponent<BoxCollider>()) != found.end();
+            ASSERT_EQ(ours, bulletTouches(at, half, turn)) << "graze " << i << " offset " << off;
+        }
+        ++grazes;
+    }
+    EXPECT_GT(grazes, 250);
 }
 
 // The pairs a step never reports (kinematic with kinematic, kinematic with static) are what the
