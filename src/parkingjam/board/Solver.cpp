@@ -355,9 +355,11 @@ private:
     }
 
     void grow() {
-        spare_.assign(table_.size() * 2, Slot<W>{});
+        // Four times the size: a long search rehashes half as many slots on its way up, and a
+        // table that has grown at all is likely to grow again.
+        spare_.assign(table_.size() * 4, Slot<W>{});
         spare_.swap(table_);
-        --shift_;
+        shift_ -= 2;
         const std::size_t mask = table_.size() - 1;
         for (const Slot<W>& s : spare_) {
             if (s.node == 0) continue;
@@ -366,7 +368,7 @@ private:
             while (table_[i].node != 0) i = (i + 1) & mask;
             table_[i] = s;
         }
-        if (tags_.size() < (std::size_t{1} << kMaxDecodedBits) && tags_.size() * 2 <= table_.size()) growDecoded();
+        while (tags_.size() < (std::size_t{1} << kMaxDecodedBits) && tags_.size() * 2 <= table_.size()) growDecoded();
     }
 
     // Doubles the decode cache in place, keeping what it holds: an entry stays or moves up by the
@@ -657,7 +659,8 @@ private:
                 const unsigned p = static_cast<unsigned>(kw >> bit) & 15u, stops = d.to[i];
                 const std::uint64_t* z = zobrist + i * 16;
                 const std::uint64_t hashOut = hash ^ z[p];
-                const unsigned forward = static_cast<unsigned>(forwardUp >> bit) & 1u;
+                // The move and where from, the same for both ways but for the forward bit.
+                const unsigned info = (i * 2 + (static_cast<unsigned>(forwardUp >> bit) & 1u)) | p << 8;
                 // Off the board: one less for all-out, the goal when it is the car-out vehicle.
                 const unsigned leaveCost = unsigned{allOut} | unsigned{static_cast<int>(i) == target};
                 for (unsigned dir = 0; dir < 2; ++dir) {
@@ -670,7 +673,7 @@ private:
                     for (int k = 0; k < W; ++k) c.key.w[k] = node.key.w[k] ^ (k == w ? delta : 0);
                     c.hash = hashOut ^ z[to];
                     const unsigned bound = hStay - (unsigned{to == kGone} & leaveCost);
-                    c.info = (i * 2 + (forward ^ dir)) | p << 8 | to << 12 | bound << 16;
+                    c.info = (info ^ dir) | to << 12 | bound << 16;
                     __builtin_prefetch(&table[static_cast<std::size_t>(c.hash >> shift)]);
                 }
             }
