@@ -1,13 +1,16 @@
 // A* over packed board states. A state is one nibble per vehicle: the lowest cell it covers along
 // its own axis, or 15 once it has left. Per expansion the nibbles are turned into row and column
-// bit masks by OR-ing one precomputed cover per vehicle (or, when the parent's masks are still in
-// a cache that grows with the search, by moving the one vehicle that differs), so finding where a
-// slide stops is one shift and one bit scan. States are hashed Zobrist-style (one random word per
-// vehicle and nibble), so a child's hash is its parent's with two words swapped, and they live in
-// an open-addressing table that keeps the key and its best swipe count in the slot: a duplicate,
-// by far the most common outcome of a move, is settled without touching the node list, and a
-// child's car-out bound is only worked out once it proves new. The children of one expansion are
-// hashed first and their slots prefetched before any is probed.
+// bit masks by OR-ing one precomputed cover per vehicle, hurdles and water included, so finding
+// where a slide stops is one shift and one bit scan; with the masks each decoded state keeps where
+// every vehicle stops either way. When the parent's decode is still in a cache that grows with the
+// search, a child is decoded from it instead: the moved vehicle's cover swapped, and the stops
+// worked out again only for the vehicles in its lane or in a lane crossing its cells before or
+// after, so generating the children reads them off. States are hashed Zobrist-style (one random
+// word per vehicle and nibble), so a child's hash is its parent's with two words swapped, and they
+// live in an open-addressing table that keeps the key and its best swipe count in the slot: a
+// duplicate, by far the most common outcome of a move, is settled without touching the node list,
+// and a child's car-out bound is only worked out once it proves new. The children of one expansion
+// are hashed first and their slots prefetched before any is probed.
 //
 // Heuristics are admissible and consistent, so the first time a goal is taken from the open list
 // its swipe count is optimal: for "every vehicle out" h = vehicles still on the board (each needs
