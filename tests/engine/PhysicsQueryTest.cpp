@@ -164,6 +164,21 @@ TEST_F(PhysicsQueries, OverlapBoxAgreesWithBulletsContactTestOnTurnedBoxes) {
             return 0;
         }
     };
+    // Bullet's answer for a probe box as OverlapBox builds it, and OverlapBox's own.
+    auto bulletTouches = [&](const glm::vec3& at, const glm::vec3& half, const glm::quat& turn) {
+        btBoxShape shape(btVector3(half.x, half.y, half.z));
+        shape.setMargin(0.0f);
+        btCollisionObject probe;
+        probe.setCollisionShape(&shape);
+        probe.setWorldTransform(btTransform(btQuaternion(turn.x, turn.y, turn.z, turn.w), btVector3(at.x, at.y, at.z)));
+        Touching bullet;
+        Physics::ensureWorld().dynamics().contactPairTest(&probe, const_cast<btCollisionObject*>(target), bullet);
+        return bullet.touching;
+    };
+    auto oursTouch = [&](const glm::vec3& at, const glm::vec3& half, const glm::quat& turn) {
+        const auto found = Physics::OverlapBox(at, half, turn, LayerMask::GetMask({"Default"}));
+        return std::find(found.begin(), found.end(), turned->GetComponent<BoxCollider>()) != found.end();
+    };
     uint32_t seed = 12345;
     auto next = [&seed](float lo, float hi) {
         seed = seed * 1664525u + 1013904223u;
@@ -176,17 +191,8 @@ TEST_F(PhysicsQueries, OverlapBoxAgreesWithBulletsContactTestOnTurnedBoxes) {
                                           : glm::quat(glm::vec3(next(-3.2f, 3.2f), next(-3.2f, 3.2f), next(-3.2f, 3.2f)));
         const glm::vec3 at = glm::vec3(0, 0, -8) + glm::vec3(next(-1.8f, 1.8f), next(-1.4f, 1.4f), next(-2.2f, 2.2f));
 
-        btBoxShape shape(btVector3(half.x, half.y, half.z));
-        shape.setMargin(0.0f);
-        btCollisionObject probe;
-        probe.setCollisionShape(&shape);
-        probe.setWorldTransform(btTransform(btQuaternion(turn.x, turn.y, turn.z, turn.w), btVector3(at.x, at.y, at.z)));
-        Touching bullet;
-        Physics::ensureWorld().dynamics().contactPairTest(&probe, const_cast<btCollisionObject*>(target), bullet);
-
-        const auto found = Physics::OverlapBox(at, half, turn, LayerMask::GetMask({"Default"}));
-        const bool ours = std::find(found.begin(), found.end(), turned->GetComponent<BoxCollider>()) != found.end();
-        ASSERT_EQ(ours, bullet.touching) << "case " << i;
+        const bool ours = oursTouch(at, half, turn);
+        ASSERT_EQ(ours, bulletTouches(at, half, turn)) << "case " << i;
         (ours ? inside : apart)++;
     }
     // Both answers came up often enough for the agreement to mean something.
@@ -195,16 +201,6 @@ TEST_F(PhysicsQueries, OverlapBoxAgreesWithBulletsContactTestOnTurnedBoxes) {
 
     // Grazing: along a line through the box, find where Bullet's answer flips, then ask just
     // either side of it, where the separating-axis test must hand over to Bullet.
-    auto bulletTouches = [&](const glm::vec3& at, const glm::vec3& half, const glm::quat& turn) {
-        btBoxShape shape(btVector3(half.x, half.y, half.z));
-        shape.setMargin(0.0f);
-        btCollisionObject probe;
-        probe.setCollisionShape(&shape);
-        probe.setWorldTransform(btTransform(btQuaternion(turn.x, turn.y, turn.z, turn.w), btVector3(at.x, at.y, at.z)));
-        Touching bullet;
-        Physics::ensureWorld().dynamics().contactPairTest(&probe, const_cast<btCollisionObject*>(target), bullet);
-        return bullet.touching;
-    };
     int grazes = 0;
     for (int i = 0; i < 300; ++i) {
         const glm::vec3 half{next(0.05f, 0.6f), next(0.05f, 0.6f), next(0.05f, 0.6f)};
@@ -220,9 +216,7 @@ TEST_F(PhysicsQueries, OverlapBoxAgreesWithBulletsContactTestOnTurnedBoxes) {
         }
         for (float off : {-0.02f, -0.005f, -0.002f, -0.001f, -0.0005f, 0.0005f, 0.001f, 0.002f, 0.005f, 0.02f}) {
             const glm::vec3 at = c + u * (in + off);
-            const auto found = Physics::OverlapBox(at, half, turn, LayerMask::GetMask({"Default"}));
-            const bool ours = std::find(found.begin(), found.end(), turned->GetComponent<BoxCollider>()) != found.end();
-            ASSERT_EQ(ours, bulletTouches(at, half, turn)) << "graze " << i << " offset " << off;
+            ASSERT_EQ(oursTouch(at, half, turn), bulletTouches(at, half, turn)) << "graze " << i << " offset " << off;
         }
         ++grazes;
     }
