@@ -77,21 +77,27 @@ void ParticleSystem::Play() {
     emitted_ = 0.0f;
     Emit(burstCount);
     if (emissionRate <= 0.0f) playing_ = false;  // a burst is over as soon as it is out
+    updateIdle();
 }
 
 void ParticleSystem::Stop() {
     playing_ = false;
+    updateIdle();
 }
 
 void ParticleSystem::Clear() {
     particles_.clear();
+    updateIdle();
 }
+
+void ParticleSystem::updateIdle() { setIdle(!playing_ && particles_.empty()); }
 
 void ParticleSystem::Emit(int count, bool exact) {
     if (count <= 0) return;
     int n = exact ? count
                   : std::max(1, static_cast<int>(std::lround(count * QualitySettings::particleMultiplier())));
     for (int i = 0; i < n && static_cast<int>(particles_.size()) < maxParticles; ++i) spawnOne();
+    updateIdle();
 }
 
 void ParticleSystem::spawnOne() {
@@ -120,8 +126,13 @@ void ParticleSystem::spawnOne() {
 }
 
 void ParticleSystem::simulate(float dt) {
-    // A board keeps hundreds of stopped, empty systems (dust, sparks, trails) waiting for a play.
-    if (dt <= 0.0f || (!playing_ && particles_.empty())) return;
+    // A board keeps hundreds of stopped, empty systems (dust, sparks, trails) waiting for a play:
+    // idle, the frame leaves them out until one plays.
+    if (!playing_ && particles_.empty()) {
+        setIdle(true);
+        return;
+    }
+    if (dt <= 0.0f) return;
     if (playing_) {
         playTime_ += dt;
         emitted_ += emissionRate * QualitySettings::particleMultiplier() * dt;
@@ -140,6 +151,7 @@ void ParticleSystem::simulate(float dt) {
         p.rotation += p.angularVelocity * dt;
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+    updateIdle();
 }
 
 void ParticleSystem::Update() {

@@ -76,6 +76,7 @@ class ParticleSystem : public Component {
 
   private:
     void spawnOne();
+    void updateIdle();
     Rng rng_{0};
     bool seeded_ = false;
     bool playing_ = false;

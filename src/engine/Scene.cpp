@@ -44,11 +44,12 @@ void Scene::registerComponent(Component* c) {
 }
 
 void Scene::refreshRoster() {
-    // Off the roster: started without a phase, or not started and unable to run (inactive UI is
-    // most of a scene); either way without sequences. Whatever lets one run again puts it back.
+    // Off the roster: started without a phase (or with only an Update that is idle), or not started
+    // and unable to run (inactive UI is most of a scene); either way without sequences. Whatever
+    // lets one run again puts it back.
     auto settled = [](const Component* c) {
         if (!c->coroutines_.empty()) return false;
-        if (c->started_) return !c->usesUpdate_ && !c->usesLateUpdate_ && !c->usesFixedUpdate_;
+        if (c->started_) return (!c->usesUpdate_ || c->idle_) && !c->usesLateUpdate_ && !c->usesFixedUpdate_;
         return !c->isActiveAndEnabled() || c->gameObject()->destroyPending();
     };
     if (rosterStale_) {
