@@ -191,6 +191,8 @@ ManagerState& ms() {
     return s;
 }
 
+constexpr std::size_t kFreeHeapKeptOverSwitch = std::size_t{16} << 20;
+
 void switchTo(const std::string& name) {
     auto& s = ms();
     auto it = s.registry.find(name);
@@ -202,8 +204,10 @@ void switchTo(const std::string& name) {
         s.active->destroyAll();
         s.active.reset();
         // The old scene's pages go back to the system before the new one is built; without this
-        // the allocator's high-water mark only ever rises over a long session.
-        MemoryStats::releaseFreeHeap();
+        // the allocator's high-water mark only ever rises over a long session. A board's worth
+        // (a few MB) stays for the next scene to reuse: handing it back only to fault every page
+        // in again cost more than the board's frames between two switches.
+        if (MemoryStats::heapFreeBytes() > kFreeHeapKeptOverSwitch) MemoryStats::releaseFreeHeap();
     }
     s.active = std::make_unique<Scene>(name);
     ++s.builds[name];
