@@ -121,7 +121,9 @@ void Engine::frame(float dt) {
 
     pass_ = Pass::Input;
     Input::beginFrame();
-    auto sys = systems();
+    // A copy, as a system may come or go during the frame; kept between frames so it never allocates.
+    std::vector<EngineSystem*>& sys = systemsThisFrame_;
+    sys = systems();
     for (auto* s : sys) s->afterInput();
 
     // Lists for the whole frame: a component created during this frame starts next frame, and

@@ -82,6 +82,7 @@ private:
     static inline size_t updating_ = 0;                 // index in updateList_ of the Update running
     static inline std::vector<Component*> fullSnapshot_;
     static inline FramePhases phases_;
+    static inline std::vector<EngineSystem*> systemsThisFrame_;
     static inline std::vector<class Component*> frameList_, updateList_, lateUpdateList_, fixedUpdateList_;
 };
 

@@ -252,11 +252,11 @@ Scene* SceneManager::persistentScene() {
 
 std::string SceneManager::activeSceneName() { return ms().active ? ms().active->name() : ""; }
 
-std::vector<Scene*> SceneManager::loadedScenes() {
-    std::vector<Scene*> out;
+LoadedScenes SceneManager::loadedScenes() {
+    LoadedScenes out;
     auto& s = ms();
-    if (s.active) out.push_back(s.active.get());
-    if (s.persistent) out.push_back(s.persistent.get());
+    if (s.active) out.scenes_[out.count_++] = s.active.get();
+    if (s.persistent) out.scenes_[out.count_++] = s.persistent.get();
     return out;
 }
 
