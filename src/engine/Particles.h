@@ -75,7 +75,11 @@ class ParticleSystem : public Component {
     void Update() override;
 
   private:
-    void spawnOne();
+    struct SpawnFrame {
+        glm::vec3 origin, axis, side, side2;
+    };
+    SpawnFrame spawnFrame() const;
+    void spawnOne(const SpawnFrame& f);
     void updateIdle();
     Rng rng_{0};
     bool seeded_ = false;
