@@ -65,7 +65,8 @@ void Engine::updaterWoken(Component* c) {
     if (Scene* s = c->gameObject()->scene()) s->joinRoster(c);
     // Before this frame's roster is taken the refresh brings it in; after the Update pass it waits.
     if (pass_ == Pass::Outside || pass_ == Pass::Input || pass_ == Pass::AfterUpdate) return;
-    if (c->updateListedAt_ == snapshotSerial_ || c->bornAt_ >= snapshotSerial_) return;
+    // Not started yet: whatever made it able to run has brought it to the Start pass already.
+    if (!c->started_ || c->updateListedAt_ == snapshotSerial_ || c->bornAt_ >= snapshotSerial_) return;
     const uint64_t key = listKey(c);
     std::vector<Component*>& list = updateList_;
     size_t from = 0;
@@ -235,6 +236,8 @@ void Engine::frame(float dt) {
 }
 
 void Engine::reset() {
+    pass_ = Pass::Outside;
+    starting_ = nullptr;
     SceneManager::shutdown();
     Tweens::KillAll();
     Input::reset();
