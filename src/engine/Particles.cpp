@@ -159,15 +159,18 @@ void ParticleSystem::simulate(float dt) {
         if (duration > 0.0f && playTime_ >= duration) playing_ = false;
     }
     const float keep = std::max(0.0f, 1.0f - drag * dt);
+    const bool move = motionShown;
     // One pass moves the particles and closes the gaps of the ones whose life is over, in order.
     std::size_t alive = 0;
     for (std::size_t i = 0; i < particles_.size(); ++i) {
         Particle& p = particles_[i];
         p.age += dt;
-        p.velocity.y -= gravity * dt;
-        p.velocity *= keep;
-        p.position += p.velocity * dt;
-        p.rotation += p.angularVelocity * dt;
+        if (move) {
+            p.velocity.y -= gravity * dt;
+            p.velocity *= keep;
+            p.position += p.velocity * dt;
+            p.rotation += p.angularVelocity * dt;
+        }
         if (p.age >= p.lifetime) continue;
         if (alive != i) particles_[alive] = p;
         ++alive;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 #include "engine/Particles.h"
 #include "engine/Quality.h"
@@ -26,6 +27,7 @@ class ParticlesTest : public test::EngineFixture {
     }
     void TearDown() override {
         QualitySettings::SetQualityLevel(2);
+        ParticleSystem::motionShown = true;
         EngineFixture::TearDown();
     }
     // Loads the scene fresh, plays the burst and returns the particles after `n` frames.
@@ -101,6 +103,40 @@ TEST_F(ParticlesTest, ContinuousEmissionStopsAfterItsDurationAndRespectsTheCap) 
     runSeconds(1.0);
     EXPECT_FALSE(ps->isPlaying());
     EXPECT_EQ(ps->particleCount(), 40);
+}
+
+// Without motion (nothing draws them) particles stay where they were emitted, but they are emitted,
+// age and die on the very same frames: counts, bursts ending and continuous emission are unchanged.
+TEST_F(ParticlesTest, WithoutMotionParticlesStayPutButLiveAndDieOnTheSameFrames) {
+    auto history = [&](bool motion) {
+        ParticleSystem::motionShown = motion;
+        Engine::reset();
+        SceneManager::LoadSceneNow("FX");
+        auto* ps = GameObject::Find("Confetti")->GetComponent<ParticleSystem>();
+        ps->emissionRate = 30;
+        ps->duration = 0.5f;
+        ps->maxParticles = 70;
+        std::vector<std::vector<std::pair<float, float>>> frames;  // age and lifetime of each particle
+        std::vector<glm::vec3> firstPositions;
+        ps->Play();
+        const glm::vec3 emittedAt = ps->particles().front().position;
+        for (int f = 0; f < 200; ++f) {
+            if (f == 60) ps->Play();
+            Engine::frame(kDt);
+            std::vector<std::pair<float, float>> now;
+            for (const Particle& p : ps->particles()) now.emplace_back(p.age, p.lifetime);
+            frames.push_back(now);
+            if (!ps->particles().empty()) firstPositions.push_back(ps->particles().front().position);
+        }
+        EXPECT_FALSE(ps->isAlive());
+        return std::make_tuple(frames, firstPositions, emittedAt);
+    };
+    const auto [moving, movingAt, movingFrom] = history(true);
+    const auto [still, stillAt, stillFrom] = history(false);
+    EXPECT_EQ(moving, still);
+    ASSERT_FALSE(stillAt.empty());
+    EXPECT_EQ(stillAt.front(), stillFrom);
+    EXPECT_NE(movingAt.front(), movingFrom);
 }
 
 // A stopped, empty system costs the frame nothing; played again, it has to move on exactly the frames
