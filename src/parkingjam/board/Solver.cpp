@@ -1,13 +1,16 @@
 // A* over packed board states. A state is one nibble per vehicle: the lowest cell it covers along
 // its own axis, or 15 once it has left. Per expansion the nibbles are turned into row and column
-// bit masks by OR-ing one precomputed cover per vehicle (or, when the parent's masks are still in
-// a cache that grows with the search, by moving the one vehicle that differs), so finding where a
-// slide stops is one shift and one bit scan. States are hashed Zobrist-style (one random word per
-// vehicle and nibble), so a child's hash is its parent's with two words swapped, and they live in
-// an open-addressing table that keeps the key and its best swipe count in the slot: a duplicate,
-// by far the most common outcome of a move, is settled without touching the node list, and a
-// child's car-out bound is only worked out once it proves new. The children of one expansion are
-// hashed first and their slots prefetched before any is probed.
+// bit masks by OR-ing one precomputed cover per vehicle, hurdles and water included, so finding
+// where a slide stops is one shift and one bit scan; with the masks each decoded state keeps where
+// every vehicle stops either way. When the parent's decode is still in a cache that grows with the
+// search, a child is decoded from it instead: the moved vehicle's cover swapped, and the stops
+// worked out again only for the vehicles in its lane or in a lane crossing its cells before or
+// after, so generating the children reads them off. States are hashed Zobrist-style (one random
+// word per vehicle and nibble), so a child's hash is its parent's with two words swapped, and they
+// live in an open-addressing table that keeps the key and its best swipe count in the slot: a
+// duplicate, by far the most common outcome of a move, is settled without touching the node list,
+// and a child's car-out bound is only worked out once it proves new. The children of one expansion
+// are hashed first and their slots prefetched before any is probed.
 //
 // Heuristics are admissible and consistent, so the first time a goal is taken from the open list
 // its swipe count is optimal: for "every vehicle out" h = vehicles still on the board (each needs
@@ -42,6 +45,16 @@ struct alignas(64) Grid {
     }
     void setRow(unsigned r, unsigned c) { w[r >> 2] |= std::uint64_t{1} << ((r & 3) * 16 + c); }
     void setCol(unsigned c, unsigned r) { w[4 + (c >> 2)] |= std::uint64_t{1} << ((c & 3) * 16 + r); }
+    // Lane k: row k below 16, column k - 16 from there.
+    unsigned lane(unsigned k) const {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::uint16_t v;
+            std::memcpy(&v, reinterpret_cast<const unsigned char*>(w) + 2 * k, sizeof v);
+            return v;
+        } else {
+            return static_cast<unsigned>(w[k >> 2] >> ((k & 3) * 16)) & 0xFFFFu;
+        }
+    }
 };
 
 struct Lane {
@@ -49,8 +62,7 @@ struct Lane {
     std::uint8_t line;  // row of a horizontal vehicle, column of a vertical one
     std::uint8_t len;
     bool forwardUp;      // forwards runs towards higher indices
-    std::uint8_t word;   // where the lane's 16 bits sit in a Grid
-    std::uint8_t shift;
+    std::uint8_t lane;   // which of a Grid's 32 lanes
     std::uint16_t water;   // water cells along the lane
     std::uint16_t noStop;  // positions whose cells cover the train's row: no slide may stop there
     std::uint16_t span;    // the vehicle's cells at position 0
@@ -59,18 +71,26 @@ struct Lane {
     std::uint16_t inTargetLane;
     bool alongTargetLane;  // parallel in the same lane: it stands at its position
     std::uint8_t crossAt;
-    unsigned bits(const Grid& g) const { return static_cast<unsigned>(g.w[word] >> shift) & 0xFFFFu; }
+    unsigned bits(const Grid& g) const { return g.lane(lane); }
 };
 
 struct Setup {
     int vehicles = 0;
-    Grid statics{};  // hurdles
+    Grid statics{};  // hurdles and water: no vehicle ever stands there
     std::array<Lane, kMaxVehicles> lanes{};
     std::vector<Grid> cover;  // cover[i * 16 + p]: the cells vehicle i takes at position p
     int target = -1;
     std::vector<int> sameLine;  // vehicles parallel to the car-out vehicle in its own lane
     bool targetUp = false, targetDown = false;  // exits the car-out vehicle can ever take
+    // Vehicle sets below are laid out like a key: bit 4j of word k for vehicle 16k + j.
+    std::array<std::uint64_t, 3> forwardUp{};  // forwards runs towards higher indices
+    // crossersOf(i, p): the vehicles whose stops can change when vehicle i arrives at or leaves
+    // position p, those in its own lane and those whose lanes cross its cells there.
+    std::vector<std::array<std::uint64_t, 3>> crossers;
     const Grid& coverOf(int i, unsigned p) const { return cover[static_cast<std::size_t>(i) * 16 + p]; }
+    const std::array<std::uint64_t, 3>& crossersOf(int i, unsigned p) const {
+        return crossers[static_cast<std::size_t>(i) * 16 + p];
+    }
 };
 
 constexpr std::uint64_t splitMix(std::uint64_t& s) {
@@ -141,11 +161,21 @@ struct Slot {
 };
 
 // A recently decoded state, kept so a child can be decoded from its parent by moving one
-// vehicle instead of rebuilding the grid from every vehicle. The grids sit in their own array,
-// one cache line each; the tags say which node a grid belongs to.
+// vehicle instead of rebuilding the grid from every vehicle: the occupancy, and where each vehicle
+// stops when it slides, which a move changes only for the vehicles whose lanes it crosses. The
+// entries sit in their own array, aligned to cache lines; the tags say which node an entry
+// belongs to.
 struct DecodedTag {
     std::uint32_t node;  // UINT32_MAX when empty
     std::uint64_t hash;
+};
+template <int W>
+struct alignas(64) Decoded {
+    Grid grid;
+    // Which vehicles have a slide up and down: bit 4j of word k for nibble j of key word k, so
+    // they are walked together with the key.
+    std::uint64_t up[W], down[W];
+    std::array<std::uint8_t, 16 * W> to;  // where: the slide up in the low nibble, down in the high
 };
 // The cache starts small and grows with the table up to this size: direct-mapped on the node
 // index, so while a search has fewer nodes than entries every parent is still there.
@@ -175,7 +205,7 @@ struct Workspace {
     std::vector<Slot<W>> table, spare;
     std::vector<std::vector<std::uint32_t>> open;
     std::vector<DecodedTag> tags;
-    std::vector<Grid> grids;
+    std::vector<Decoded<W>> decoded;
 };
 
 template <int W>
@@ -193,7 +223,7 @@ public:
     Search(const Setup& s, Goal goal, const SolveOptions& o)
         : s_(s), goal_(goal), opt_(o), nodes_(workspace<W>().nodes), table_(workspace<W>().table),
           spare_(workspace<W>().spare), open_(workspace<W>().open), tags_(workspace<W>().tags),
-          grids_(workspace<W>().grids) {}
+          decoded_(workspace<W>().decoded) {}
 
     ~Search() {
         if (nodes_.capacity() <= kKeptNodes) return;
@@ -202,7 +232,7 @@ public:
         spare_ = {};
         open_ = {};
         tags_ = {};
-        grids_ = {};
+        decoded_ = {};
     }
 
     Search(const Search&) = delete;
@@ -217,9 +247,9 @@ public:
         // Reserved whole at once: growing within the reservation never moves the cache, and the
         // heap sees one size rather than a ladder of them.
         tags_.reserve(std::size_t{1} << kMaxDecodedBits);
-        grids_.reserve(std::size_t{1} << kMaxDecodedBits);
+        decoded_.reserve(std::size_t{1} << kMaxDecodedBits);
         tags_.assign(std::size_t{1} << kFirstDecodedBits, DecodedTag{UINT32_MAX, 0});
-        grids_.resize(tags_.size());
+        decoded_.resize(tags_.size());
         shift_ = 64 - kFirstTableBits;
         const std::uint8_t h0 = heuristic(start);
         std::uint32_t first = 0;
@@ -235,9 +265,8 @@ public:
                     // needed, and the node waits one level. Checked on taking, not on making, so
                     // only states that reach the front of the queue pay for the peel.
                     nodes_[idx].move |= kRefined;
-                    Grid grid;
-                    stateOf(idx, node, grid);
-                    if (peelClears(node.key, grid)) return finish(res, idx);
+                    std::uint64_t hash;
+                    if (peelClears(node.key, stateOf(idx, node, hash).grid)) return finish(res, idx);
                     ++nodes_[idx].h;
                     pushOpen(idx, f + 1);
                     continue;
@@ -273,9 +302,9 @@ private:
     struct Child {
         Key<W> key;
         std::uint64_t hash;
-        std::uint8_t h;  // the all-out bound; the car-out one waits until the state proves new
-        std::uint8_t move;
-        std::uint8_t from, to;  // the moved vehicle's positions
+        // The move (vehicle * 2 + forward), the moved vehicle's two positions and the bound: word
+        // sized, as a byte store may alias anything and the lanes would be read again after it.
+        std::uint32_t info;
     };
 
     // The car-out bound of this state's child that moves vehicle i from p to np, given the lane
@@ -306,7 +335,7 @@ private:
     std::vector<Slot<W>>& spare_;
     std::vector<std::vector<std::uint32_t>>& open_;  // one LIFO list per f; the first levels_ in use
     std::vector<DecodedTag>& tags_;                  // direct-mapped on the node index
-    std::vector<Grid>& grids_;
+    std::vector<Decoded<W>>& decoded_;
     std::size_t levels_ = 0;
     int shift_ = 64;
 
@@ -329,9 +358,11 @@ private:
     }
 
     void grow() {
-        spare_.assign(table_.size() * 2, Slot<W>{});
+        // Four times the size: a long search rehashes half as many slots on its way up, and a
+        // table that has grown at all is likely to grow again.
+        spare_.assign(table_.size() * 4, Slot<W>{});
         spare_.swap(table_);
-        --shift_;
+        shift_ -= 2;
         const std::size_t mask = table_.size() - 1;
         for (const Slot<W>& s : spare_) {
             if (s.node == 0) continue;
@@ -340,7 +371,7 @@ private:
             while (table_[i].node != 0) i = (i + 1) & mask;
             table_[i] = s;
         }
-        if (tags_.size() < (std::size_t{1} << kMaxDecodedBits) && tags_.size() * 2 <= table_.size()) growDecoded();
+        while (tags_.size() < (std::size_t{1} << kMaxDecodedBits) && tags_.size() * 2 <= table_.size()) growDecoded();
     }
 
     // Doubles the decode cache in place, keeping what it holds: an entry stays or moves up by the
@@ -349,11 +380,11 @@ private:
     void growDecoded() {
         const std::size_t old = tags_.size();
         tags_.resize(old * 2, DecodedTag{UINT32_MAX, 0});
-        grids_.resize(old * 2);
+        decoded_.resize(old * 2);
         for (std::size_t k = 0; k < old; ++k) {
             if (tags_[k].node == UINT32_MAX || (tags_[k].node & old) == 0) continue;
             tags_[k + old] = tags_[k];
-            grids_[k + old] = grids_[k];
+            decoded_[k + old] = decoded_[k];
             tags_[k].node = UINT32_MAX;
         }
     }
@@ -479,38 +510,81 @@ private:
         return hash;
     }
 
-    // Occupancy and hash of node idx: from its own earlier decode, or from its parent's with the
-    // moved vehicle's footprint swapped, or from scratch.
-    std::uint64_t stateOf(std::uint32_t idx, const Node<W>& node, Grid& grid) {
+    // Where vehicle i (bit `bit` of key word w) at p stops sliding up and down, p itself where it
+    // cannot go: short of the first taken cell, in place when that cell is water (no swipe drives
+    // into it), off the board when there is none, and never on the train's row.
+    void stopsOf(Decoded<W>& d, unsigned i, int w, unsigned bit, unsigned p) const {
+        const Lane& l = s_.lanes[i];
+        // The vehicle's own cells lie between the two ends looked at.
+        const unsigned m = l.bits(d.grid);
+        const unsigned above = m >> (p + l.len);
+        unsigned up = kGone;
+        if (above != 0) {
+            const unsigned b = p + l.len + static_cast<unsigned>(std::countr_zero(above));
+            up = (l.water >> b) & 1u ? p : b - l.len;
+        }
+        const unsigned below = m & ((1u << p) - 1u);
+        unsigned down = kGone;
+        if (below != 0) {
+            const unsigned b = 31u - static_cast<unsigned>(std::countl_zero(below));
+            down = (l.water >> b) & 1u ? p : b + 1;
+        }
+        // noStop has no bit for kGone.
+        up = (l.noStop >> up) & 1u ? p : up;
+        down = (l.noStop >> down) & 1u ? p : down;
+        d.to[i] = static_cast<std::uint8_t>(up | down << 4);
+        d.up[w] |= std::uint64_t{up != p} << bit;
+        d.down[w] |= std::uint64_t{down != p} << bit;
+    }
+
+    // The stops of the vehicles in `which` that are on the board; the others have none.
+    void stopsOf(Decoded<W>& d, const Key<W>& key, const std::uint64_t* which) const {
+        for (int w = 0; w < W; ++w) {
+            d.up[w] &= ~which[w];
+            d.down[w] &= ~which[w];
+            const std::uint64_t kw = key.w[w];
+            for (std::uint64_t rest = which[w] & key.present(w, s_.vehicles); rest != 0; rest &= rest - 1) {
+                const auto bit = static_cast<unsigned>(std::countr_zero(rest));
+                stopsOf(d, static_cast<unsigned>(w * 16) + bit / 4, w, bit, static_cast<unsigned>(kw >> bit) & 15u);
+            }
+        }
+    }
+
+    // The decoded state of node idx, and its hash: from its own earlier decode, or from its
+    // parent's with the moved vehicle's footprint swapped and the stops of the vehicles whose
+    // lanes it crosses worked out again, or from scratch.
+    const Decoded<W>& stateOf(std::uint32_t idx, const Node<W>& node, std::uint64_t& hash) {
         const std::size_t mask = tags_.size() - 1;
         DecodedTag& self = tags_[idx & mask];
+        Decoded<W>& d = decoded_[idx & mask];
         if (self.node == idx) {
-            grid = grids_[idx & mask];
-            return self.hash;
+            hash = self.hash;
+            return d;
         }
-        std::uint64_t hash;
         const std::uint32_t parent = node.parent;
         if (parent != UINT32_MAX && tags_[parent & mask].node == parent) {
             // A node differs from its parent in the vehicle its move names, whichever parent
             // last improved it.
             const int i = (node.move & 0x7f) >> 1;
             const unsigned was = nodes_[parent].key.get(i), now = node.key.get(i);
-            grid = grids_[parent & mask];
-            grid.xorWith(s_.coverOf(i, was));
-            grid.xorWith(s_.coverOf(i, now));
+            const Decoded<W>& from = decoded_[parent & mask];
+            if (&from != &d) d = from;
+            d.grid.xorWith(s_.coverOf(i, was));
+            d.grid.xorWith(s_.coverOf(i, now));
             hash = tags_[parent & mask].hash ^ kZobrist.z[i][was] ^ kZobrist.z[i][now];
+            const std::array<std::uint64_t, 3>&a = s_.crossersOf(i, was), &b = s_.crossersOf(i, now);
+            std::uint64_t which[W];
+            for (int w = 0; w < W; ++w) which[w] = a[static_cast<std::size_t>(w)] | b[static_cast<std::size_t>(w)];
+            stopsOf(d, node.key, which);
         } else {
-            hash = decode(node.key, grid);
+            hash = decode(node.key, d.grid);
+            std::uint64_t all[W];
+            for (int w = 0; w < W; ++w) all[w] = ~std::uint64_t{0};
+            stopsOf(d, node.key, all);
         }
         self.node = idx;
         self.hash = hash;
-        grids_[idx & mask] = grid;
-        return hash;
-    }
-
-    // Lane of vehicle i with water counted as taken and its own cells cleared.
-    static unsigned laneMask(const Lane& l, const Grid& grid, unsigned p) {
-        return (l.bits(grid) | l.water) & ~(unsigned{l.span} << p);
+        return d;
     }
 
     // Greedy peel on the packed state: does "every vehicle that can leave, leaves" empty it?
@@ -533,7 +607,8 @@ private:
                 const int i = std::countr_zero(rest);
                 const unsigned p = pos[static_cast<std::size_t>(i)];
                 const Lane& l = s_.lanes[static_cast<std::size_t>(i)];
-                const unsigned m = laneMask(l, grid, p);
+                // The vehicle's own cells lie between the two ends looked at.
+                const unsigned m = l.bits(grid);
                 if ((m >> (p + l.len)) != 0 && (m & ((1u << p) - 1u)) != 0) {
                     if (++blocked == left) return false;
                     continue;
@@ -548,12 +623,14 @@ private:
     }
 
     std::uint32_t expand(std::uint32_t idx, const Node<W>& node, std::size_t f) {
-        Grid grid;
-        const std::uint64_t hash = stateOf(idx, node, grid);
+        std::uint64_t hash;
+        const Decoded<W>& d = stateOf(idx, node, hash);
+        const Grid& grid = d.grid;
         const auto g = static_cast<std::uint16_t>(node.g + 1);
         // Lane counts of this state, so a child's car-out bound changes by one vehicle only.
         LaneState ls;
-        if (goal_ == Goal::CarOut) {
+        const bool allOut = goal_ == Goal::AllOut;
+        if (!allOut) {
             const Lane& tl = s_.lanes[static_cast<std::size_t>(s_.target)];
             ls.pt = node.key.get(s_.target);
             ls.occ = tl.bits(grid) & ~tl.bits(s_.statics) & ~(unsigned{tl.span} << ls.pt);
@@ -563,72 +640,70 @@ private:
         // blocked, and sliding it back stops where the same slide from the parent stops, a state
         // the parent's expansion already stored at no more swipes than this one.
         const int justMoved = node.parent == UINT32_MAX ? -1 : (node.move & 0x7f) >> 1;
+        // A child's bound as packed: all-out, one less when the move takes a vehicle off; car-out,
+        // 0 marks the goal and the bound itself is worked out for new states.
+        const unsigned hStay = allOut ? node.h : 1u;
+        const std::uint64_t* zobrist = &kZobrist.z[0][0];
+        const Slot<W>* table = table_.data();
+        int shift = shift_;
+        const int target = allOut ? -1 : s_.target;
+        // Two passes over the children: each written out from the decoded stops, its table slot
+        // prefetched; then the probes.
         std::array<Child, 2 * kMaxVehicles> children;
         int count = 0;
-        // Only the vehicles on the board are visited, one set bit each.
-        for (int word = 0; word < W; ++word) {
-            std::uint64_t todo = node.key.present(word, s_.vehicles);
-            if (justMoved >= 0 && (justMoved >> 4) == word) todo &= ~(std::uint64_t{1} << ((justMoved & 15) * 4));
-            for (; todo != 0; todo &= todo - 1) {
-                const int nib = std::countr_zero(todo) >> 2;
-                const int i = word * 16 + nib;
-                const auto p = static_cast<unsigned>(node.key.w[word] >> (nib * 4)) & 15u;
-                const Lane& l = s_.lanes[static_cast<std::size_t>(i)];
-                const unsigned m = laneMask(l, grid, p);
-                // Where a slide stops: short of the first taken cell, in place when that cell is
-                // water (no swipe drives into it), off the board when there is none.
-                unsigned targets[2];
-                const unsigned above = m >> (p + l.len);
-                if (above == 0) targets[0] = kGone;
-                else {
-                    const unsigned b = p + l.len + static_cast<unsigned>(std::countr_zero(above));
-                    targets[0] = (l.water >> b) & 1u ? p : b - l.len;
-                }
-                const unsigned below = m & ((1u << p) - 1u);
-                if (below == 0) targets[1] = kGone;
-                else {
-                    const unsigned b = 31u - static_cast<unsigned>(std::countl_zero(below));
-                    targets[1] = (l.water >> b) & 1u ? p : b + 1;
-                }
-                for (int d = 0; d < 2; ++d) {
-                    const unsigned np = targets[d];
-                    // noStop has no bit for kGone.
-                    if (np == p || ((l.noStop >> np) & 1u) != 0) continue;
+        for (int w = 0; w < W; ++w) {
+            const std::uint64_t kw = node.key.w[w], up = d.up[w], down = d.down[w];
+            const std::uint64_t forwardUp = s_.forwardUp[static_cast<std::size_t>(w)];
+            std::uint64_t movable = up | down;
+            if (justMoved >= 0 && (justMoved >> 4) == w) movable &= ~(std::uint64_t{1} << ((justMoved & 15) * 4));
+            for (; movable != 0; movable &= movable - 1) {
+                const auto bit = static_cast<unsigned>(std::countr_zero(movable));
+                const unsigned i = static_cast<unsigned>(w * 16) + bit / 4;
+                const unsigned p = static_cast<unsigned>(kw >> bit) & 15u, stops = d.to[i];
+                const std::uint64_t* z = zobrist + i * 16;
+                const std::uint64_t hashOut = hash ^ z[p];
+                // The move and where from, the same for both ways but for the forward bit.
+                const unsigned info = (i * 2 + (static_cast<unsigned>(forwardUp >> bit) & 1u)) | p << 8;
+                // Off the board: one less for all-out, the goal when it is the car-out vehicle.
+                const unsigned leaveCost = unsigned{allOut} | unsigned{static_cast<int>(i) == target};
+                for (unsigned dir = 0; dir < 2; ++dir) {
+                    if ((((dir == 0 ? up : down) >> bit) & 1u) == 0) continue;
+                    const unsigned to = (stops >> (4 * dir)) & 15u;
                     Child& c = children[static_cast<std::size_t>(count++)];
                     // Every word written once from registers: setting the nibble in place makes
                     // the store wait on the copy just made.
-                    const std::uint64_t delta = std::uint64_t{p ^ np} << ((i & 15) * 4);
-                    for (int k = 0; k < W; ++k) c.key.w[k] = node.key.w[k] ^ (k == word ? delta : 0);
-                    c.hash = hash ^ kZobrist.z[i][p] ^ kZobrist.z[i][np];
-                    // Car-out: 0 marks the goal, the bound itself is worked out for new states.
-                    c.h = goal_ == Goal::AllOut ? static_cast<std::uint8_t>(node.h - (np == kGone ? 1 : 0))
-                                                : i == s_.target && np == kGone ? 0 : 1;
-                    c.from = static_cast<std::uint8_t>(p);
-                    c.to = static_cast<std::uint8_t>(np);
-                    const bool forward = (d == 0) == l.forwardUp;
-                    c.move = static_cast<std::uint8_t>(i * 2 + (forward ? 1 : 0));
-                    __builtin_prefetch(&table_[static_cast<std::size_t>(c.hash >> shift_)]);
+                    const std::uint64_t delta = std::uint64_t{p ^ to} << bit;
+                    for (int k = 0; k < W; ++k) c.key.w[k] = node.key.w[k] ^ (k == w ? delta : 0);
+                    c.hash = hashOut ^ z[to];
+                    const unsigned bound = hStay - (unsigned{to == kGone} & leaveCost);
+                    c.info = (info ^ dir) | to << 12 | bound << 16;
+                    __builtin_prefetch(&table[static_cast<std::size_t>(c.hash >> shift)]);
                 }
             }
         }
+        std::size_t mask = (std::size_t{1} << (64 - shift)) - 1;
         for (int k = 0; k < count; ++k) {
             const Child& c = children[static_cast<std::size_t>(k)];
             // A duplicate reached no cheaper, most children, is settled here without a call.
-            const std::size_t mask = (std::size_t{1} << (64 - shift_)) - 1;
-            Slot<W>* table = table_.data();
-            std::size_t at = static_cast<std::size_t>(c.hash >> shift_);
+            std::size_t at = static_cast<std::size_t>(c.hash >> shift);
             while (table[at].node != 0 && !(table[at].key == c.key)) at = (at + 1) & mask;
+            const auto move = static_cast<std::uint8_t>(c.info);
+            const unsigned bound = c.info >> 16;
             std::uint32_t ci;
             if (table[at].node == 0) {
-                const int i = c.move >> 1;
-                const std::uint8_t h = goal_ == Goal::AllOut ? c.h : carOutChild(node.key, i, c.from, c.to, ls);
-                ci = insert(at, c.key, c.hash, idx, g, h, c.move);
+                const std::uint8_t h = allOut ? static_cast<std::uint8_t>(bound)
+                                              : carOutChild(node.key, move >> 1, (c.info >> 8) & 15u, (c.info >> 12) & 15u, ls);
+                ci = insert(at, c.key, c.hash, idx, g, h, move);
+                // The table may have grown.
+                table = table_.data();
+                shift = shift_;
+                mask = (std::size_t{1} << (64 - shift)) - 1;
             } else {
                 ci = table[at].node - 1;
-                if (g < table[at].g) improve(table[at], ci, idx, g, c.move);
+                if (g < table[at].g) improve(table_[at], ci, idx, g, move);
             }
             // Nothing left in the open list is cheaper than f, so a goal reached at f is optimal.
-            if (c.h == 0 && std::size_t{g} == f) return ci;
+            if (bound == 0 && std::size_t{g} == f) return ci;
         }
         return UINT32_MAX;
     }
@@ -721,6 +796,8 @@ SolveResult solve(const Board& board, Goal goal, const SolveOptions& options) {
                 s.statics.setRow(static_cast<unsigned>(r), static_cast<unsigned>(c));
                 s.statics.setCol(static_cast<unsigned>(c), static_cast<unsigned>(r));
             } else if (cell == Cell::Water) {
+                s.statics.setRow(static_cast<unsigned>(r), static_cast<unsigned>(c));
+                s.statics.setCol(static_cast<unsigned>(c), static_cast<unsigned>(r));
                 waterRow[static_cast<std::size_t>(r)] |= static_cast<std::uint16_t>(1u << c);
                 waterCol[static_cast<std::size_t>(c)] |= static_cast<std::uint16_t>(1u << r);
             }
@@ -734,8 +811,7 @@ SolveResult solve(const Board& board, Goal goal, const SolveOptions& options) {
         l.line = static_cast<std::uint8_t>(v.horizontal() ? v.row : v.col);
         l.len = static_cast<std::uint8_t>(v.cells);
         l.forwardUp = forwardSign(v.facing) > 0;
-        l.word = static_cast<std::uint8_t>((l.horizontal ? 0 : 4) + (l.line >> 2));
-        l.shift = static_cast<std::uint8_t>((l.line & 3) * 16);
+        l.lane = static_cast<std::uint8_t>((l.horizontal ? 0 : 16) + l.line);
         l.water = l.horizontal ? waterRow[l.line] : waterCol[l.line];
         const unsigned track = !l.horizontal && board.trackRow >= 0 ? 1u << board.trackRow : 0u;
         l.span = static_cast<std::uint16_t>((1u << l.len) - 1u);
@@ -768,6 +844,26 @@ SolveResult solve(const Board& board, Goal goal, const SolveOptions& options) {
         }
         const bool mustLeave = goal == Goal::AllOut || i == board.carOutVehicle;
         if (mustLeave && !up && !down) return res;  // proven unsolvable
+    }
+    // Vehicle i as a bit of a key-shaped set.
+    auto member = [](int i) { return std::pair{static_cast<std::size_t>(i >> 4), std::uint64_t{1} << ((i & 15) * 4)}; };
+    std::array<std::array<std::uint64_t, 3>, 32> inLane{};
+    for (int i = 0; i < n; ++i) {
+        const Lane& l = s.lanes[static_cast<std::size_t>(i)];
+        const auto [w, bit] = member(i);
+        inLane[l.lane][w] |= bit;
+        if (l.forwardUp) s.forwardUp[w] |= bit;
+    }
+    s.crossers.assign(static_cast<std::size_t>(n) * 16, {});
+    for (int i = 0; i < n; ++i) {
+        const Lane& l = s.lanes[static_cast<std::size_t>(i)];
+        for (unsigned q = 0; q < 16; ++q) {
+            std::array<std::uint64_t, 3>& c = s.crossers[static_cast<std::size_t>(i) * 16 + q];
+            c = inLane[l.lane];
+            if (q == kGone) continue;
+            for (unsigned k = q; k < q + l.len && k < 16; ++k)
+                for (std::size_t w = 0; w < 3; ++w) c[w] |= inLane[(l.horizontal ? 16 : 0) + k][w];
+        }
     }
     if (s.target >= 0) {
         const Lane& tl = s.lanes[static_cast<std::size_t>(s.target)];
