@@ -304,14 +304,42 @@ std::string& protectedPath() {
     return path;
 }
 
+// What this process last wrote and synced to disk. A win saves, then its payout saves the same
+// record again; each write costs an fsync.
+struct LastSave {
+    std::string path;
+    std::string text;
+};
+
+LastSave& lastSave() {
+    static LastSave last;
+    return last;
+}
+
+// The same text again, over a file that still holds exactly what we wrote and synced, changes
+// nothing. Anything else on disk (deleted, replaced, edited, a link) is written over as before.
+bool alreadyOnDisk(const std::string& path, const std::string& text) {
+    const LastSave& last = lastSave();
+    if (last.path != path || last.text != text) return false;
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(path, ec))) return false;
+    auto onDisk = readTextFile(path, nullptr, text.size() + 1);
+    return onDisk && *onDisk == text;
+}
+
 void writeSaveText(const std::string& path, const std::string& text) {
     if (!protectedPath().empty() && protectedPath() == path) {
         Debug::LogError("Progress not saved: " + path + " is an unreadable save file kept for recovery");
         return;
     }
+    if (alreadyOnDisk(path, text)) return;
     std::string error;
-    if (!writeFileAtomic(path, text, &error))
+    if (!writeFileAtomic(path, text, &error)) {
+        lastSave() = {};
         Debug::LogError("Could not write save file " + path + ": " + error);
+        return;
+    }
+    lastSave() = {path, text};
 }
 
 // Keeps an unusable save file under a name of its own so nothing overwrites what might still be

@@ -284,6 +284,40 @@ TEST_F(SaveLoadTest, WrongTypedMember_TakesItsFreshValueAndTheRestIsRead) {
     EXPECT_EQ(log_.count(LogType::Error), 0);
 }
 
+// A save of an unchanged record over the file it wrote leaves the file alone; whatever happened
+// to the file since, or a changed record, writes it again.
+TEST_F(SaveLoadTest, RepeatedSave_RewritesOnlyWhenRecordOrFileChanged) {
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, false},
+        {"record changed", [this] { live().Coins += 1; }, true},
+        {"file deleted", [this] { fs::remove(savePath()); }, true},
+        {"file edited to other text", [this] { writeFile(savePath(), saveText() + " "); }, true},
+        {"file replaced by a link", [this] {
+             const fs::path copy = fs::path(savePath()).string() + ".copy";
+             fs::copy_file(savePath(), copy, fs::copy_options::overwrite_existing);
+             fs::remove(savePath());
+             fs::create_symlink(copy, savePath());
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GSF_SaveLoad::SaveProgress();
+        const FileStamp before = agedStamp(savePath());
+        c.between();
+        GSF_SaveLoad::SaveProgress();
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(savePath())));
+        EXPECT_EQ(stampOf(savePath()) != before, c.rewritten);
+        expectConsistentFile(saveText());
+        EXPECT_EQ(Json::parse(saveText())["Coins"], live().Coins);
+    }
+    EXPECT_EQ(log_.entries().size(), 0u);
+}
+
 TEST_F(SaveLoadTest, DeleteThenLoad_WritesTheInMemoryValues) {
     live().Coins = 10;
     GSF_SaveLoad::SaveProgress();
