@@ -135,6 +135,42 @@ TEST_F(PhysicsContacts, MovesAfterALongRestCountInFull) {
     EXPECT_EQ(rb->getLinearVelocity().length(), 0.0f);
 }
 
+// A trigger resting on a parked body: Stay on every step of a long rest, and any change of either
+// box at rest (its size, the other's place by a hair past the edge) is seen on the next step.
+TEST_F(PhysicsContacts, TriggerAtRestKeepsStayingAndSeesEveryChange) {
+    constexpr float dt = 0.02f;
+    auto steps = [](int n) {
+        for (int i = 0; i < n; ++i) Physics::Simulate(dt);
+    };
+    GameObject* parked = box("parked", {0, 0, 0});
+    body(parked, true);
+    GameObject* zone = box("zone", {0, 0, 0.9f}, {1, 1, 1}, true);
+    Physics::autoSimulation = false;
+    frames(1);
+    steps(40);
+    EXPECT_EQ(count("zone", "TriggerEnter"), 1);
+    EXPECT_EQ(count("zone", "TriggerStay"), 39);
+    EXPECT_EQ(count("parked", "TriggerStay"), 39);
+
+    auto* sensor = zone->GetComponent<BoxCollider>();
+    sensor->setSize({1, 1, 0.5f});  // now 0.65 from the parked box's face
+    steps(1);
+    EXPECT_EQ(count("zone", "TriggerExit"), 1);
+    steps(10);
+    EXPECT_EQ(count("zone", "TriggerEnter"), 1);
+    sensor->setSize({1, 1, 1});
+    steps(1);
+    EXPECT_EQ(count("zone", "TriggerEnter"), 2);
+
+    parked->transform()->setLocalPosition({0, 0, -0.2f});  // faces 0.1 apart
+    steps(1);
+    EXPECT_EQ(count("zone", "TriggerExit"), 2);
+    parked->transform()->setLocalPosition({0, 0, -0.05f});  // back into the zone by 0.05
+    steps(1);
+    EXPECT_EQ(count("zone", "TriggerEnter"), 3);
+    EXPECT_EQ(count("parked", "TriggerEnter"), 3);
+}
+
 TEST_F(PhysicsContacts, KinematicSwitchKeepsBodyAndContacts) {
     GameObject* car = box("car", {0, 0, 0});
     Rigidbody* rb = body(car, true);
