@@ -14,6 +14,7 @@
 #include "core/SaveData.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Particles.h"
 #include "engine/Physics.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
@@ -46,6 +47,8 @@ void freshProcess(const char* tag) {
     GameManager::resetForTests();
     SaveData::Instance.reset();
     Debug::setEchoToStderr(false);
+    // As a headless run of the game: nothing draws the particles.
+    ParticleSystem::motionShown = false;
     registerParkingJamScene();
     SceneManager::Register("MainMenu", [](Scene&) {});
 }

@@ -19,6 +19,7 @@
 #include "engine/FrameStats.h"
 #include "engine/Log.h"
 #include "engine/MemoryStats.h"
+#include "engine/Particles.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
@@ -357,5 +358,7 @@ int main(int argc, char** argv) {
 #endif
     if (opt.headless && !opt.screenshot.empty())
         Debug::LogWarning("--screenshot needs a window (use xvfb-run without --headless); no picture written");
+    // Nothing draws a headless run's particles: their motion is only looks.
+    if (opt.headless) ParticleSystem::motionShown = false;
     return session.run(first, autoplayMode);
 }

@@ -364,6 +364,7 @@ void AudioSource::Play() {
     Audio::mixer().stop(voice_);
     voice_ = Audio::mixer().play(clip, mute ? 0.0f : volume, pitch, loop);
     Audio::backend().onPlay({clip->name(), name(), volume, pitch, loop, false, AudioListener::pause});
+    setIdle(false);
 }
 
 void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale) {
@@ -387,6 +388,10 @@ void AudioSource::Update() {
     if (voice_ && isPlaying()) {
         Audio::mixer().setVolume(voice_, mute ? 0.0f : volume);
         Audio::mixer().setPitch(voice_, pitch);
+    } else {
+        // A voice that has ended never plays again (voices are never reused): nothing to follow
+        // until the next Play. One-shots do not follow changes, so they need no Update.
+        setIdle(true);
     }
 }
 

@@ -40,6 +40,53 @@ void Engine::beforeComponentsMove() {
     if (sequencePassOpen_ && !fullSnapshotTaken_) takeFullSnapshot();
 }
 
+namespace {
+bool runnableNow(const Component* c) { return c->isActiveAndEnabled() && !c->gameObject()->destroyPending(); }
+}  // namespace
+
+uint64_t Engine::listKey(const Component* c) {
+    const Scene* s = c->gameObject()->scene();
+    return (s && s->persistent() ? uint64_t{1} << 63 : 0) | c->order_;
+}
+
+bool Engine::couldRunAtStartPass(const Component* c) {
+    return c->flippedAt_ == snapshotSerial_ ? c->couldRunAtStartPass_ : runnableNow(c);
+}
+
+void Engine::beforeRunnableFlip(Component* c) {
+    if (pass_ == Pass::Outside || pass_ == Pass::Input || c->flippedAt_ == snapshotSerial_) return;
+    // Not passed yet: the Start pass sees it as it will be.
+    if (pass_ == Pass::Starts && (!starting_ || listKey(c) > listKey(starting_))) return;
+    c->couldRunAtStartPass_ = runnableNow(c);
+    c->flippedAt_ = snapshotSerial_;
+}
+
+void Engine::updaterWoken(Component* c) {
+    if (Scene* s = c->gameObject()->scene()) s->joinRoster(c);
+    // Before this frame's roster is taken the refresh brings it in; after the Update pass it waits.
+    if (pass_ == Pass::Outside || pass_ == Pass::Input || pass_ == Pass::AfterUpdate) return;
+    // Not started yet: whatever made it able to run has brought it to the Start pass already.
+    if (!c->started_ || c->updateListedAt_ == snapshotSerial_ || c->bornAt_ >= snapshotSerial_) return;
+    const uint64_t key = listKey(c);
+    std::vector<Component*>& list = updateList_;
+    size_t from = 0;
+    if (pass_ == Pass::Starts) {
+        // Still ahead of the Start pass: it has to visit it, as the whole snapshot.
+        if (starting_ && key > listKey(starting_)) {
+            if (!fullSnapshotTaken_) takeFullSnapshot();
+            return;
+        }
+    } else if (pass_ == Pass::Update) {
+        if (updating_ >= list.size() || key <= listKey(list[updating_])) return;  // its turn has gone
+        from = updating_ + 1;
+    }
+    if (!couldRunAtStartPass(c)) return;
+    auto at = std::upper_bound(list.begin() + static_cast<std::ptrdiff_t>(from), list.end(), key,
+                               [](uint64_t k, const Component* o) { return k < listKey(o); });
+    list.insert(at, c);
+    c->updateListedAt_ = snapshotSerial_;
+}
+
 void Engine::takeFullSnapshot() {
     // Scenes only grow during a frame (destroys and moves wait, or come here first), so the scenes'
     // components without the ones that joined after the snapshot are the snapshot.
@@ -73,8 +120,11 @@ void Engine::frame(float dt) {
     };
     FramePhases phases;
 
+    pass_ = Pass::Input;
     Input::beginFrame();
-    auto sys = systems();
+    // A copy, as a system may come or go during the frame; kept between frames so it never allocates.
+    std::vector<EngineSystem*>& sys = systemsThisFrame_;
+    sys = systems();
     for (auto* s : sys) s->afterInput();
 
     // Lists for the whole frame: a component created during this frame starts next frame, and
@@ -97,6 +147,7 @@ void Engine::frame(float dt) {
     }
     startPassOpen_ = sequencePassOpen_ = true;
     fullSnapshotTaken_ = false;
+    pass_ = Pass::Starts;
     // A Start that wakes a component off the roster, or hands one a sequence, brings in the whole
     // snapshot from the component being started on.
     const std::vector<Component*>* visiting = &live;
@@ -108,17 +159,23 @@ void Engine::frame(float dt) {
             c->started_ = true;
             ++phases.started;
             const bool wasFull = fullSnapshotTaken_;
+            starting_ = c;
             c->Start();
+            starting_ = nullptr;
             if (!wasFull && fullSnapshotTaken_) {
                 visiting = &fullSnapshot_;
                 i = static_cast<size_t>(std::find(fullSnapshot_.begin(), fullSnapshot_.end(), c) - fullSnapshot_.begin());
             }
         }
-        if (c->usesUpdate_) updaters.push_back(c);
+        if (c->usesUpdate_) {
+            updaters.push_back(c);
+            c->updateListedAt_ = snapshotSerial_;
+        }
         if (c->usesLateUpdate_) lateUpdaters.push_back(c);
         if (c->usesFixedUpdate_) fixedUpdaters.push_back(c);
     }
     startPassOpen_ = false;
+    pass_ = Pass::Fixed;
 
     lap(phases.starts);
     accumulator += Time::deltaTime;
@@ -137,8 +194,13 @@ void Engine::frame(float dt) {
     phases.fixedSteps = steps;
     lap(phases.fixed);
 
-    for (Component* c : updaters)
+    // By index: a component woken during the pass may join the list after the one running.
+    pass_ = Pass::Update;
+    for (updating_ = 0; updating_ < updaters.size(); ++updating_) {
+        Component* c = updaters[updating_];
         if (c->usesUpdate_ && runnable(c)) c->Update();
+    }
+    pass_ = Pass::AfterUpdate;
     lap(phases.update);
     // Sequences step over the snapshot in scene order. The roster holds every component that had
     // one; one that got its first sequence while off the roster brings in the whole snapshot,
@@ -163,6 +225,7 @@ void Engine::frame(float dt) {
     for (auto* s : sys) s->render();
     lap(phases.render);
     inFrame_ = false;
+    pass_ = Pass::Outside;
     const std::string sceneBefore = timed ? SceneManager::activeSceneName() : std::string();
     SceneManager::endOfFrame();
     if (timed) {
@@ -173,6 +236,8 @@ void Engine::frame(float dt) {
 }
 
 void Engine::reset() {
+    pass_ = Pass::Outside;
+    starting_ = nullptr;
     SceneManager::shutdown();
     Tweens::KillAll();
     Input::reset();

@@ -59,14 +59,30 @@ private:
     static void beforeComponentsMove();
     // The snapshot as every component of the loaded scenes, for the sequence pass.
     static void takeFullSnapshot();
+    // An idle component off its roster has work again. It rejoins the roster, and gets this frame's
+    // Update when the frame would have listed it had it stayed on: able to run when the Start pass
+    // passed its place, and its place in the Update pass still to come.
+    static void updaterWoken(Component* c);
+    // An idle component off its roster is about to be enabled, disabled, activated or deactivated:
+    // keeps whether it could run when the Start pass passed its place.
+    static void beforeRunnableFlip(Component* c);
+    static bool couldRunAtStartPass(const Component* c);
+    // Where a component stands in this frame's lists: the active scene's components, then the
+    // persistent scene's, each in creation order.
+    static uint64_t listKey(const Component* c);
 
     static inline bool inFrame_ = false;
     static inline uint64_t snapshotSerial_ = 0;
     static inline bool startPassOpen_ = false;     // from the snapshot to the end of the Start pass
     static inline bool sequencePassOpen_ = false;  // from the snapshot to the end of the sequence pass
     static inline bool fullSnapshotTaken_ = false;
+    enum class Pass { Outside, Input, Starts, Fixed, Update, AfterUpdate };
+    static inline Pass pass_ = Pass::Outside;
+    static inline const Component* starting_ = nullptr;  // the component whose Start is running
+    static inline size_t updating_ = 0;                 // index in updateList_ of the Update running
     static inline std::vector<Component*> fullSnapshot_;
     static inline FramePhases phases_;
+    static inline std::vector<EngineSystem*> systemsThisFrame_;
     static inline std::vector<class Component*> frameList_, updateList_, lateUpdateList_, fixedUpdateList_;
 };
 

@@ -70,17 +70,9 @@ void Input::pointerUp(int id, glm::vec2 px) { st().queue.push_back({Event::Up, i
 void Input::pointerCancel(int id) { st().queue.push_back({Event::Cancel, id, {}}); }
 void Input::keyDown(Key k) { st().keysQueued[static_cast<size_t>(k)] = true; }
 
-void Input::beginFrame() {
-    auto& s = st();
-    s.keys = s.keysQueued;
-    s.keysQueued.fill(false);
-    // Touches that ended last frame are gone now.
-    std::erase_if(s.fingers, [](auto& kv) { return kv.second.ended || kv.second.canceled; });
-    for (auto& [id, f] : s.fingers) {
-        f.prev = f.pos;
-        f.beganThisFrame = false;
-    }
-    // A press and release in one frame still shows as Began, then Ended next frame: no tap is lost.
+namespace {
+// Applies the queued pointer events to the fingers; the ones that must wait a frame stay queued.
+void deliverQueued(InputState& s) {
     std::deque<Event> later;
     std::map<int, bool> held;
     while (!s.queue.empty()) {
@@ -125,6 +117,21 @@ void Input::beginFrame() {
         }
     }
     s.queue = std::move(later);
+}
+}  // namespace
+
+void Input::beginFrame() {
+    auto& s = st();
+    s.keys = s.keysQueued;
+    s.keysQueued.fill(false);
+    // Touches that ended last frame are gone now.
+    std::erase_if(s.fingers, [](auto& kv) { return kv.second.ended || kv.second.canceled; });
+    for (auto& [id, f] : s.fingers) {
+        f.prev = f.pos;
+        f.beganThisFrame = false;
+    }
+    // A press and release in one frame still shows as Began, then Ended next frame: no tap is lost.
+    if (!s.queue.empty()) deliverQueued(s);
 
     std::vector<std::pair<int, Touch>> ordered;
     for (auto& [id, f] : s.fingers) {

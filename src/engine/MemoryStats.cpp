@@ -29,6 +29,14 @@ std::size_t MemoryStats::heapInUseBytes() {
 #endif
 }
 
+std::size_t MemoryStats::heapFreeBytes() {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    return ::mallinfo2().fordblks;
+#else
+    return 0;
+#endif
+}
+
 void MemoryStats::releaseFreeHeap() {
 #if defined(__GLIBC__)
     ::malloc_trim(0);

@@ -8,6 +8,8 @@ namespace cs {
 struct MemoryStats {
     static std::size_t residentKb();
     static std::size_t heapInUseBytes();
+    // Heap bytes the allocator holds free for reuse (0 where not available).
+    static std::size_t heapFreeBytes();
     // Hands free heap pages back to the system, so resident memory follows what is in use.
     static void releaseFreeHeap();
 };

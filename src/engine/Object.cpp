@@ -195,6 +195,8 @@ void GameObject::collectActivityChanges(std::vector<GameObject*>& changed) {
     Transform* p = transform_.parent_;
     bool now = activeSelf_ && (!p || p->owner_->activeInHierarchy_);
     if (now == activeInHierarchy_) return;  // children depend only on this flag
+    for (auto& c : components_)
+        if (!c->onRoster_ && c->idle_) Engine::beforeRunnableFlip(c.get());
     activeInHierarchy_ = now;
     if (now)
         for (auto& c : components_)
@@ -256,8 +258,15 @@ void GameObject::Destroy() {
 
 Component::~Component() = default;
 
+void Component::setIdle(bool idle) {
+    if (idle == idle_) return;
+    idle_ = idle;
+    if (!idle && !onRoster_) Engine::updaterWoken(this);
+}
+
 void Component::setEnabled(bool e) {
     if (e == enabled_) return;
+    if (!onRoster_ && idle_) Engine::beforeRunnableFlip(this);
     enabled_ = e;
     if (e && !onRoster_) Engine::mayRunOffRoster(this);
     if (!awoken_ || destroyed_) return;

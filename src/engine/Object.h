@@ -240,6 +240,13 @@ public:
     virtual void OnTriggerStay(Collider*) {}
     virtual void OnTriggerExit(Collider*) {}
 
+protected:
+    // A component whose Update has nothing to do until something happens to it (a stopped particle
+    // system without particles) says so: idle, it leaves the frame's lists like a component without
+    // an Update, and rejoins them when it says it is busy again. Its Update may still be called
+    // while idle, and must then do nothing.
+    void setIdle(bool idle);
+
 private:
     friend class GameObject;
     friend class Scene;
@@ -270,6 +277,10 @@ private:
     bool onRoster_ = false;
     uint64_t bornAt_ = 0;  // the engine's frame-snapshot count when it joined its scene
     uint64_t order_ = 0;   // rises along its scene's component list
+    bool idle_ = false;
+    bool couldRunAtStartPass_ = false;  // valid when flippedAt_ is this frame's snapshot count
+    uint64_t flippedAt_ = 0;
+    uint64_t updateListedAt_ = 0;  // the snapshot count of the last frame that listed its Update
 };
 
 // ---- template implementations ----

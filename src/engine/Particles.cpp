@@ -77,33 +77,52 @@ void ParticleSystem::Play() {
     emitted_ = 0.0f;
     Emit(burstCount);
     if (emissionRate <= 0.0f) playing_ = false;  // a burst is over as soon as it is out
+    updateIdle();
 }
 
 void ParticleSystem::Stop() {
     playing_ = false;
+    updateIdle();
 }
 
 void ParticleSystem::Clear() {
     particles_.clear();
+    updateIdle();
 }
+
+void ParticleSystem::updateIdle() { setIdle(!playing_ && particles_.empty()); }
 
 void ParticleSystem::Emit(int count, bool exact) {
     if (count <= 0) return;
     int n = exact ? count
                   : std::max(1, static_cast<int>(std::lround(count * QualitySettings::particleMultiplier())));
-    for (int i = 0; i < n && static_cast<int>(particles_.size()) < maxParticles; ++i) spawnOne();
+    if (static_cast<int>(particles_.size()) < maxParticles) {
+        const SpawnFrame f = spawnFrame();
+        for (int i = 0; i < n && static_cast<int>(particles_.size()) < maxParticles; ++i) spawnOne(f);
+    }
+    updateIdle();
 }
 
-void ParticleSystem::spawnOne() {
+// What every particle of one emission shares: the emitter's place and the cone's axes.
+ParticleSystem::SpawnFrame ParticleSystem::spawnFrame() const {
+    SpawnFrame f;
+    f.origin = transform()->position();
+    f.axis = glm::length(emitDirection) > 0 ? glm::normalize(emitDirection) : glm::vec3(0, 1, 0);
+    f.side = std::abs(f.axis.y) < 0.9f ? glm::normalize(glm::cross(f.axis, glm::vec3(0, 1, 0)))
+                                       : glm::normalize(glm::cross(f.axis, glm::vec3(1, 0, 0)));
+    f.side2 = glm::cross(f.axis, f.side);
+    return f;
+}
+
+void ParticleSystem::spawnOne(const SpawnFrame& f) {
     Particle p;
     glm::vec3 jitter(rng_.range(-1.0f, 1.0f), rng_.range(-1.0f, 1.0f), rng_.range(-1.0f, 1.0f));
     if (glm::length(jitter) > 1.0f) jitter = glm::normalize(jitter);
-    p.position = transform()->position() + jitter * emitRadius;
+    p.position = f.origin + jitter * emitRadius;
     // A direction inside the cone around emitDirection.
-    glm::vec3 axis = glm::length(emitDirection) > 0 ? glm::normalize(emitDirection) : glm::vec3(0, 1, 0);
-    glm::vec3 side = std::abs(axis.y) < 0.9f ? glm::normalize(glm::cross(axis, glm::vec3(0, 1, 0)))
-                                             : glm::normalize(glm::cross(axis, glm::vec3(1, 0, 0)));
-    glm::vec3 side2 = glm::cross(axis, side);
+    const glm::vec3& axis = f.axis;
+    const glm::vec3& side = f.side;
+    const glm::vec3& side2 = f.side2;
     float tilt = glm::radians(spreadAngle) * std::sqrt(rng_.value());
     float turn = rng_.range(0.0f, glm::two_pi<float>());
     glm::vec3 dir = axis * std::cos(tilt) + (side * std::cos(turn) + side2 * std::sin(turn)) * std::sin(tilt);
@@ -120,26 +139,44 @@ void ParticleSystem::spawnOne() {
 }
 
 void ParticleSystem::simulate(float dt) {
-    // A board keeps hundreds of stopped, empty systems (dust, sparks, trails) waiting for a play.
-    if (dt <= 0.0f || (!playing_ && particles_.empty())) return;
+    // A board keeps hundreds of stopped, empty systems (dust, sparks, trails) waiting for a play:
+    // idle, the frame leaves them out until one plays.
+    if (!playing_ && particles_.empty()) {
+        setIdle(true);
+        return;
+    }
+    if (dt <= 0.0f) return;
     if (playing_) {
         playTime_ += dt;
         emitted_ += emissionRate * QualitySettings::particleMultiplier() * dt;
-        while (emitted_ >= 1.0f) {
-            emitted_ -= 1.0f;
-            if (static_cast<int>(particles_.size()) < maxParticles) spawnOne();
+        if (emitted_ >= 1.0f) {
+            const SpawnFrame f = spawnFrame();
+            while (emitted_ >= 1.0f) {
+                emitted_ -= 1.0f;
+                if (static_cast<int>(particles_.size()) < maxParticles) spawnOne(f);
+            }
         }
         if (duration > 0.0f && playTime_ >= duration) playing_ = false;
     }
     const float keep = std::max(0.0f, 1.0f - drag * dt);
-    for (Particle& p : particles_) {
+    const bool move = motionShown;
+    // One pass moves the particles and closes the gaps of the ones whose life is over, in order.
+    std::size_t alive = 0;
+    for (std::size_t i = 0; i < particles_.size(); ++i) {
+        Particle& p = particles_[i];
         p.age += dt;
-        p.velocity.y -= gravity * dt;
-        p.velocity *= keep;
-        p.position += p.velocity * dt;
-        p.rotation += p.angularVelocity * dt;
+        if (move) {
+            p.velocity.y -= gravity * dt;
+            p.velocity *= keep;
+            p.position += p.velocity * dt;
+            p.rotation += p.angularVelocity * dt;
+        }
+        if (p.age >= p.lifetime) continue;
+        if (alive != i) particles_[alive] = p;
+        ++alive;
     }
-    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+    particles_.resize(alive);
+    updateIdle();
 }
 
 void ParticleSystem::Update() {

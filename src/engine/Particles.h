@@ -51,6 +51,11 @@ class ParticleSystem : public Component {
     bool playOnAwake = false;
     int maxParticles = 200;
 
+    // Off where nothing ever draws a particle (a headless run): particles then keep the place, speed
+    // and spin they were emitted with, while emission, ages, lifetimes and counts stay exactly as
+    // with motion on. Only their looks are skipped.
+    static inline bool motionShown = true;
+
     // Sets the settings for one look; icon names are those of Icons ("angry", "heart", ...).
     void configure(ParticlePreset preset, const std::vector<std::string>& iconNames = {});
 
@@ -75,7 +80,12 @@ class ParticleSystem : public Component {
     void Update() override;
 
   private:
-    void spawnOne();
+    struct SpawnFrame {
+        glm::vec3 origin, axis, side, side2;
+    };
+    SpawnFrame spawnFrame() const;
+    void spawnOne(const SpawnFrame& f);
+    void updateIdle();
     Rng rng_{0};
     bool seeded_ = false;
     bool playing_ = false;

@@ -361,15 +361,77 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
         if (cp.getDistance() > 0) return 0;
         const btCollisionObject* other =
             w0->getCollisionObject() == probe ? w1->getCollisionObject() : w0->getCollisionObject();
-        auto* b = static_cast<const Body*>(other->getUserPointer());
-        if (b && b->collider && std::find(found.begin(), found.end(), b) == found.end()) found.push_back(b);
+        add(static_cast<const Body*>(other->getUserPointer()));
         return 0;
+    }
+    void add(const Body* b) {
+        if (b && b->collider && std::find(found.begin(), found.end(), b) == found.end()) found.push_back(b);
     }
     const btCollisionObject* probe;
     const QueryFilter& filter;
     std::vector<const Body*> found;
 };
 
+enum class BoxOverlap { Apart, Inside, Unsure };
+
+// Separating-axis test of two boxes (centre, axes as basis columns, half extents): the largest gap
+// along the fifteen axes, negative when the boxes overlap by that much on every axis.
+btScalar boxGap(const btTransform& ta, const btVector3& ha, const btTransform& tb, const btVector3& hb) {
+    const btMatrix3x3& A = ta.getBasis();
+    const btMatrix3x3& B = tb.getBasis();
+    btScalar R[3][3], Q[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            R[i][j] = A.getColumn(i).dot(B.getColumn(j));
+            Q[i][j] = std::fabs(R[i][j]);
+        }
+    const btVector3 d = tb.getOrigin() - ta.getOrigin();
+    const btScalar t[3] = {d.dot(A.getColumn(0)), d.dot(A.getColumn(1)), d.dot(A.getColumn(2))};
+    btScalar gap = -BT_LARGE_FLOAT;
+    for (int i = 0; i < 3; ++i)
+        gap = std::max(gap, std::fabs(t[i]) - (ha[i] + hb[0] * Q[i][0] + hb[1] * Q[i][1] + hb[2] * Q[i][2]));
+    for (int j = 0; j < 3; ++j)
+        gap = std::max(gap, std::fabs(t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j]) -
+                                (ha[0] * Q[0][j] + ha[1] * Q[1][j] + ha[2] * Q[2][j] + hb[j]));
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            // Edges (nearly) parallel: the face axes already cover this direction.
+            const btScalar len = btSqrt(std::max(btScalar(0), btScalar(1) - R[i][j] * R[i][j]));
+            if (len < btScalar(1e-4)) continue;
+            const btScalar s = std::fabs(t[i2] * R[i1][j] - t[i1] * R[i2][j]) -
+                               (ha[i1] * Q[i2][j] + ha[i2] * Q[i1][j] + hb[j1] * Q[i][j2] + hb[j2] * Q[i][j1]);
+            gap = std::max(gap, s / len);
+        }
+    }
+    return gap;
+}
+
+// Bullet's contact test sees a box collider as its inner box rounded by the margin, which lies
+// between the inner box and the full one. Well clear of the full box, or well inside the inner
+// one, its answer is known without running it; only the thin band between goes to Bullet.
+BoxOverlap classify(const btCollisionObject& probe, const btBoxShape& probeBox, const btCollisionObject& o) {
+    if (o.getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return BoxOverlap::Unsure;
+    const auto& box = *static_cast<const btBoxShape*>(o.getCollisionShape());
+    constexpr btScalar kBand = 1e-3f;
+    const btVector3 h = probeBox.getHalfExtentsWithMargin();
+    if (boxGap(probe.getWorldTransform(), h, o.getWorldTransform(), box.getHalfExtentsWithMargin()) > kBand)
+        return BoxOverlap::Apart;
+    if (boxGap(probe.getWorldTransform(), h, o.getWorldTransform(), box.getHalfExtentsWithoutMargin()) < -kBand)
+        return BoxOverlap::Inside;
+    return BoxOverlap::Unsure;
+}
+
+struct Candidates final : btBroadphaseAabbCallback {
+    std::vector<btCollisionObject*> objects;
+    bool process(const btBroadphaseProxy* proxy) override {
+        objects.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+};
+
+// What the world's contact test would find for the probe, with the separating-axis test first.
 std::vector<const Body*> overlapping(PhysicsWorld& w, const glm::vec3& center, const glm::vec3& halfExtents,
                                      const glm::quat& orientation, const QueryFilter& filter) {
     btBoxShape box(toBt(glm::max(glm::abs(halfExtents), glm::vec3(1e-4f))));
@@ -378,7 +440,19 @@ std::vector<const Body*> overlapping(PhysicsWorld& w, const glm::vec3& center, c
     probe.setCollisionShape(&box);
     probe.setWorldTransform(btTransform(toBt(orientation), toBt(center)));
     OverlapCallback cb(&probe, filter);
-    w.dynamics().contactTest(&probe, cb);
+    btVector3 aabbMin, aabbMax;
+    box.getAabb(probe.getWorldTransform(), aabbMin, aabbMax);
+    static thread_local Candidates candidates;
+    candidates.objects.clear();
+    w.dynamics().getBroadphase()->aabbTest(aabbMin, aabbMax, candidates);
+    for (btCollisionObject* o : candidates.objects) {
+        if (!cb.needsCollision(o->getBroadphaseHandle())) continue;
+        switch (classify(probe, box, *o)) {
+            case BoxOverlap::Apart: break;
+            case BoxOverlap::Inside: cb.add(static_cast<const Body*>(o->getUserPointer())); break;
+            case BoxOverlap::Unsure: w.dynamics().contactPairTest(&probe, o, cb); break;
+        }
+    }
     std::sort(cb.found.begin(), cb.found.end(), [](const Body* a, const Body* b) { return a->serial < b->serial; });
     return std::move(cb.found);
 }

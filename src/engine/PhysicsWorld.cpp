@@ -4,6 +4,7 @@
 #include "engine/PhysicsWorld.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/Time.h"
 
@@ -70,8 +71,8 @@ PhysicsWorld::PhysicsWorld()
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       filter_(std::make_unique<LayerFilter>()),
-      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                        config_.get())),
+      world_(std::make_unique<physics_detail::DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                              config_.get())),
       emptyShape_(std::make_unique<btSphereShape>(0.01f)) {
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     world_->setGravity(toBt(Physics::gravity));
@@ -135,6 +136,9 @@ void PhysicsWorld::addToWorld(Body& b) {
     if (b.inWorld || b.role == Role::None) return;
     b.layer = b.object->layer;
     b.matrixVersion = matrixVersion_;
+    // A rebuilt shape may sit where the freed one was: nothing remembered about the old one holds.
+    b.aabb.valid = false;
+    b.rest.valid = false;
     world_->addRigidBody(b.rb.get(), kGroupAll, kMaskAll);
     if (b.role == Role::Dynamic) {
         const Rigidbody* r = b.rigidbody;
@@ -399,6 +403,10 @@ void PhysicsWorld::syncBodies(bool forStep, float dt) {
         if (!forStep || !b.rigidbody || b.rigidbody->body_.get() != &b) return;
         Rigidbody& r = *b.rigidbody;
         if (b.role == Role::Kinematic) {
+            // Parked: nothing asked of it, so it stays where its Transform put it.
+            if (!r.hasMoveTarget_ && !r.hasRotateTarget_ && r.kinematicVelocity_ == glm::vec3(0.0f) &&
+                r.kinematicAngularVelocity_ == glm::vec3(0.0f))
+                return;
             glm::vec3 p = r.hasMoveTarget_ ? r.moveTarget_ : b.syncedPos + r.kinematicVelocity_ * dt;
             glm::quat q = b.syncedRot;
             if (r.hasRotateTarget_) {
@@ -416,7 +424,12 @@ void PhysicsWorld::syncBodies(bool forStep, float dt) {
             auto damping = [dt](float drag) {
                 return drag <= 0.0f || dt <= 0.0f ? 0.0f : 1.0f - std::pow(1.0f + drag * dt, -1.0f / dt);
             };
-            b.rb->setDamping(damping(r.drag_), damping(r.angularDrag_));
+            if (r.drag_ != b.dampedDrag || r.angularDrag_ != b.dampedAngularDrag || dt != b.dampedDt) {
+                b.rb->setDamping(damping(r.drag_), damping(r.angularDrag_));
+                b.dampedDrag = r.drag_;
+                b.dampedAngularDrag = r.angularDrag_;
+                b.dampedDt = dt;
+            }
             if (r.useGravity_) b.rb->setGravity(toBt(Physics::gravity));
         }
     };
@@ -507,7 +520,7 @@ void PhysicsWorld::syncForQuery() {
 // ---- contact events ----
 
 void PhysicsWorld::collectContacts() {
-    std::map<Key, Pair> current;
+    touching_.clear();
     int n = dispatcher_->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -525,32 +538,51 @@ void PhysicsWorld::collectContacts() {
             std::swap(c0, c1);
             std::swap(s0, s1);
         }
-        current.try_emplace(Key{s0, s1}, Pair{c0, c1, c0->isTrigger() || c1->isTrigger()});
+        touching_.push_back({Key{s0, s1}, c0, c1, c0->isTrigger() || c1->isTrigger()});
     }
-    std::vector<Event> events;
-    for (auto& [key, p] : current) {
-        auto it = contacts_.find(key);
-        if (it == contacts_.end()) {
-            events.push_back({p.a, p.b, Phase::Enter, p.trigger});
-        } else if (it->second.trigger != p.trigger) {
-            events.push_back({p.a, p.b, Phase::Exit, it->second.trigger});
-            events.push_back({p.a, p.b, Phase::Enter, p.trigger});
+    // Several manifolds can join the same two colliders; the key names the colliders, so any of
+    // the copies stands for the pair.
+    std::sort(touching_.begin(), touching_.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
+    touching_.erase(std::unique(touching_.begin(), touching_.end(),
+                                [](const Touch& x, const Touch& y) { return x.key == y.key; }),
+                    touching_.end());
+    // Events go out in key order: every pair touching now, then the pairs that stopped.
+    std::vector<Event>& events = stepEvents_;
+    nextContacts_.clear();
+    auto old = contacts_.begin();
+    for (const Touch& t : touching_) {
+        while (old != contacts_.end() && old->key < t.key) ++old;
+        if (old == contacts_.end() || old->key != t.key) {
+            nextContacts_.push_back({t.key, t.a, t.b, t.trigger});
+            events.push_back({t.a, t.b, Phase::Enter, t.trigger});
+            continue;
+        }
+        // Still touching: the handles taken when the pair began still name these colliders.
+        Pair& p = nextContacts_.emplace_back(std::move(*old));
+        if (p.trigger != t.trigger) {
+            events.push_back({p.a, p.b, Phase::Exit, p.trigger});
+            events.push_back({p.a, p.b, Phase::Enter, t.trigger});
+            p.trigger = t.trigger;
         } else {
             events.push_back({p.a, p.b, Phase::Stay, p.trigger});
         }
+        old->key = Key{0, 0};  // taken over; keys start at 1, so this one is never an exit
     }
-    for (auto& [key, p] : contacts_)
-        if (!current.count(key)) events.push_back({p.a, p.b, Phase::Exit, p.trigger});
-    contacts_ = std::move(current);
-    dispatch(std::move(events));
+    for (Pair& p : contacts_)
+        if (p.key.first != 0) events.push_back({std::move(p.a), std::move(p.b), Phase::Exit, p.trigger});
+    std::swap(contacts_, nextContacts_);
+    nextContacts_.clear();
+    dispatch(events);
+    events.clear();
 }
 
 void PhysicsWorld::dropContactsOf(Collider* c, bool notify) {
     std::vector<Event> events;
-    for (auto it = contacts_.begin(); it != contacts_.end();) {
-        Pair& p = it->second;
+    auto kept = contacts_.begin();
+    for (Pair& p : contacts_) {
         if (p.a.get() != c && p.b.get() != c) {
-            ++it;
+            if (&*kept != &p) *kept = std::move(p);
+            ++kept;
             continue;
         }
         Ref<Collider> survivor = p.a.get() == c ? p.b : p.a;
@@ -558,31 +590,32 @@ void PhysicsWorld::dropContactsOf(Collider* c, bool notify) {
         e.toB = false;
         e.removal = true;
         events.push_back(e);
-        it = contacts_.erase(it);
     }
-    if (notify && !events.empty()) dispatch(std::move(events));
+    contacts_.erase(kept, contacts_.end());
+    if (notify && !events.empty()) dispatch(events);
 }
 
 bool PhysicsWorld::live(const Collider* c) { return c && c->body_ && c->body_->registered; }
 
-void PhysicsWorld::dispatch(std::vector<Event> events) {
+void PhysicsWorld::dispatch(std::vector<Event>& events) {
     if (dispatching_) {
         // A callback took a collider out: its exits join the batch being delivered.
         dispatching_->insert(dispatching_->end(), events.begin(), events.end());
         return;
     }
     dispatching_ = &events;
+    // The vector may grow under a callback: the event is looked up again after each delivery.
     for (size_t i = 0; i < events.size(); ++i) {
-        Event e = events[i];  // the vector may grow under us
-        if (e.toA) {
-            Collider* a = e.a.get();
-            Collider* b = e.b.get();
-            if (live(a) && b && (e.removal || live(b))) deliver(a, b, e.phase, e.trigger);
+        const bool toB = events[i].toB;
+        if (events[i].toA) {
+            Collider* a = events[i].a.get();
+            Collider* b = events[i].b.get();
+            if (live(a) && b && (events[i].removal || live(b))) deliver(a, b, events[i].phase, events[i].trigger);
         }
-        if (e.toB) {
-            Collider* a = e.a.get();
-            Collider* b = e.b.get();
-            if (live(a) && live(b)) deliver(b, a, e.phase, e.trigger);
+        if (toB) {
+            Collider* a = events[i].a.get();
+            Collider* b = events[i].b.get();
+            if (live(a) && live(b)) deliver(b, a, events[i].phase, events[i].trigger);
         }
     }
     dispatching_ = nullptr;
@@ -593,15 +626,24 @@ void PhysicsWorld::deliver(Collider* self, Collider* other, Phase phase, bool tr
     GameObject* own = self->gameObject();
     Rigidbody* rb = self->body_->rigidbody;
     GameObject* targets[2] = {own, rb && rb->gameObject() != own ? rb->gameObject() : nullptr};
+    // The listeners are taken before the first call, as handles: a callback may add, remove or
+    // destroy components. The list's storage is lent from the world so a delivery allocates
+    // nothing; a delivery inside a delivery finds it lent out and uses its own.
+    std::vector<Ref<Component>> comps = std::move(listeners_);
     for (GameObject* go : targets) {
         if (!go || go->destroyPending() || !go->activeInHierarchy()) continue;
-        std::vector<Ref<Component>> comps;
-        comps.reserve(go->components().size());
-        for (auto& c : go->components()) comps.emplace_back(c.get());
+        comps.clear();
+        // The physics components themselves never listen; a game class derived from one might.
+        for (auto& c : go->components())
+            if (typeid(*c) != typeid(BoxCollider) && typeid(*c) != typeid(Rigidbody)) comps.emplace_back(c.get());
+        bool otherGone = false;
         for (auto& ref : comps) {
             Component* c = ref.get();
             Collider* o = otherRef.get();
-            if (!o) return;
+            if (!o) {
+                otherGone = true;
+                break;
+            }
             if (!c || !c->isActiveAndEnabled() || go->destroyPending()) continue;
             switch (phase) {
                 case Phase::Enter: trigger ? c->OnTriggerEnter(o) : c->OnCollisionEnter(o); break;
@@ -609,7 +651,10 @@ void PhysicsWorld::deliver(Collider* self, Collider* other, Phase phase, bool tr
                 case Phase::Exit: trigger ? c->OnTriggerExit(o) : c->OnCollisionExit(o); break;
             }
         }
+        if (otherGone) break;
     }
+    comps.clear();
+    listeners_ = std::move(comps);
 }
 
 }  // namespace cs

@@ -5,7 +5,6 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -54,6 +53,42 @@ struct Body {
     // while it stays the same the Transform has not moved and needs no comparing.
     uint64_t poseSerial = ~uint64_t{0};
     uint64_t scaleSerial = ~uint64_t{0};
+    // The box last handed to the broadphase and the poses and shape it was taken from: a body that
+    // stands still gives the same box again, so the shape is not asked for it.
+    struct AabbCache {
+        btTransform pose, interpolated;
+        const btCollisionShape* shape = nullptr;
+        btScalar threshold = 0;
+        btVector3 min, max;
+        bool continuous = false;
+        bool ordered = false;   // min <= max on every axis (no NaN)
+        bool moderate = false;  // small enough for Bullet to take from a moving body
+        bool valid = false;
+    } aabb;
+    // A kinematic body's last velocity sampling, when it was taken with the body standing still:
+    // sampling again from the same pose gives the same velocities, so it is not redone.
+    struct RestSample {
+        btTransform pose;
+        btVector3 linear, angular;
+        btScalar dt = 0;
+        bool valid = false;
+    } rest;
+    // The drags and step the damping was last derived from.
+    float dampedDrag = -1.0f, dampedAngularDrag = -1.0f, dampedDt = -1.0f;
+};
+
+// Bullet's world with two of its per-step passes made cheap for bodies that did not move; both
+// leave every number Bullet keeps exactly as the stock passes would.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void updateAabbs() override;
+    void saveKinematicState(btScalar timeStep) override;
+
+private:
+    void updateAabb(btCollisionObject* o, Body& b);
 };
 
 }  // namespace physics_detail
@@ -100,8 +135,16 @@ public:
 private:
     using Key = std::pair<uint64_t, uint64_t>;
     struct Pair {
+        Key key;
         Ref<Collider> a, b;
         bool trigger = false;
+    };
+    // A touching pair as the manifolds give it, before it is known to be new.
+    struct Touch {
+        Key key;
+        Collider* a;
+        Collider* b;
+        bool trigger;
     };
     enum class Phase { Enter, Stay, Exit };
     struct Event {
@@ -118,7 +161,7 @@ private:
     void syncLayers();
     void writeBack();
     void collectContacts();
-    void dispatch(std::vector<Event> events);
+    void dispatch(std::vector<Event>& events);
     void deliver(Collider* self, Collider* other, Phase phase, bool trigger);
     void addToWorld(physics_detail::Body& b);
     void removeFromWorld(physics_detail::Body& b);
@@ -131,13 +174,18 @@ private:
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btOverlapFilterCallback> filter_;
-    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<physics_detail::DynamicsWorld> world_;
     std::unique_ptr<btCollisionShape> emptyShape_;
 
     std::vector<Rigidbody*> rigidbodies_;
     std::vector<Collider*> colliders_;  // registration order decides a body's primary collider
     std::unordered_map<const GameObject*, Rigidbody*> rbByObject_;
-    std::map<Key, Pair> contacts_;
+    std::vector<Pair> contacts_;  // by key
+    // Buffers kept from step to step so that contacts cost no allocation once they have grown.
+    std::vector<Touch> touching_;
+    std::vector<Pair> nextContacts_;
+    std::vector<Event> stepEvents_;
+    std::vector<Ref<Component>> listeners_;
     std::vector<Event>* dispatching_ = nullptr;
     uint64_t nextSerial_ = 1;
     uint64_t steps_ = 0;

@@ -1,11 +1,13 @@
 #include "engine/Render.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
-#include <map>
+#include <unordered_map>
 
 #include "engine/Scene.h"
 #include "engine/Screen.h"
@@ -21,8 +23,53 @@ uint8_t toByte(float v) {
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
+// A mesh's key: its kind and its sizes to four decimals, the precision the cache shares meshes
+// at. A value is kept as its rounded count of 1/10000 units with its sign, so two sizes share a key
+// exactly when they print alike with four decimals; a value outside that plain range (huge or not
+// finite) keeps its bits. A board asks for thousands of keys while it builds: no text, no allocation.
+struct MeshKey {
+    uint64_t kind = 0;  // up to eight characters of the kind's name
+    std::array<uint64_t, 4> values{};
+    uint8_t count = 0;
+    uint8_t negative = 0;  // a bit per value
+    uint8_t raw = 0;       // a bit per value kept as bits
+    bool operator==(const MeshKey&) const = default;
+};
+
+struct MeshKeyHash {
+    std::size_t operator()(const MeshKey& k) const {
+        uint64_t h = k.kind * 0x9E3779B97F4A7C15ull ^ (uint64_t{k.count} << 56 | uint64_t{k.negative} << 48 | uint64_t{k.raw} << 40);
+        for (uint8_t i = 0; i < k.count; ++i) {
+            h ^= k.values[i] + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        }
+        return static_cast<std::size_t>(h);
+    }
+};
+
+MeshKey keyOf(const char* kind, std::initializer_list<float> values) {
+    MeshKey k;
+    for (int i = 0; i < 8 && kind[i]; ++i) k.kind |= uint64_t{static_cast<unsigned char>(kind[i])} << (8 * i);
+    for (float v : values) {
+        const uint8_t bit = static_cast<uint8_t>(1u << k.count);
+        const double scaled = static_cast<double>(v) * 10000.0;
+        if (!std::isfinite(scaled) || std::fabs(scaled) >= 1e15) {
+            uint32_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            k.values[k.count] = bits;
+            k.raw |= bit;
+        } else {
+            // Rounded to the nearest, ties to even, as printf rounds: the sign of a value that
+            // rounds to zero still counts, as it does in "-0.0000".
+            k.values[k.count] = static_cast<uint64_t>(std::fabs(std::nearbyint(scaled)));
+            if (std::signbit(v)) k.negative |= bit;
+        }
+        ++k.count;
+    }
+    return k;
+}
+
 struct MeshCache {
-    std::map<std::string, std::shared_ptr<Mesh>> meshes;
+    std::unordered_map<MeshKey, std::shared_ptr<Mesh>, MeshKeyHash> meshes;
     std::size_t sweepAt = 256;
 };
 MeshCache& meshCache() {
@@ -39,7 +86,8 @@ void sweepMeshCache(MeshCache& c) {
     c.sweepAt = std::max<std::size_t>(256, 2 * c.meshes.size());
 }
 
-std::shared_ptr<Mesh> cached(const std::string& key, const std::function<void(Mesh&)>& build) {
+template <class Build>
+std::shared_ptr<Mesh> cached(const MeshKey& key, const Build& build) {
     MeshCache& c = meshCache();
     auto& slot = c.meshes[key];
     if (!slot) {
@@ -53,38 +101,6 @@ std::shared_ptr<Mesh> cached(const std::string& key, const std::function<void(Me
         }
     }
     return slot;
-}
-
-// ":%.4f" of v, written without printf: a board asks for thousands of mesh keys while it builds.
-// A float times 10^4 is exact in a double (24 + 14 bits), so rounding that to the nearest integer,
-// ties to even as printf does, gives printf's digits; the sign is printed for a negative value that
-// rounds to zero too. Values outside the plain range go through printf itself.
-void appendFixed4(std::string& k, float v) {
-    const double scaled = static_cast<double>(v) * 10000.0;
-    if (!std::isfinite(scaled) || std::fabs(scaled) >= 1e15) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, ":%.4f", v);
-        k += buf;
-        return;
-    }
-    auto n = static_cast<uint64_t>(std::fabs(std::nearbyint(scaled)));
-    char digits[24];
-    int len = 0;
-    do {
-        digits[len++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n > 0 || len < 5);
-    k += ':';
-    if (std::signbit(v)) k += '-';
-    for (int i = len - 1; i >= 4; --i) k += digits[i];
-    k += '.';
-    for (int i = 3; i >= 0; --i) k += digits[i];
-}
-
-std::string keyOf(const char* kind, std::initializer_list<float> values) {
-    std::string k = kind;
-    for (float v : values) appendFixed4(k, v);
-    return k;
 }
 
 void addQuadGrid(Mesh& m, int cols, int rows, uint32_t base) {

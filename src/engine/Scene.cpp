@@ -44,11 +44,12 @@ void Scene::registerComponent(Component* c) {
 }
 
 void Scene::refreshRoster() {
-    // Off the roster: started without a phase, or not started and unable to run (inactive UI is
-    // most of a scene); either way without sequences. Whatever lets one run again puts it back.
+    // Off the roster: started without a phase (or with only an Update that is idle), or not started
+    // and unable to run (inactive UI is most of a scene); either way without sequences. Whatever
+    // lets one run again puts it back.
     auto settled = [](const Component* c) {
         if (!c->coroutines_.empty()) return false;
-        if (c->started_) return !c->usesUpdate_ && !c->usesLateUpdate_ && !c->usesFixedUpdate_;
+        if (c->started_) return (!c->usesUpdate_ || c->idle_) && !c->usesLateUpdate_ && !c->usesFixedUpdate_;
         return !c->isActiveAndEnabled() || c->gameObject()->destroyPending();
     };
     if (rosterStale_) {
@@ -190,6 +191,8 @@ ManagerState& ms() {
     return s;
 }
 
+constexpr std::size_t kFreeHeapKeptOverSwitch = std::size_t{16} << 20;
+
 void switchTo(const std::string& name) {
     auto& s = ms();
     auto it = s.registry.find(name);
@@ -201,8 +204,10 @@ void switchTo(const std::string& name) {
         s.active->destroyAll();
         s.active.reset();
         // The old scene's pages go back to the system before the new one is built; without this
-        // the allocator's high-water mark only ever rises over a long session.
-        MemoryStats::releaseFreeHeap();
+        // the allocator's high-water mark only ever rises over a long session. A board's worth
+        // (a few MB) stays for the next scene to reuse: handing it back only to fault every page
+        // in again cost more than the board's frames between two switches.
+        if (MemoryStats::heapFreeBytes() > kFreeHeapKeptOverSwitch) MemoryStats::releaseFreeHeap();
     }
     s.active = std::make_unique<Scene>(name);
     ++s.builds[name];
@@ -247,11 +252,11 @@ Scene* SceneManager::persistentScene() {
 
 std::string SceneManager::activeSceneName() { return ms().active ? ms().active->name() : ""; }
 
-std::vector<Scene*> SceneManager::loadedScenes() {
-    std::vector<Scene*> out;
+LoadedScenes SceneManager::loadedScenes() {
+    LoadedScenes out;
     auto& s = ms();
-    if (s.active) out.push_back(s.active.get());
-    if (s.persistent) out.push_back(s.persistent.get());
+    if (s.active) out.scenes_[out.count_++] = s.active.get();
+    if (s.persistent) out.scenes_[out.count_++] = s.persistent.get();
     return out;
 }
 

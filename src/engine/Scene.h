@@ -85,6 +85,22 @@ struct AsyncOperation {
     bool allowSceneActivation = true;
 };
 
+// The loaded scenes, the active one first: at most two, handed out without allocating since the
+// frame asks for them several times.
+class LoadedScenes {
+public:
+    Scene* const* begin() const { return scenes_; }
+    Scene* const* end() const { return scenes_ + count_; }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    Scene* operator[](std::size_t i) const { return scenes_[i]; }
+
+private:
+    friend class SceneManager;
+    Scene* scenes_[2] = {nullptr, nullptr};
+    std::size_t count_ = 0;
+};
+
 class SceneManager {
 public:
     using Builder = std::function<void(Scene&)>;
@@ -101,7 +117,7 @@ public:
     static Scene* activeScene();
     static Scene* persistentScene();
     static std::string activeSceneName();
-    static std::vector<Scene*> loadedScenes();
+    static LoadedScenes loadedScenes();
     static void DontDestroyOnLoad(GameObject* go);
 
     // Called by the engine at the end of every frame: destroy queue first, then any scene switch.

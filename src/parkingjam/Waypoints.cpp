@@ -64,21 +64,18 @@ void PedestrianWalker::Update() {
 }
 
 bool PedestrianWalker::vehicleAhead() const {
-    bool ahead = false;
     if (fwdRayPoint) {
         const Transform* probe = fwdRayPoint->transform();
         RaycastHit hit;
-        if (Physics::Raycast(probe->position(), probe->forward(), &hit, rayDistance) &&
-            isSwipeableVehicle(hit))
-            ahead = true;
+        // Seen by the ray: the box (the dearer query) could only say the same.
+        if (Physics::Raycast(probe->position(), probe->forward(), &hit, rayDistance) && isSwipeableVehicle(hit))
+            return true;
     }
     // The box catches a vehicle the thin ray slips past, such as one standing across the path.
     const Transform* self = transform();
     RaycastHit hit;
-    if (Physics::BoxCast(self->position(), newScale, self->forward(), &hit, self->rotation(), rayDistance) &&
-        isSwipeableVehicle(hit))
-        ahead = true;
-    return ahead;
+    return Physics::BoxCast(self->position(), newScale, self->forward(), &hit, self->rotation(), rayDistance) &&
+           isSwipeableVehicle(hit);
 }
 
 glm::vec3 PedestrianWalker::arrivalProbe() const {

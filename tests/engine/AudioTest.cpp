@@ -60,6 +60,32 @@ TEST_F(AudioTest, SoundEndsAfterItsLengthLoopKeepsGoingStopEndsIt) {
     EXPECT_FALSE(source->isPlaying());
 }
 
+// A source that fell silent costs the frame nothing, yet once played again it follows its mute and
+// volume from the next frame on, as before.
+TEST_F(AudioTest, ASourcePlayedAgainAfterFallingSilentFollowsMuteAndVolume) {
+    auto peak = [] {
+        std::vector<float> out(1024);
+        Audio::mixer().mix(out.data(), static_cast<int>(out.size()));
+        float m = 0;
+        for (float s : out) m = std::max(m, std::abs(s));
+        return m;
+    };
+    source->clip = AudioClips::get("engine");
+    source->Play();
+    runSeconds(source->clip->length() + 1.0);
+    ASSERT_FALSE(source->isPlaying());
+    source->loop = true;
+    source->Play();
+    frames(1);
+    source->mute = true;
+    frames(1);
+    EXPECT_EQ(peak(), 0.0f);
+    source->mute = false;
+    source->volume = 0.5f;
+    frames(1);
+    EXPECT_GT(peak(), 0.0f);
+}
+
 TEST_F(AudioTest, ListenerPauseHoldsSoundsAndSilencesTheMix) {
     source->clip = AudioClips::get("win");
     source->Play();

@@ -19,6 +19,24 @@ TEST(MeshCacheTest, MeshesNobodyHoldsAreDroppedAndHeldOnesAreShared) {
         << "a mesh still in use is shared, not rebuilt";
 }
 
+// Sizes share a mesh exactly when they read alike to four decimals, sign included.
+TEST(MeshCacheTest, SizesShareAMeshWhenTheyReadAlikeToFourDecimals) {
+    struct Case {
+        float a, b;
+        bool shared;
+    };
+    const Case cases[] = {
+        {1.0f, 1.00001f, true},   {1.0f, 1.0001f, false},   {2.5f, 2.50004f, true},
+        {0.00004f, 0.0f, true},   {-0.00004f, 0.0f, false}, {-1.5f, 1.5f, false},
+        {1e12f, 1e12f, true},     {1e12f, 1.0001e12f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " and " << c.b);
+        const auto first = Mesh::plane({c.a, 7.0f});
+        EXPECT_EQ(Mesh::plane({c.b, 7.0f}) == first, c.shared);
+    }
+}
+
 TEST(NullAudioBackendTest, KeepsTheMostRecentPlaysOnly) {
     NullAudioBackend backend;
     const std::size_t total = 5 * NullAudioBackend::kKeptPlays;

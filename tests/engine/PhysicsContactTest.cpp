@@ -99,6 +99,42 @@ INSTANTIATE_TEST_SUITE_P(
                   }}),
     [](const ::testing::TestParamInfo<CrossCase>& info) { return std::string(info.param.name); });
 
+// Bodies that stood still for many steps keep what Bullet worked out for them; the first move
+// after that must count in full: a trigger put down on a parked body, then taken away, and a parked
+// body sent off again. Stepped by hand, one step per call.
+TEST_F(PhysicsContacts, MovesAfterALongRestCountInFull) {
+    constexpr float dt = 0.02f;
+    auto steps = [](int n) {
+        for (int i = 0; i < n; ++i) Physics::Simulate(dt);
+    };
+    GameObject* parked = box("parked", {0, 0, 0});
+    body(parked, true);
+    GameObject* zone = box("zone", {0, 0, 10}, {1, 1, 1}, true);
+    Physics::autoSimulation = false;
+    frames(1);  // starts the components
+    steps(30);
+    EXPECT_TRUE(log.empty());
+
+    zone->transform()->setLocalPosition({0, 0, 0.5f});
+    steps(1);
+    EXPECT_EQ(count("parked", "TriggerEnter"), 1);
+    EXPECT_EQ(count("zone", "TriggerEnter"), 1);
+    steps(30);
+    zone->transform()->setLocalPosition({0, 0, 10});
+    steps(1);
+    EXPECT_EQ(count("parked", "TriggerExit"), 1);
+
+    // Bullet derives a kinematic body's velocity from its move over the step.
+    const auto* rb = btRigidBody::upcast(Physics::ensureWorld().objectOf(parked->GetComponent<BoxCollider>()));
+    ASSERT_NE(rb, nullptr);
+    EXPECT_EQ(rb->getLinearVelocity().length(), 0.0f);
+    parked->GetComponent<Rigidbody>()->MovePosition({0.5f, 0, 0});
+    steps(1);
+    EXPECT_NEAR(rb->getLinearVelocity().x(), 0.5f / dt, 1e-2f);
+    steps(1);  // and standing still again, none
+    EXPECT_EQ(rb->getLinearVelocity().length(), 0.0f);
+}
+
 TEST_F(PhysicsContacts, KinematicSwitchKeepsBodyAndContacts) {
     GameObject* car = box("car", {0, 0, 0});
     Rigidbody* rb = body(car, true);

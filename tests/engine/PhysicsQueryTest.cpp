@@ -146,6 +146,83 @@ TEST_F(PhysicsQueries, OverlapBoxListsTouchingCollidersInStableOrder) {
     EXPECT_TRUE(Physics::OverlapBox({2, 0, 0}, {0.3f, 0.3f, 0.3f}).empty());
 }
 
+// Box overlaps are settled by a separating-axis test where the answer is clear; it must agree with
+// Bullet's own contact test (which rounds a collider's edges by its margin) everywhere, grazing
+// faces, edges and corners included.
+TEST_F(PhysicsQueries, OverlapBoxAgreesWithBulletsContactTestOnTurnedBoxes) {
+    GameObject* turned = box("turned", {0, 0, -8}, {1.0f, 0.6f, 2.0f});
+    turned->transform()->setRotation(glm::quat(glm::vec3(0.2f, 0.5f, 0.1f)));
+    Physics::SyncTransforms();
+    const btCollisionObject* target = Physics::ensureWorld().objectOf(turned->GetComponent<BoxCollider>());
+    ASSERT_NE(target, nullptr);
+
+    struct Touching final : btCollisionWorld::ContactResultCallback {
+        bool touching = false;
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override {
+            touching |= cp.getDistance() <= 0;
+            return 0;
+        }
+    };
+    // Bullet's answer for a probe box as OverlapBox builds it, and OverlapBox's own.
+    auto bulletTouches = [&](const glm::vec3& at, const glm::vec3& half, const glm::quat& turn) {
+        btBoxShape shape(btVector3(half.x, half.y, half.z));
+        shape.setMargin(0.0f);
+        btCollisionObject probe;
+        probe.setCollisionShape(&shape);
+        probe.setWorldTransform(btTransform(btQuaternion(turn.x, turn.y, turn.z, turn.w), btVector3(at.x, at.y, at.z)));
+        Touching bullet;
+        Physics::ensureWorld().dynamics().contactPairTest(&probe, const_cast<btCollisionObject*>(target), bullet);
+        return bullet.touching;
+    };
+    auto oursTouch = [&](const glm::vec3& at, const glm::vec3& half, const glm::quat& turn) {
+        const auto found = Physics::OverlapBox(at, half, turn, LayerMask::GetMask({"Default"}));
+        return std::find(found.begin(), found.end(), turned->GetComponent<BoxCollider>()) != found.end();
+    };
+    uint32_t seed = 12345;
+    auto next = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    int inside = 0, apart = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const glm::vec3 half{next(0.05f, 0.6f), next(0.05f, 0.6f), next(0.05f, 0.6f)};
+        const glm::quat turn = i % 3 == 0 ? glm::quat(1, 0, 0, 0)
+                                          : glm::quat(glm::vec3(next(-3.2f, 3.2f), next(-3.2f, 3.2f), next(-3.2f, 3.2f)));
+        const glm::vec3 at = glm::vec3(0, 0, -8) + glm::vec3(next(-1.8f, 1.8f), next(-1.4f, 1.4f), next(-2.2f, 2.2f));
+
+        const bool ours = oursTouch(at, half, turn);
+        ASSERT_EQ(ours, bulletTouches(at, half, turn)) << "case " << i;
+        (ours ? inside : apart)++;
+    }
+    // Both answers came up often enough for the agreement to mean something.
+    EXPECT_GT(inside, 300);
+    EXPECT_GT(apart, 300);
+
+    // Grazing: along a line through the box, find where Bullet's answer flips, then ask just
+    // either side of it, where the separating-axis test must hand over to Bullet.
+    int grazes = 0;
+    for (int i = 0; i < 300; ++i) {
+        const glm::vec3 half{next(0.05f, 0.6f), next(0.05f, 0.6f), next(0.05f, 0.6f)};
+        const glm::quat turn = i % 4 == 0 ? glm::quat(1, 0, 0, 0)
+                                          : glm::quat(glm::vec3(next(-3.2f, 3.2f), next(-3.2f, 3.2f), next(-3.2f, 3.2f)));
+        const glm::vec3 u = glm::normalize(glm::vec3(next(-1, 1), next(-1, 1), next(-1, 1)) + glm::vec3(1e-3f));
+        const glm::vec3 c{0, 0, -8};
+        float in = 0.0f, out = 4.0f;  // the centres overlap; four units out they are apart
+        if (!bulletTouches(c, half, turn) || bulletTouches(c + u * out, half, turn)) continue;
+        for (int k = 0; k < 40; ++k) {
+            const float mid = 0.5f * (in + out);
+            (bulletTouches(c + u * mid, half, turn) ? in : out) = mid;
+        }
+        for (float off : {-0.02f, -0.005f, -0.002f, -0.001f, -0.0005f, 0.0005f, 0.001f, 0.002f, 0.005f, 0.02f}) {
+            const glm::vec3 at = c + u * (in + off);
+            ASSERT_EQ(oursTouch(at, half, turn), bulletTouches(at, half, turn)) << "graze " << i << " offset " << off;
+        }
+        ++grazes;
+    }
+    EXPECT_GT(grazes, 250);
+}
+
 // The pairs a step never reports (kinematic with kinematic, kinematic with static) are what the
 // contact test is for; its own body's colliders, masked layers and disabled colliders stay out.
 TEST_F(PhysicsQueries, ContactTestFindsKinematicAndStaticPartnersOfAKinematicBody) {
