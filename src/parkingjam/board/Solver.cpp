@@ -590,8 +590,8 @@ private:
     // Greedy peel on the packed state: does "every vehicle that can leave, leaves" empty it?
     // Leaving only frees lanes, so the vehicles are visited round and round and the peel fails
     // once every one left has been found blocked since the last one left. The first round is read
-    // off the decoded stops, a stop off the board being a free lane; most states stop there, as
-    // either nothing can leave or what is left is still walled in.
+    // off the decoded stops, a stop off the board being a free lane, so a state where nothing can
+    // leave is settled without looking at a lane.
     bool peelClears(const Key<W>& key, const Decoded<W>& d) const {
         Grid grid = d.grid;
         std::array<unsigned, kMaxVehicles> pos;
