@@ -266,7 +266,7 @@ public:
                     // only states that reach the front of the queue pay for the peel.
                     nodes_[idx].move |= kRefined;
                     std::uint64_t hash;
-                    if (peelClears(node.key, stateOf(idx, node, hash).grid)) return finish(res, idx);
+                    if (peelClears(node.key, stateOf(idx, node, hash))) return finish(res, idx);
                     ++nodes_[idx].h;
                     pushOpen(idx, f + 1);
                     continue;
@@ -589,19 +589,34 @@ private:
 
     // Greedy peel on the packed state: does "every vehicle that can leave, leaves" empty it?
     // Leaving only frees lanes, so the vehicles are visited round and round and the peel fails
-    // once every one left has been found blocked since the last one left.
-    bool peelClears(const Key<W>& key, const Grid& start) const {
-        Grid grid = start;
+    // once every one left has been found blocked since the last one left. The first round is read
+    // off the decoded stops, a stop off the board being a free lane, so a state where nothing can
+    // leave is settled without looking at a lane.
+    bool peelClears(const Key<W>& key, const Decoded<W>& d) const {
+        Grid grid = d.grid;
         std::array<unsigned, kMaxVehicles> pos;
         std::uint64_t present = 0;
-        for (int i = 0, word = 0; i < s_.vehicles; ++word) {
-            std::uint64_t nibbles = key.w[word];
-            for (const int end = std::min(s_.vehicles, i + 16); i < end; ++i, nibbles >>= 4) {
-                pos[static_cast<std::size_t>(i)] = static_cast<unsigned>(nibbles) & 15u;
-                if ((nibbles & 15u) != kGone) present |= std::uint64_t{1} << i;
+        int left = 0;
+        bool freed = false;
+        for (int w = 0; w < W; ++w) {
+            const std::uint64_t kw = key.w[w];
+            for (std::uint64_t rest = key.present(w, s_.vehicles); rest != 0; rest &= rest - 1) {
+                const auto bit = static_cast<unsigned>(std::countr_zero(rest));
+                const unsigned i = static_cast<unsigned>(w * 16) + bit / 4, p = static_cast<unsigned>(kw >> bit) & 15u;
+                const unsigned to = d.to[i];
+                if ((to & 15u) == kGone || (to >> 4) == kGone) {
+                    grid.xorWith(s_.coverOf(static_cast<int>(i), p));
+                    freed = true;
+                    continue;
+                }
+                pos[i] = p;
+                present |= std::uint64_t{1} << i;
+                ++left;
             }
         }
-        int left = std::popcount(present), blocked = 0;
+        if (left == 0) return true;
+        if (!freed) return false;
+        int blocked = 0;
         while (present != 0) {
             for (std::uint64_t rest = present; rest != 0; rest &= rest - 1) {
                 const int i = std::countr_zero(rest);
@@ -654,31 +669,28 @@ private:
         for (int w = 0; w < W; ++w) {
             const std::uint64_t kw = node.key.w[w], up = d.up[w], down = d.down[w];
             const std::uint64_t forwardUp = s_.forwardUp[static_cast<std::size_t>(w)];
-            std::uint64_t movable = up | down;
-            if (justMoved >= 0 && (justMoved >> 4) == w) movable &= ~(std::uint64_t{1} << ((justMoved & 15) * 4));
-            for (; movable != 0; movable &= movable - 1) {
-                const auto bit = static_cast<unsigned>(std::countr_zero(movable));
+            // One bit per child: bit 4j for vehicle j's slide up, the next for its slide down.
+            std::uint64_t moves = up | down << 1;
+            if (justMoved >= 0 && (justMoved >> 4) == w) moves &= ~(std::uint64_t{3} << ((justMoved & 15) * 4));
+            for (; moves != 0; moves &= moves - 1) {
+                const auto at = static_cast<unsigned>(std::countr_zero(moves));
+                const unsigned bit = at & ~3u, dir = at & 1u;
                 const unsigned i = static_cast<unsigned>(w * 16) + bit / 4;
-                const unsigned p = static_cast<unsigned>(kw >> bit) & 15u, stops = d.to[i];
+                const unsigned p = static_cast<unsigned>(kw >> bit) & 15u;
+                const unsigned to = (unsigned{d.to[i]} >> (4 * dir)) & 15u;
                 const std::uint64_t* z = zobrist + i * 16;
-                const std::uint64_t hashOut = hash ^ z[p];
-                // The move and where from, the same for both ways but for the forward bit.
-                const unsigned info = (i * 2 + (static_cast<unsigned>(forwardUp >> bit) & 1u)) | p << 8;
+                Child& c = children[static_cast<std::size_t>(count++)];
+                // Every word written once from registers: setting the nibble in place makes
+                // the store wait on the copy just made.
+                const std::uint64_t delta = std::uint64_t{p ^ to} << bit;
+                for (int k = 0; k < W; ++k) c.key.w[k] = node.key.w[k] ^ (k == w ? delta : 0);
+                c.hash = hash ^ z[p] ^ z[to];
                 // Off the board: one less for all-out, the goal when it is the car-out vehicle.
                 const unsigned leaveCost = unsigned{allOut} | unsigned{static_cast<int>(i) == target};
-                for (unsigned dir = 0; dir < 2; ++dir) {
-                    if ((((dir == 0 ? up : down) >> bit) & 1u) == 0) continue;
-                    const unsigned to = (stops >> (4 * dir)) & 15u;
-                    Child& c = children[static_cast<std::size_t>(count++)];
-                    // Every word written once from registers: setting the nibble in place makes
-                    // the store wait on the copy just made.
-                    const std::uint64_t delta = std::uint64_t{p ^ to} << bit;
-                    for (int k = 0; k < W; ++k) c.key.w[k] = node.key.w[k] ^ (k == w ? delta : 0);
-                    c.hash = hashOut ^ z[to];
-                    const unsigned bound = hStay - (unsigned{to == kGone} & leaveCost);
-                    c.info = (info ^ dir) | to << 12 | bound << 16;
-                    __builtin_prefetch(&table[static_cast<std::size_t>(c.hash >> shift)]);
-                }
+                const unsigned bound = hStay - (unsigned{to == kGone} & leaveCost);
+                const unsigned move = (i * 2 + (static_cast<unsigned>(forwardUp >> bit) & 1u)) ^ dir;
+                c.info = move | p << 8 | to << 12 | bound << 16;
+                __builtin_prefetch(&table[static_cast<std::size_t>(c.hash >> shift)]);
             }
         }
         std::size_t mask = (std::size_t{1} << (64 - shift)) - 1;
