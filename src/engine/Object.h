@@ -232,13 +232,25 @@ public:
     virtual void FixedUpdate() { usesFixedUpdate_ = false; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
-    // Physics callbacks (the other party's collider).
-    virtual void OnCollisionEnter(Collider*) {}
-    virtual void OnCollisionStay(Collider*) {}
-    virtual void OnCollisionExit(Collider*) {}
-    virtual void OnTriggerEnter(Collider*) {}
-    virtual void OnTriggerStay(Collider*) {}
-    virtual void OnTriggerExit(Collider*) {}
+    // Physics callbacks (the other party's collider). The base versions, like Update's, mark the
+    // callback unused, and the physics world stops delivering it to this component.
+    virtual void OnCollisionEnter(Collider*) { unusedContacts_ |= kCollisionEnter; }
+    virtual void OnCollisionStay(Collider*) { unusedContacts_ |= kCollisionStay; }
+    virtual void OnCollisionExit(Collider*) { unusedContacts_ |= kCollisionExit; }
+    virtual void OnTriggerEnter(Collider*) { unusedContacts_ |= kTriggerEnter; }
+    virtual void OnTriggerStay(Collider*) { unusedContacts_ |= kTriggerStay; }
+    virtual void OnTriggerExit(Collider*) { unusedContacts_ |= kTriggerExit; }
+
+    enum ContactCallback : uint8_t {
+        kCollisionEnter = 1,
+        kCollisionStay = 2,
+        kCollisionExit = 4,
+        kTriggerEnter = 8,
+        kTriggerStay = 16,
+        kTriggerExit = 32,
+    };
+    // False once the base version of that callback ran: the class does not override it.
+    bool usesContactCallback(ContactCallback which) const { return (unusedContacts_ & which) == 0; }
 
 protected:
     // A component whose Update has nothing to do until something happens to it (a stopped particle
@@ -271,6 +283,7 @@ private:
     bool usesUpdate_ = true;
     bool usesLateUpdate_ = true;
     bool usesFixedUpdate_ = true;
+    uint8_t unusedContacts_ = 0;  // ContactCallback bits
     std::vector<Running> coroutines_;
     int nextCoroutineId_ = 1;
     // On its scene's roster: the frame still has a Start, a phase or a sequence to look at.

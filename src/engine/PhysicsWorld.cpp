@@ -629,13 +629,22 @@ void PhysicsWorld::deliver(Collider* self, Collider* other, Phase phase, bool tr
     // The listeners are taken before the first call, as handles: a callback may add, remove or
     // destroy components. The list's storage is lent from the world so a delivery allocates
     // nothing; a delivery inside a delivery finds it lent out and uses its own.
+    // A component that does not override this callback is left out: the call would do nothing.
+    // Leaving it out changes no outcome either: a listener after it still first finds the other
+    // party gone, and the second object's listeners do so too.
+    using CB = Component::ContactCallback;
+    const CB callback = phase == Phase::Enter ? (trigger ? CB::kTriggerEnter : CB::kCollisionEnter)
+                        : phase == Phase::Stay ? (trigger ? CB::kTriggerStay : CB::kCollisionStay)
+                                               : (trigger ? CB::kTriggerExit : CB::kCollisionExit);
     std::vector<Ref<Component>> comps = std::move(listeners_);
     for (GameObject* go : targets) {
         if (!go || go->destroyPending() || !go->activeInHierarchy()) continue;
         comps.clear();
         // The physics components themselves never listen; a game class derived from one might.
         for (auto& c : go->components())
-            if (typeid(*c) != typeid(BoxCollider) && typeid(*c) != typeid(Rigidbody)) comps.emplace_back(c.get());
+            if (c->usesContactCallback(callback) && typeid(*c) != typeid(BoxCollider) &&
+                typeid(*c) != typeid(Rigidbody))
+                comps.emplace_back(c.get());
         bool otherGone = false;
         for (auto& ref : comps) {
             Component* c = ref.get();

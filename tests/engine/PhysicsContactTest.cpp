@@ -171,6 +171,37 @@ TEST_F(PhysicsContacts, TriggerAtRestKeepsStayingAndSeesEveryChange) {
     EXPECT_EQ(count("parked", "TriggerEnter"), 3);
 }
 
+// Listeners that override one callback each: every one hears its own callback on every step,
+// however often the others' unused base versions ran before it.
+struct OnlyStay : Component {
+    int stays = 0;
+    void OnTriggerStay(Collider*) override { ++stays; }
+};
+struct OnlyExit : Component {
+    int exits = 0;
+    void OnTriggerExit(Collider*) override { ++exits; }
+};
+
+TEST_F(PhysicsContacts, ListenerOfOneCallbackHearsItEveryTime) {
+    constexpr float dt = 0.02f;
+    GameObject* parked = box("parked", {0, 0, 0});
+    body(parked, true);
+    GameObject* zone = box("zone", {0, 0, 10}, {1, 1, 1}, true);
+    auto* stay = zone->AddComponent<OnlyStay>();
+    auto* exit = zone->AddComponent<OnlyExit>();
+    Physics::autoSimulation = false;
+    frames(1);
+    for (int round = 1; round <= 3; ++round) {
+        zone->transform()->setLocalPosition({0, 0, 0.5f});
+        for (int i = 0; i < 5; ++i) Physics::Simulate(dt);
+        zone->transform()->setLocalPosition({0, 0, 10});
+        Physics::Simulate(dt);
+        EXPECT_EQ(stay->stays, 4 * round);
+        EXPECT_EQ(exit->exits, round);
+    }
+    EXPECT_EQ(count("zone", "TriggerEnter"), 3);
+}
+
 TEST_F(PhysicsContacts, KinematicSwitchKeepsBodyAndContacts) {
     GameObject* car = box("car", {0, 0, 0});
     Rigidbody* rb = body(car, true);
