@@ -163,19 +163,15 @@ struct Slot {
 // A recently decoded state, kept so a child can be decoded from its parent by moving one
 // vehicle instead of rebuilding the grid from every vehicle: the occupancy, and where each vehicle
 // stops when it slides, which a move changes only for the vehicles whose lanes it crosses. The
-// entries sit in their own array, aligned to cache lines; the tags say which node an entry
-// belongs to.
-struct DecodedTag {
-    std::uint32_t node;  // UINT32_MAX when empty
-    std::uint64_t hash;
-};
+// grids sit in one array, a cache line each, and the rest of an entry in another, so a lookup
+// touches a line and a half rather than two and a bit.
 template <int W>
-struct alignas(64) Decoded {
-    Grid grid;
-    // Which vehicles have a slide up and down: bit 4j of word k for nibble j of key word k, so
-    // they are walked together with the key.
+struct alignas(W == 1 ? 32 : 16) DecodedStops {
+    std::uint64_t hash;
+    std::uint32_t node;  // UINT32_MAX when empty
+    // Where each vehicle stops sliding up and down, laid out like the key: a nibble equal to the
+    // key's own is no slide, so the vehicles that have one are a few word operations away.
     std::uint64_t up[W], down[W];
-    std::array<std::uint8_t, 16 * W> to;  // where: the slide up in the low nibble, down in the high
 };
 // The cache starts small and grows with the table up to this size: direct-mapped on the node
 // index, so while a search has fewer nodes than entries every parent is still there.
@@ -184,6 +180,11 @@ constexpr int kMaxDecodedBits = 13;
 
 constexpr std::uint8_t kRefined = 0x80;
 constexpr int kFirstTableBits = 12;
+
+constexpr std::uint64_t kNibbleLow = 0x1111111111111111ull;
+
+// Bit 4j set where nibble j of x is not zero.
+constexpr std::uint64_t anyInNibble(std::uint64_t x) { return (x | x >> 1 | x >> 2 | x >> 3) & kNibbleLow; }
 
 unsigned spanBits(unsigned len, unsigned p) { return ((1u << len) - 1u) << p; }
 
@@ -204,8 +205,8 @@ struct Workspace {
     std::vector<Node<W>> nodes;
     std::vector<Slot<W>> table, spare;
     std::vector<std::vector<std::uint32_t>> open;
-    std::vector<DecodedTag> tags;
-    std::vector<Decoded<W>> decoded;
+    std::vector<DecodedStops<W>> tags;
+    std::vector<Grid> decoded;
 };
 
 template <int W>
@@ -248,7 +249,7 @@ public:
         // heap sees one size rather than a ladder of them.
         tags_.reserve(std::size_t{1} << kMaxDecodedBits);
         decoded_.reserve(std::size_t{1} << kMaxDecodedBits);
-        tags_.assign(std::size_t{1} << kFirstDecodedBits, DecodedTag{UINT32_MAX, 0});
+        tags_.assign(std::size_t{1} << kFirstDecodedBits, DecodedStops<W>{0, UINT32_MAX, {}, {}});
         decoded_.resize(tags_.size());
         shift_ = 64 - kFirstTableBits;
         const std::uint8_t h0 = heuristic(start);
@@ -334,8 +335,8 @@ private:
     std::vector<Slot<W>>& table_;
     std::vector<Slot<W>>& spare_;
     std::vector<std::vector<std::uint32_t>>& open_;  // one LIFO list per f; the first levels_ in use
-    std::vector<DecodedTag>& tags_;                  // direct-mapped on the node index
-    std::vector<Decoded<W>>& decoded_;
+    std::vector<DecodedStops<W>>& tags_;             // direct-mapped on the node index
+    std::vector<Grid>& decoded_;                     // the grids, indexed alike
     std::size_t levels_ = 0;
     int shift_ = 64;
 
@@ -379,7 +380,7 @@ private:
     // search left keeps the pages already faulted in.
     void growDecoded() {
         const std::size_t old = tags_.size();
-        tags_.resize(old * 2, DecodedTag{UINT32_MAX, 0});
+        tags_.resize(old * 2, DecodedStops<W>{0, UINT32_MAX, {}, {}});
         decoded_.resize(old * 2);
         for (std::size_t k = 0; k < old; ++k) {
             if (tags_[k].node == UINT32_MAX || (tags_[k].node & old) == 0) continue;
@@ -513,10 +514,10 @@ private:
     // Where vehicle i (bit `bit` of key word w) at p stops sliding up and down, p itself where it
     // cannot go: short of the first taken cell, in place when that cell is water (no swipe drives
     // into it), off the board when there is none, and never on the train's row.
-    void stopsOf(Decoded<W>& d, unsigned i, int w, unsigned bit, unsigned p) const {
+    void stopsOf(DecodedStops<W>& d, const Grid& grid, unsigned i, int w, unsigned bit, unsigned p) const {
         const Lane& l = s_.lanes[i];
         // The vehicle's own cells lie between the two ends looked at.
-        const unsigned m = l.bits(d.grid);
+        const unsigned m = l.bits(grid);
         const unsigned above = m >> (p + l.len);
         unsigned up = kGone;
         if (above != 0) {
@@ -532,34 +533,41 @@ private:
         // noStop has no bit for kGone.
         up = (l.noStop >> up) & 1u ? p : up;
         down = (l.noStop >> down) & 1u ? p : down;
-        d.to[i] = static_cast<std::uint8_t>(up | down << 4);
-        d.up[w] |= std::uint64_t{up != p} << bit;
-        d.down[w] |= std::uint64_t{down != p} << bit;
+        // The caller has set both nibbles to p.
+        d.up[w] ^= std::uint64_t{up ^ p} << bit;
+        d.down[w] ^= std::uint64_t{down ^ p} << bit;
     }
 
-    // The stops of the vehicles in `which` that are on the board; the others have none.
-    void stopsOf(Decoded<W>& d, const Key<W>& key, const std::uint64_t* which) const {
+    // The stops of the vehicles in `which` that are on the board; the others have none, which
+    // their nibbles say by copying the key's.
+    void stopsOf(DecodedStops<W>& d, const Grid& grid, const Key<W>& key, const std::uint64_t* which) const {
         for (int w = 0; w < W; ++w) {
-            d.up[w] &= ~which[w];
-            d.down[w] &= ~which[w];
             const std::uint64_t kw = key.w[w];
+            const std::uint64_t nibbles = (which[w] & kNibbleLow) * 15u;
+            d.up[w] = (d.up[w] & ~nibbles) | (kw & nibbles);
+            d.down[w] = (d.down[w] & ~nibbles) | (kw & nibbles);
             for (std::uint64_t rest = which[w] & key.present(w, s_.vehicles); rest != 0; rest &= rest - 1) {
                 const auto bit = static_cast<unsigned>(std::countr_zero(rest));
-                stopsOf(d, static_cast<unsigned>(w * 16) + bit / 4, w, bit, static_cast<unsigned>(kw >> bit) & 15u);
+                stopsOf(d, grid, static_cast<unsigned>(w * 16) + bit / 4, w, bit, static_cast<unsigned>(kw >> bit) & 15u);
             }
         }
     }
 
+    struct DecodedRef {
+        const Grid& grid;
+        const DecodedStops<W>& stops;
+    };
+
     // The decoded state of node idx, and its hash: from its own earlier decode, or from its
     // parent's with the moved vehicle's footprint swapped and the stops of the vehicles whose
     // lanes it crosses worked out again, or from scratch.
-    const Decoded<W>& stateOf(std::uint32_t idx, const Node<W>& node, std::uint64_t& hash) {
+    DecodedRef stateOf(std::uint32_t idx, const Node<W>& node, std::uint64_t& hash) {
         const std::size_t mask = tags_.size() - 1;
-        DecodedTag& self = tags_[idx & mask];
-        Decoded<W>& d = decoded_[idx & mask];
+        DecodedStops<W>& self = tags_[idx & mask];
+        Grid& d = decoded_[idx & mask];
         if (self.node == idx) {
             hash = self.hash;
-            return d;
+            return {d, self};
         }
         const std::uint32_t parent = node.parent;
         if (parent != UINT32_MAX && tags_[parent & mask].node == parent) {
@@ -567,24 +575,27 @@ private:
             // last improved it.
             const int i = (node.move & 0x7f) >> 1;
             const unsigned was = nodes_[parent].key.get(i), now = node.key.get(i);
-            const Decoded<W>& from = decoded_[parent & mask];
-            if (&from != &d) d = from;
-            d.grid.xorWith(s_.coverOf(i, was));
-            d.grid.xorWith(s_.coverOf(i, now));
-            hash = tags_[parent & mask].hash ^ kZobrist.z[i][was] ^ kZobrist.z[i][now];
+            const DecodedStops<W>& fromStops = tags_[parent & mask];
+            hash = fromStops.hash ^ kZobrist.z[i][was] ^ kZobrist.z[i][now];
+            if (&fromStops != &self) {
+                d = decoded_[parent & mask];
+                for (int w = 0; w < W; ++w) self.up[w] = fromStops.up[w], self.down[w] = fromStops.down[w];
+            }
+            d.xorWith(s_.coverOf(i, was));
+            d.xorWith(s_.coverOf(i, now));
             const std::array<std::uint64_t, 3>&a = s_.crossersOf(i, was), &b = s_.crossersOf(i, now);
             std::uint64_t which[W];
             for (int w = 0; w < W; ++w) which[w] = a[static_cast<std::size_t>(w)] | b[static_cast<std::size_t>(w)];
-            stopsOf(d, node.key, which);
+            stopsOf(self, d, node.key, which);
         } else {
-            hash = decode(node.key, d.grid);
+            hash = decode(node.key, d);
             std::uint64_t all[W];
             for (int w = 0; w < W; ++w) all[w] = ~std::uint64_t{0};
-            stopsOf(d, node.key, all);
+            stopsOf(self, d, node.key, all);
         }
         self.node = idx;
         self.hash = hash;
-        return d;
+        return {d, self};
     }
 
     // Greedy peel on the packed state: does "every vehicle that can leave, leaves" empty it?
@@ -592,7 +603,7 @@ private:
     // once every one left has been found blocked since the last one left. The first round is read
     // off the decoded stops, a stop off the board being a free lane, so a state where nothing can
     // leave is settled without looking at a lane.
-    bool peelClears(const Key<W>& key, const Decoded<W>& d) const {
+    bool peelClears(const Key<W>& key, DecodedRef d) const {
         Grid grid = d.grid;
         std::array<unsigned, kMaxVehicles> pos;
         std::uint64_t present = 0;
@@ -603,8 +614,7 @@ private:
             for (std::uint64_t rest = key.present(w, s_.vehicles); rest != 0; rest &= rest - 1) {
                 const auto bit = static_cast<unsigned>(std::countr_zero(rest));
                 const unsigned i = static_cast<unsigned>(w * 16) + bit / 4, p = static_cast<unsigned>(kw >> bit) & 15u;
-                const unsigned to = d.to[i];
-                if ((to & 15u) == kGone || (to >> 4) == kGone) {
+                if (((d.stops.up[w] >> bit) & 15u) == kGone || ((d.stops.down[w] >> bit) & 15u) == kGone) {
                     grid.xorWith(s_.coverOf(static_cast<int>(i), p));
                     freed = true;
                     continue;
@@ -639,7 +649,7 @@ private:
 
     std::uint32_t expand(std::uint32_t idx, const Node<W>& node, std::size_t f) {
         std::uint64_t hash;
-        const Decoded<W>& d = stateOf(idx, node, hash);
+        const DecodedRef d = stateOf(idx, node, hash);
         const Grid& grid = d.grid;
         const auto g = static_cast<std::uint16_t>(node.g + 1);
         // Lane counts of this state, so a child's car-out bound changes by one vehicle only.
@@ -667,7 +677,8 @@ private:
         std::array<Child, 2 * kMaxVehicles> children;
         int count = 0;
         for (int w = 0; w < W; ++w) {
-            const std::uint64_t kw = node.key.w[w], up = d.up[w], down = d.down[w];
+            const std::uint64_t kw = node.key.w[w], upTo = d.stops.up[w], downTo = d.stops.down[w];
+            const std::uint64_t up = anyInNibble(upTo ^ kw), down = anyInNibble(downTo ^ kw);
             const std::uint64_t forwardUp = s_.forwardUp[static_cast<std::size_t>(w)];
             // One bit per child: bit 4j for vehicle j's slide up, the next for its slide down.
             std::uint64_t moves = up | down << 1;
@@ -677,7 +688,7 @@ private:
                 const unsigned bit = at & ~3u, dir = at & 1u;
                 const unsigned i = static_cast<unsigned>(w * 16) + bit / 4;
                 const unsigned p = static_cast<unsigned>(kw >> bit) & 15u;
-                const unsigned to = (unsigned{d.to[i]} >> (4 * dir)) & 15u;
+                const unsigned to = static_cast<unsigned>((dir ? downTo : upTo) >> bit) & 15u;
                 const std::uint64_t* z = zobrist + i * 16;
                 Child& c = children[static_cast<std::size_t>(count++)];
                 // Every word written once from registers: setting the nibble in place makes
