@@ -12,7 +12,13 @@ namespace {
 
 using test::PhysicsFixture;
 
-class PhysicsContacts : public PhysicsFixture {};
+class PhysicsContacts : public PhysicsFixture {
+  protected:
+    // Steps the world by hand, one step per call, for tests that switch the frame's stepping off.
+    static void steps(int n, float dt = 0.02f) {
+        for (int i = 0; i < n; ++i) Physics::Simulate(dt);
+    }
+};
 
 TEST_F(PhysicsContacts, DrivenBoxHitsWall_EnterOnceStayEachStepExitAfterSeparation) {
     GameObject* car = box("car", {0, 0, 0});
@@ -104,9 +110,6 @@ INSTANTIATE_TEST_SUITE_P(
 // body sent off again. Stepped by hand, one step per call.
 TEST_F(PhysicsContacts, MovesAfterALongRestCountInFull) {
     constexpr float dt = 0.02f;
-    auto steps = [](int n) {
-        for (int i = 0; i < n; ++i) Physics::Simulate(dt);
-    };
     GameObject* parked = box("parked", {0, 0, 0});
     body(parked, true);
     GameObject* zone = box("zone", {0, 0, 10}, {1, 1, 1}, true);
@@ -138,10 +141,6 @@ TEST_F(PhysicsContacts, MovesAfterALongRestCountInFull) {
 // A trigger resting on a parked body: Stay on every step of a long rest, and any change of either
 // box at rest (its size, the other's place by a hair past the edge) is seen on the next step.
 TEST_F(PhysicsContacts, TriggerAtRestKeepsStayingAndSeesEveryChange) {
-    constexpr float dt = 0.02f;
-    auto steps = [](int n) {
-        for (int i = 0; i < n; ++i) Physics::Simulate(dt);
-    };
     GameObject* parked = box("parked", {0, 0, 0});
     body(parked, true);
     GameObject* zone = box("zone", {0, 0, 0.9f}, {1, 1, 1}, true);
