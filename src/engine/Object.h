@@ -130,11 +130,31 @@ private:
     static inline uint64_t hierarchyChanges_ = 0;
 };
 
+// A GameObject's layer: an int that counts, across all objects, how often one was written, so that
+// physics can tell that no body changed layer without looking at every one.
+class ObjectLayer {
+public:
+    ObjectLayer() = default;
+    ObjectLayer(const ObjectLayer&) = delete;
+    ObjectLayer& operator=(const ObjectLayer& other) { return *this = other.value_; }
+    ObjectLayer& operator=(int value) {
+        value_ = value;
+        ++writes_;
+        return *this;
+    }
+    operator int() const { return value_; }
+    static uint64_t writes() { return writes_; }
+
+private:
+    int value_ = 0;
+    static inline uint64_t writes_ = 0;
+};
+
 class GameObject : public Trackable {
 public:
     std::string name;
     std::string tag = "Untagged";
-    int layer = 0;
+    ObjectLayer layer;
 
     // New object in the active scene (or under parent, in the parent's scene).
     static GameObject* Create(const std::string& name = "GameObject", Transform* parent = nullptr);

@@ -443,9 +443,11 @@ void PhysicsWorld::syncBodies(bool forStep, float dt) {
             if (r->body_->role == Role::Dynamic) r->body_->rb->activate(true);
     syncedPoseWrites_ = Transform::poseWrites();
     syncedMatrixVersion_ = matrixVersion_;
+    syncedLayerWrites_ = ObjectLayer::writes();
 }
 
 void PhysicsWorld::syncLayers() {
+    if (ObjectLayer::writes() == syncedLayerWrites_ && matrixVersion_ == syncedMatrixVersion_) return;
     auto refilter = [&](Body& b) {
         if (b.inWorld && (b.layer != b.object->layer || b.matrixVersion != matrixVersion_)) {
             removeFromWorld(b);
@@ -455,6 +457,7 @@ void PhysicsWorld::syncLayers() {
     for (Rigidbody* r : rigidbodies_) refilter(*r->body_);
     for (Collider* c : colliders_)
         if (!c->body_->primary) refilter(*c->body_);
+    syncedLayerWrites_ = ObjectLayer::writes();
 }
 
 void PhysicsWorld::writeBack() {

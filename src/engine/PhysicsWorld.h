@@ -157,7 +157,8 @@ private:
 
     void resolveTopology();
     void syncBodies(bool forStep, float dt);
-    // Re-filters bodies whose object changed layer (the one change a sync sees without a pose write).
+    // Re-filters bodies whose object changed layer (the one change a sync sees without a pose write);
+    // nothing to do while no layer was written since the last sync.
     void syncLayers();
     void writeBack();
     void collectContacts();
@@ -195,6 +196,7 @@ private:
     // the pose writes and layer matrix of the last sync.
     uint64_t resolvedHierarchy_ = 0;
     uint64_t syncedPoseWrites_ = 0;
+    uint64_t syncedLayerWrites_ = ~uint64_t{0};
     int syncedMatrixVersion_ = -1;
 };
 

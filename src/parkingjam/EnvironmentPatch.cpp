@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/Animator.h"
 #include "engine/Particles.h"
@@ -81,10 +83,19 @@ public:
         }
         for (uint32_t idx : m.indices) b.mesh->indices.push_back(base + idx);
     }
-    void emit(Transform* parent) {
+    struct Batch {
+        Color color;
+        bool shadows;
+        std::shared_ptr<Mesh> mesh;
+    };
+    // The finished meshes, handed over: the batcher starts empty again.
+    std::vector<Batch> finish() {
+        for (auto& b : batches_) b.mesh->markChanged();
+        return std::exchange(batches_, {});
+    }
+    static void emit(const std::vector<Batch>& batches, Transform* parent) {
         int n = 0;
-        for (auto& b : batches_) {
-            b.mesh->markChanged();
+        for (const auto& b : batches) {
             GameObject* g = GameObject::Create("Scenery " + std::to_string(n++), parent);
             auto* mr = g->AddComponent<MeshRenderer>();
             mr->mesh = b.mesh;
@@ -92,15 +103,9 @@ public:
             mr->castShadows = b.shadows;
             mr->isStatic = true;
         }
-        batches_.clear();
     }
 
 private:
-    struct Batch {
-        Color color;
-        bool shadows;
-        std::shared_ptr<Mesh> mesh;
-    };
     Batch& batchFor(Color c, bool shadows) {
         for (auto& b : batches_)
             if (b.color == c && b.shadows == shadows) return b;
@@ -171,10 +176,77 @@ public:
     void Awake() override;
 };
 
+namespace {
+
+// Everything the scenery is built from, as bytes: equal keys build equal meshes.
+std::string sceneryKey(const PatchTemplate& p, const PatchVariant& v, const Frame& f, int index) {
+    std::string k;
+    auto raw = [&k](const auto& x) { k.append(reinterpret_cast<const char*>(&x), sizeof x); };
+    auto text = [&](const std::string& t) {
+        raw(t.size());
+        k += t;
+    };
+    raw(p.index);
+    raw(p.cols);
+    raw(p.rows);
+    raw(p.walls.size());
+    for (const auto& w : p.walls) {
+        raw(w.position);
+        raw(w.size);
+    }
+    text(v.theme);
+    text(v.ground);
+    text(v.road);
+    text(v.accent);
+    raw(f.C);
+    raw(f.R);
+    raw(f.roadX);
+    raw(f.roadZ);
+    raw(f.topZ);
+    raw(index);
+    return k;
+}
+
+// A level's scenery is the same every time its patch and variant come round again (a retried
+// level, a later level on the same patch and variant), and building it is a good part of a board's
+// build. The most recently used sixteen (about a megabyte each) are kept; the meshes are shared
+// read-only, as the mesh builders' own are.
+struct SceneryCache {
+    static constexpr size_t kKept = 16;
+    std::vector<std::pair<std::string, std::vector<MeshBatcher::Batch>>> entries;  // newest last
+
+    const std::vector<MeshBatcher::Batch>* find(const std::string& key) {
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].first == key) {
+                std::rotate(entries.begin() + static_cast<std::ptrdiff_t>(i),
+                            entries.begin() + static_cast<std::ptrdiff_t>(i) + 1, entries.end());
+                return &entries.back().second;
+            }
+        return nullptr;
+    }
+    const std::vector<MeshBatcher::Batch>& keep(std::string key, std::vector<MeshBatcher::Batch> batches) {
+        if (entries.size() >= kKept) entries.erase(entries.begin());
+        entries.emplace_back(std::move(key), std::move(batches));
+        return entries.back().second;
+    }
+};
+
+SceneryCache& sceneryCache() {
+    static SceneryCache c;
+    return c;
+}
+
+}  // namespace
+
 void VariantScenery::Awake() {
     const PatchTemplate& p = patch;
     const PatchVariant& v = variant;
     const Frame& f = frame;
+    std::string key = sceneryKey(p, v, f, index);
+    if (const auto* built = sceneryCache().find(key)) {
+        MeshBatcher::emit(*built, transform());
+        return;
+    }
     const Color ground = hexColor(v.ground, Color::rgb255(140, 200, 110));
     const Color road = hexColor(v.road, Color::rgb255(90, 95, 102));
     const Color accent = hexColor(v.accent, Color::rgb255(255, 200, 80));
@@ -250,7 +322,8 @@ void VariantScenery::Awake() {
         addBuilding(mb, rng, {outX + 5.0f, z}, (k++ % 2) ? wallA : wallB, roof, window);
         addBuilding(mb, rng, {-outX - 6.5f, z}, (k++ % 2) ? wallA : wallB, roof, window);
     }
-    mb.emit(transform());
+    const auto& kept = sceneryCache().keep(std::move(key), mb.finish());
+    MeshBatcher::emit(kept, transform());
 }
 
 namespace {
