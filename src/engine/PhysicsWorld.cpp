@@ -4,7 +4,6 @@
 #include "engine/PhysicsWorld.h"
 
 #include <algorithm>
-#include <typeinfo>
 
 #include "engine/Time.h"
 
@@ -643,11 +642,11 @@ void PhysicsWorld::deliver(Collider* self, Collider* other, Phase phase, bool tr
     for (GameObject* go : targets) {
         if (!go || go->destroyPending() || !go->activeInHierarchy()) continue;
         comps.clear();
-        // The physics components themselves never listen; a game class derived from one might.
+        // The physics components themselves never listen (a game class derived from one might):
+        // their first call is the base version, which takes them off the list for good, as it
+        // does for any component that does not override the callback.
         for (auto& c : go->components())
-            if (c->usesContactCallback(callback) && typeid(*c) != typeid(BoxCollider) &&
-                typeid(*c) != typeid(Rigidbody))
-                comps.emplace_back(c.get());
+            if (c->usesContactCallback(callback)) comps.emplace_back(c.get());
         bool otherGone = false;
         for (auto& ref : comps) {
             Component* c = ref.get();
