@@ -201,6 +201,44 @@ TEST_F(PhysicsContacts, ListenerOfOneCallbackHearsItEveryTime) {
     EXPECT_EQ(count("zone", "TriggerEnter"), 3);
 }
 
+// A game class may derive from a physics component to listen; the plain ones beside it never hear
+// anything and do not get in the way of the listeners after them.
+struct ListeningBox : BoxCollider {
+    int enters = 0, stays = 0, exits = 0;
+    void OnTriggerEnter(Collider*) override { ++enters; }
+    void OnTriggerStay(Collider*) override { ++stays; }
+    void OnTriggerExit(Collider*) override { ++exits; }
+};
+
+TEST_F(PhysicsContacts, ColliderSubclassHearsItsTriggerAndPlainOnesStayOutOfTheWay) {
+    GameObject* car = box("car", {0, 0, 10});
+    body(car, true);
+    GameObject* gate = GameObject::Create("gate");
+    gate->AddComponent<BoxCollider>()->setSize({0.2f, 0.2f, 0.2f});  // a plain one first
+    auto* sensor = gate->AddComponent<ListeningBox>();
+    sensor->setIsTrigger(true);
+    auto* stay = gate->AddComponent<OnlyStay>();
+    auto* exit = gate->AddComponent<OnlyExit>();
+    Physics::autoSimulation = false;
+    frames(1);
+    for (int round = 1; round <= 2; ++round) {
+        car->transform()->setLocalPosition({0, 0, 0.5f});
+        steps(4);
+        car->transform()->setLocalPosition({0, 0, 10});
+        steps(1);
+        EXPECT_EQ(sensor->enters, round);
+        EXPECT_EQ(sensor->stays, 3 * round);
+        EXPECT_EQ(sensor->exits, round);
+        // The plain solid box pairs with nothing here (static against kinematic): every call the
+        // object's listeners get comes from the sensor.
+        EXPECT_EQ(stay->stays, 3 * round);
+        EXPECT_EQ(exit->exits, round);
+    }
+    EXPECT_EQ(count("car", "TriggerEnter"), 2);
+    EXPECT_EQ(count("car", "TriggerStay"), 6);
+    EXPECT_EQ(count("car", "TriggerExit"), 2);
+}
+
 TEST_F(PhysicsContacts, KinematicSwitchKeepsBodyAndContacts) {
     GameObject* car = box("car", {0, 0, 0});
     Rigidbody* rb = body(car, true);

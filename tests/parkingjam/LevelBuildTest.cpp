@@ -6,6 +6,7 @@
 #include "core/GameManager.h"
 #include "core/SaveData.h"
 #include "engine/Physics.h"
+#include "engine/Render.h"
 #include "parkingjam/GenerateLevel.h"
 #include "parkingjam/LevelPackSupport.h"
 #include "parkingjam/MovementScript.h"
@@ -49,6 +50,40 @@ protected:
         return out;
     }
 };
+
+// The scenery of the variant a board shows: its active variant's name and its merged meshes.
+struct ShownScenery {
+    std::string variant;
+    std::vector<std::pair<const Mesh*, Color>> meshes;
+};
+ShownScenery shownScenery() {
+    ShownScenery out;
+    for (auto* mr : FindObjectsOfType<MeshRenderer>()) {
+        if (mr->gameObject()->name.rfind("Scenery ", 0) != 0) continue;
+        const Transform* variant = mr->transform()->parent();
+        out.variant = variant->parent()->gameObject()->name + "/" + variant->gameObject()->name;
+        out.meshes.emplace_back(mr->mesh.get(), mr->material.color);
+    }
+    return out;
+}
+
+// A variant's scenery is built once and shared by every board that shows it again; a board on
+// another variant never gets it.
+TEST_F(LevelBuildTest, AVariantShownAgainSharesItsSceneryAndNoOtherVariantDoes) {
+    ASSERT_TRUE(build(1)->built);
+    const ShownScenery first = shownScenery();
+    ASSERT_TRUE(build(2)->built);
+    const ShownScenery other = shownScenery();
+    ASSERT_TRUE(build(1)->built);
+    const ShownScenery again = shownScenery();
+
+    ASSERT_FALSE(first.meshes.empty());
+    EXPECT_NE(first.variant, other.variant);
+    EXPECT_EQ(again.variant, first.variant);
+    EXPECT_EQ(again.meshes, first.meshes);
+    for (const auto& [mesh, color] : other.meshes)
+        for (const auto& [mine, c] : first.meshes) EXPECT_NE(mesh, mine) << other.variant;
+}
 
 TEST_F(LevelBuildTest, ABossLevelIsLabelledAndWaitsForItsPopup) {
     GenerateLevel* gen = build(22);
