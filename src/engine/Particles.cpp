@@ -160,10 +160,13 @@ void ParticleSystem::simulate(float dt) {
     }
     const float keep = std::max(0.0f, 1.0f - drag * dt);
     const bool move = motionShown;
-    // One pass moves the particles and closes the gaps of the ones whose life is over, in order.
-    std::size_t alive = 0;
-    for (std::size_t i = 0; i < particles_.size(); ++i) {
-        Particle& p = particles_[i];
+    // Particles age in place; the few whose life ends in a frame leave gaps that the runs of live
+    // ones after them close up, run by run, in order.
+    std::size_t alive = 0, runStart = 0;
+    const std::size_t n = particles_.size();
+    Particle* const ps = particles_.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        Particle& p = ps[i];
         p.age += dt;
         if (move) {
             p.velocity.y -= gravity * dt;
@@ -171,10 +174,13 @@ void ParticleSystem::simulate(float dt) {
             p.position += p.velocity * dt;
             p.rotation += p.angularVelocity * dt;
         }
-        if (p.age >= p.lifetime) continue;
-        if (alive != i) particles_[alive] = p;
-        ++alive;
+        if (p.age < p.lifetime) continue;
+        if (runStart != alive) std::copy(ps + runStart, ps + i, ps + alive);
+        alive += i - runStart;
+        runStart = i + 1;
     }
+    if (runStart != alive) std::copy(ps + runStart, ps + n, ps + alive);
+    alive += n - runStart;
     particles_.resize(alive);
     updateIdle();
 }

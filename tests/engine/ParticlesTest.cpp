@@ -2,6 +2,7 @@
 // the quality level scales how many are emitted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <tuple>
 
@@ -240,6 +241,33 @@ TEST_F(ParticlesTest, AnIdleSystemPlayedDuringAFrameMovesOnTheFramesItWouldHaveB
         EXPECT_NEAR(ps->particles().front().age, static_cast<float>(c.movedFrames + 1) * dt, 1e-6f);
         Engine::reset();
     }
+}
+
+// Lifetimes are random, so particles die out of order: every frame the survivors are exactly the
+// emitted ones still short of their lifetime, in the order they were emitted.
+TEST_F(ParticlesTest, SurvivorsKeepTheirEmissionOrderAsOthersDie) {
+    SceneManager::LoadSceneNow("FX");
+    auto* ps = GameObject::Find("Confetti")->GetComponent<ParticleSystem>();
+    ps->Play();
+    const std::vector<Particle> emitted = ps->particles();
+    ASSERT_GT(emitted.size(), 20u);
+    const float dt = 1.0f / 60.0f;
+    float age = 0.0f;
+    std::size_t least = emitted.size();
+    for (int frame = 0; frame < 200 && !ps->particles().empty(); ++frame) {
+        ps->simulate(dt);
+        age += dt;
+        std::vector<float> expected, got;
+        for (const Particle& p : emitted)
+            if (age < p.lifetime) expected.push_back(p.lifetime);
+        for (const Particle& p : ps->particles()) {
+            got.push_back(p.lifetime);
+            EXPECT_EQ(p.age, age);
+        }
+        ASSERT_EQ(got, expected) << "frame " << frame;
+        least = std::min(least, got.size());
+    }
+    EXPECT_EQ(least, 0u);  // all of them died, and most of the deaths left gaps in the middle
 }
 
 }  // namespace
