@@ -99,6 +99,24 @@ void Scene::destroyNow(GameObject* go) {
     }
 }
 
+// The lists of components by type lose their destroyed entries the way the component list does,
+// keeping their order, so that a lookup after a frame's destroys does not scan the whole scene
+// again. A list that was out of date already is left to its rescan.
+void Scene::keepTypeListsThroughFlush() {
+    if (byType_.empty()) return;
+    // destroyedBefore_[k]: how many of the first k components are going.
+    destroyedBefore_.resize(components_.size() + 1);
+    destroyedBefore_[0] = 0;
+    for (std::size_t i = 0; i < components_.size(); ++i)
+        destroyedBefore_[i + 1] = destroyedBefore_[i] + (components_[i]->destroyed_ ? 1 : 0);
+    for (auto& [type, h] : byType_) {
+        if (h.structure != structure_ || h.scanned > components_.size()) continue;
+        std::erase_if(h.hits, [](const std::pair<Component*, void*>& e) { return e.first->destroyed_; });
+        h.scanned -= destroyedBefore_[h.scanned];
+        h.structure = structure_ + 1;
+    }
+}
+
 void Scene::flushDestroyed() {
     if (destroyQueue_.empty()) return;
     // Callbacks may queue more destroys; drain until stable.
@@ -115,6 +133,7 @@ void Scene::flushDestroyed() {
             sib.erase(std::remove(sib.begin(), sib.end(), &go->transform_), sib.end());
         }
     }
+    keepTypeListsThroughFlush();
     std::erase_if(components_, [](Component* c) { return c->destroyed_; });
     ++structure_;
     std::erase_if(roster_, [](Component* c) { return c->destroyed_; });

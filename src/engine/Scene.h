@@ -53,6 +53,7 @@ private:
     void registerComponent(Component* c);
     void destroyNow(GameObject* go);
     void flushDestroyed();
+    void keepTypeListsThroughFlush();
     // Drops the components that need nothing more from a frame, or rebuilds the roster when
     // components moved in or got sequences while off it.
     void refreshRoster();
@@ -73,6 +74,7 @@ private:
         std::vector<std::pair<Component*, void*>> hits;
     };
     std::unordered_map<const std::type_info*, TypeHits> byType_;
+    std::vector<std::size_t> destroyedBefore_;  // scratch of keepTypeListsThroughFlush
     uint64_t structure_ = 0;  // bumped when components leave or move; additions only append
     std::vector<Component*> rosterJoins_;  // woken off the roster; merged in by order at the next refresh
     static inline uint64_t nextOrder_ = 0;

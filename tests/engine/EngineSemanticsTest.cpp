@@ -475,5 +475,42 @@ TEST_F(EngineSemantics, FindByTypeFollowsAdditionsDestroysAndMovesToThePersisten
     EXPECT_TRUE(names().empty());
 }
 
+// A type's list is kept through the end-of-frame destroys rather than rebuilt: destroys among the
+// entries already listed and among those added since the last lookup, with lookups in between.
+TEST_F(EngineSemantics, FindByTypeKeepsOrderThroughDestroysBeforeAndAfterItsLastLookup) {
+    struct Marker : Component {};
+    struct Other : Component {};
+    auto names = [] {
+        std::string out;
+        for (Marker* m : FindObjectsOfType<Marker>()) out += m->name();
+        return out;
+    };
+    std::vector<GameObject*> objs;
+    auto add = [&](const std::string& name) {
+        GameObject* go = GameObject::Create(name);
+        go->AddComponent<Other>();
+        if (name != "_") go->AddComponent<Marker>();
+        objs.push_back(go);
+        return go;
+    };
+    for (const char* n : {"a", "_", "b", "c", "_", "d"}) add(n);
+    EXPECT_EQ(names(), "abcd");
+    add("e");
+    add("f");
+    add("g");
+    // b listed, e and f added after the lookup; the flush takes all three away.
+    for (const char* n : {"b", "e", "f"}) GameObject::Find(n)->Destroy();
+    Engine::frame(kDt);
+    add("h");
+    EXPECT_EQ(names(), "acdgh");
+    // Destroys on two frames without a lookup between them.
+    GameObject::Find("a")->Destroy();
+    Engine::frame(kDt);
+    GameObject::Find("h")->Destroy();
+    add("i");
+    Engine::frame(kDt);
+    EXPECT_EQ(names(), "cdgi");
+}
+
 }  // namespace
 }  // namespace cs
