@@ -88,9 +88,16 @@ public:
         bool shadows;
         std::shared_ptr<Mesh> mesh;
     };
-    // The finished meshes, handed over: the batcher starts empty again.
+    // The finished meshes, handed over: the batcher starts empty again. They are kept for later
+    // boards, so they give back what their growth left unused.
     std::vector<Batch> finish() {
-        for (auto& b : batches_) b.mesh->markChanged();
+        for (auto& b : batches_) {
+            b.mesh->positions.shrink_to_fit();
+            b.mesh->normals.shrink_to_fit();
+            b.mesh->uvs.shrink_to_fit();
+            b.mesh->indices.shrink_to_fit();
+            b.mesh->markChanged();
+        }
         return std::exchange(batches_, {});
     }
     static void emit(const std::vector<Batch>& batches, Transform* parent) {
@@ -209,10 +216,11 @@ std::string sceneryKey(const PatchTemplate& p, const PatchVariant& v, const Fram
 
 // A level's scenery is the same every time its patch and variant come round again (a retried
 // level, a later level on the same patch and variant), and building it is a good part of a board's
-// build. The most recently used sixteen (about a megabyte each) are kept; the meshes are shared
-// read-only, as the mesh builders' own are.
+// build. The ten most recently used are kept (under a megabyte each; a level list cycles through
+// about that many before it comes back to one); the meshes are shared read-only, as the mesh
+// builders' own are.
 struct SceneryCache {
-    static constexpr size_t kKept = 16;
+    static constexpr size_t kKept = 10;
     std::vector<std::pair<std::string, std::vector<MeshBatcher::Batch>>> entries;  // newest last
 
     const std::vector<MeshBatcher::Batch>* find(const std::string& key) {
