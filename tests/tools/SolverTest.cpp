@@ -102,6 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {{'T', PX}, {'B', PZ}, {'C', PZ}}, 'T', Goal::CarOut, 2},
         SolveCase{"CarOutAllOutDiffers", {"C..#", "C..#", "#TTB", "...B"}, {{'T', PX}, {'B', PZ}, {'C', PZ}}, 'T',
                   Goal::AllOut, 3},
+        SolveCase{"ASlideIntoTheLaneJustLeftIsKept",
+                  // I leaves row 1 to the left, P drops out below, F drops into row 1 and C is free:
+                  // four swipes. F first would wall I in, so F's slide after I's is not one of a
+                  // commuting pair the search may take in the other order.
+                  {"J.....", "J.....", "JHH...", ".VV...", "FPCCC#", "FP....", ".IIUU.", "#....."},
+                  {{'C', NX}, {'F', NZ}, {'H', PX}, {'I', NX}, {'J', PZ}, {'P', NZ}, {'U', NX}, {'V', PX}}, 'C',
+                  Goal::CarOut, 4},
         SolveCase{"PinwheelDeadlock",
                   {"...#.", "#AAB.", ".D.B.", ".DCC#", ".#..."},
                   {{'A', PX}, {'B', PZ}, {'C', PX}, {'D', PZ}}, 0, Goal::AllOut, -1}),
