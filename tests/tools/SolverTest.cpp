@@ -103,11 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
         SolveCase{"CarOutAllOutDiffers", {"C..#", "C..#", "#TTB", "...B"}, {{'T', PX}, {'B', PZ}, {'C', PZ}}, 'T',
                   Goal::AllOut, 3},
         SolveCase{"ASlideIntoTheLaneJustLeftIsKept",
-                  // I leaves row 1 to the left, P drops out below, F drops into row 1 and C is free:
-                  // four swipes. F first would wall I in, so F's slide after I's is not one of a
-                  // commuting pair the search may take in the other order.
-                  {"J.....", "J.....", "JHH...", ".VV...", "FPCCC#", "FP....", ".IIUU.", "#....."},
-                  {{'C', NX}, {'F', NZ}, {'H', PX}, {'I', NX}, {'J', PZ}, {'P', NZ}, {'U', NX}, {'V', PX}}, 'C',
+                  // A leaves row 2 to the right, I and G drop into it and J is free: four swipes.
+                  // I first would wall A in, so I's slide after A's is not one of a commuting
+                  // pair the search may take in the other order.
+                  {"..KEE#", ".~K.GI", "#JJ.GI", "..BAA.", "..B...", ".~.LLL"},
+                  {{'A', PX}, {'B', PZ}, {'E', PX}, {'G', PZ}, {'I', PZ}, {'J', PX}, {'K', PZ}, {'L', NX}}, 'J',
                   Goal::CarOut, 4},
         SolveCase{"PinwheelDeadlock",
                   {"...#.", "#AAB.", ".D.B.", ".DCC#", ".#..."},

@@ -14,7 +14,7 @@
 //
 // Two slides that commute (neither's lane is crossed by the other's cells, before or after) reach
 // the same state in either order, and the search makes only one of them: after a vehicle's slide,
-// the commuting slides of lower-numbered vehicles are passed over. That halves the children, most
+// the commuting slides of higher-numbered vehicles are passed over. That halves the children, most
 // of which were duplicates; why no optimal plan is lost is told where it is done.
 //
 // Heuristics are admissible and consistent, so the first time a goal is taken from the open list
@@ -678,31 +678,32 @@ private:
         const int justMoved = node.parent == UINT32_MAX ? -1 : (node.move & 0x7f) >> 1;
         const std::uint64_t skip = justMoved >= 0 ? std::uint64_t{3} << ((justMoved & 15) * 4) : 0;
         const int skipWord = justMoved >> 4;
-        // Commuting slides, the lower vehicle's first. Here vehicle a has just slid, from the
-        // parent P; a slide of a lower vehicle b that commutes with it is passed over, as its
+        // Commuting slides, the higher vehicle's first. Here vehicle a has just slid, from the
+        // parent P; a slide of a higher vehicle b that commutes with it is passed over, as its
         // state is also P's child by b followed by a's slide, in as many swipes. Why that child
         // is made: P was expanded, and made it unless b was passed over there too, because P was
-        // reached by a commuting slide of a vehicle c above b; then P's parent made the child by
+        // reached by a commuting slide of a vehicle c below b; then P's parent made the child by
         // b, or the same holds one step further back, which ends at the start. And where the
         // child by b was reached by some other slide c at the same count and passes a over, c is
-        // above a and commutes with it, and the same argument runs one vehicle higher, which
-        // ends as well. b's slide commutes with a's when b's stops are P's (b is not among the
+        // below a and commutes with it, and the same argument runs one vehicle lower, which ends
+        // as well. b's slide commutes with a's when b's stops are P's (b is not among the
         // vehicles a's move crosses) and a's stops are untouched by b's move (a is not among the
-        // vehicles b's move crosses).
+        // vehicles b's move crosses). Higher first, as the open list takes the last child made,
+        // the highest vehicle's: the order it dives in is then one the search keeps.
         std::uint64_t passed[W] = {}, mayPass[W] = {};  // vehicle sets laid out like the key
         unsigned lastWord = 0, lastBit = 0;
-        if (justMoved > 0) {
+        if (justMoved >= 0) {
             const unsigned was = nodes_[node.parent].key.get(justMoved), now = node.key.get(justMoved);
             const std::array<std::uint64_t, 3>&a = s_.crossersOf(justMoved, was), &b = s_.crossersOf(justMoved, now);
             lastWord = static_cast<unsigned>(justMoved >> 4);
             lastBit = static_cast<unsigned>(justMoved & 15) * 4;
             const bool horizontal = s_.lanes[static_cast<std::size_t>(justMoved)].horizontal;
             for (int w = 0; w < W; ++w) {
-                std::uint64_t lower = 0;
-                if (w < static_cast<int>(lastWord)) lower = kNibbleLow;
-                if (w == static_cast<int>(lastWord)) lower = kNibbleLow & ((std::uint64_t{1} << lastBit) - 1);
+                std::uint64_t higher = 0;
+                if (w > static_cast<int>(lastWord)) higher = kNibbleLow;
+                if (w == static_cast<int>(lastWord)) higher = kNibbleLow & ~((std::uint64_t{2} << lastBit) - 1);
                 const auto k = static_cast<std::size_t>(w);
-                const std::uint64_t candidates = lower & ~(a[k] | b[k]);
+                const std::uint64_t candidates = higher & ~(a[k] | b[k]);
                 // A parallel vehicle in another lane never crosses a's lane, whatever it does; a
                 // crossing one is looked at slide by slide.
                 const std::uint64_t parallel = horizontal ? s_.horizontal[k] : ~s_.horizontal[k];
