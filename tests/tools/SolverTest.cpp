@@ -102,6 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {{'T', PX}, {'B', PZ}, {'C', PZ}}, 'T', Goal::CarOut, 2},
         SolveCase{"CarOutAllOutDiffers", {"C..#", "C..#", "#TTB", "...B"}, {{'T', PX}, {'B', PZ}, {'C', PZ}}, 'T',
                   Goal::AllOut, 3},
+        SolveCase{"ASlideIntoTheLaneJustLeftIsKept",
+                  // A leaves row 2 to the right, I and G drop into it and J is free: four swipes.
+                  // I first would wall A in, so I's slide after A's is not one of a commuting
+                  // pair the search may take in the other order.
+                  {"..KEE#", ".~K.GI", "#JJ.GI", "..BAA.", "..B...", ".~.LLL"},
+                  {{'A', PX}, {'B', PZ}, {'E', PX}, {'G', PZ}, {'I', PZ}, {'J', PX}, {'K', PZ}, {'L', NX}}, 'J',
+                  Goal::CarOut, 4},
         SolveCase{"PinwheelDeadlock",
                   {"...#.", "#AAB.", ".D.B.", ".DCC#", ".#..."},
                   {{'A', PX}, {'B', PZ}, {'C', PX}, {'D', PZ}}, 0, Goal::AllOut, -1}),

@@ -12,6 +12,11 @@
 // and a child's car-out bound is only worked out once it proves new. The children of one expansion
 // are hashed first and their slots prefetched before any is probed.
 //
+// Two slides that commute (neither's lane is crossed by the other's cells, before or after) reach
+// the same state in either order, and the search makes only one of them: after a vehicle's slide,
+// the commuting slides of higher-numbered vehicles are passed over. That halves the children, most
+// of which were duplicates; why no optimal plan is lost is told where it is done.
+//
 // Heuristics are admissible and consistent, so the first time a goal is taken from the open list
 // its swipe count is optimal: for "every vehicle out" h = vehicles still on the board (each needs
 // a swipe); for the car-out goal h = 1 + the vehicles standing in the car-out vehicle's cheaper
@@ -22,6 +27,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace cs::pj {
 namespace {
@@ -84,6 +90,7 @@ struct Setup {
     bool targetUp = false, targetDown = false;  // exits the car-out vehicle can ever take
     // Vehicle sets below are laid out like a key: bit 4j of word k for vehicle 16k + j.
     std::array<std::uint64_t, 3> forwardUp{};  // forwards runs towards higher indices
+    std::array<std::uint64_t, 3> horizontal{};  // lies along a row
     // crossersOf(i, p): the vehicles whose stops can change when vehicle i arrives at or leaves
     // position p, those in its own lane and those whose lanes cross its cells there.
     std::vector<std::array<std::uint64_t, 3>> crossers;
@@ -183,6 +190,9 @@ constexpr int kFirstTableBits = 12;
 
 constexpr std::uint64_t kNibbleLow = 0x1111111111111111ull;
 
+// Bit 4j set where nibble j of x is 15.
+constexpr std::uint64_t allInNibble(std::uint64_t x) { return x & x >> 1 & x >> 2 & x >> 3 & kNibbleLow; }
+
 // Bit 4j set where nibble j of x is not zero.
 constexpr std::uint64_t anyInNibble(std::uint64_t x) { return (x | x >> 1 | x >> 2 | x >> 3) & kNibbleLow; }
 
@@ -274,7 +284,7 @@ public:
                 }
                 if (node.h == 0) return finish(res, idx);
                 ++res.expanded;
-                const std::uint32_t goalIdx = expand(idx, node, f);
+                const std::uint32_t goalIdx = goal_ == Goal::AllOut ? expand<true>(idx, node, f) : expand<false>(idx, node, f);
                 if (goalIdx != UINT32_MAX) return finish(res, goalIdx);
                 if (nodes_.size() >= opt_.maxStates) {
                     res.limitReached = true;
@@ -303,8 +313,9 @@ private:
     struct Child {
         Key<W> key;
         std::uint64_t hash;
-        // The move (vehicle * 2 + forward), the moved vehicle's two positions and the bound: word
-        // sized, as a byte store may alias anything and the lanes would be read again after it.
+        // Which slide of the parent it is (its bit in the children's layout, and the key word) and
+        // the bound: word sized, as a byte store may alias anything and the lanes would be read
+        // again after it.
         std::uint32_t info;
     };
 
@@ -647,6 +658,7 @@ private:
         return true;
     }
 
+    template <bool AllOut>
     std::uint32_t expand(std::uint32_t idx, const Node<W>& node, std::size_t f) {
         std::uint64_t hash;
         const DecodedRef d = stateOf(idx, node, hash);
@@ -654,8 +666,7 @@ private:
         const auto g = static_cast<std::uint16_t>(node.g + 1);
         // Lane counts of this state, so a child's car-out bound changes by one vehicle only.
         LaneState ls;
-        const bool allOut = goal_ == Goal::AllOut;
-        if (!allOut) {
+        if constexpr (!AllOut) {
             const Lane& tl = s_.lanes[static_cast<std::size_t>(s_.target)];
             ls.pt = node.key.get(s_.target);
             ls.occ = tl.bits(grid) & ~tl.bits(s_.statics) & ~(unsigned{tl.span} << ls.pt);
@@ -665,70 +676,133 @@ private:
         // blocked, and sliding it back stops where the same slide from the parent stops, a state
         // the parent's expansion already stored at no more swipes than this one.
         const int justMoved = node.parent == UINT32_MAX ? -1 : (node.move & 0x7f) >> 1;
+        const std::uint64_t skip = justMoved >= 0 ? std::uint64_t{3} << ((justMoved & 15) * 4) : 0;
+        const int skipWord = justMoved >> 4;
+        // Commuting slides, the higher vehicle's first. Here vehicle a has just slid, from the
+        // parent P; a slide of a higher vehicle b that commutes with it is passed over, as its
+        // state is also P's child by b followed by a's slide, in as many swipes. Why that child
+        // is made: P was expanded, and made it unless b was passed over there too, because P was
+        // reached by a commuting slide of a vehicle c below b; then P's parent made the child by
+        // b, or the same holds one step further back, which ends at the start. And where the
+        // child by b was reached by some other slide c at the same count and passes a over, c is
+        // below a and commutes with it, and the same argument runs one vehicle lower, which ends
+        // as well. b's slide commutes with a's when b's stops are P's (b is not among the
+        // vehicles a's move crosses) and a's stops are untouched by b's move (a is not among the
+        // vehicles b's move crosses). Higher first, as the open list takes the last child made,
+        // the highest vehicle's: the order it dives in is then one the search keeps.
+        std::uint64_t passed[W] = {}, mayPass[W] = {};  // vehicle sets laid out like the key
+        unsigned lastWord = 0, lastBit = 0;
+        if (justMoved >= 0) {
+            const unsigned was = nodes_[node.parent].key.get(justMoved), now = node.key.get(justMoved);
+            const std::array<std::uint64_t, 3>&a = s_.crossersOf(justMoved, was), &b = s_.crossersOf(justMoved, now);
+            lastWord = static_cast<unsigned>(justMoved >> 4);
+            lastBit = static_cast<unsigned>(justMoved & 15) * 4;
+            const bool horizontal = s_.lanes[static_cast<std::size_t>(justMoved)].horizontal;
+            for (int w = 0; w < W; ++w) {
+                std::uint64_t higher = 0;
+                if (w > static_cast<int>(lastWord)) higher = kNibbleLow;
+                if (w == static_cast<int>(lastWord)) higher = kNibbleLow & ~((std::uint64_t{2} << lastBit) - 1);
+                const auto k = static_cast<std::size_t>(w);
+                const std::uint64_t candidates = higher & ~(a[k] | b[k]);
+                // A parallel vehicle in another lane never crosses a's lane, whatever it does; a
+                // crossing one is looked at slide by slide.
+                const std::uint64_t parallel = horizontal ? s_.horizontal[k] : ~s_.horizontal[k];
+                passed[w] = candidates & parallel;
+                mayPass[w] = candidates & ~parallel;
+            }
+        }
         // A child's bound as packed: all-out, one less when the move takes a vehicle off; car-out,
         // 0 marks the goal and the bound itself is worked out for new states.
-        const unsigned hStay = allOut ? node.h : 1u;
-        const std::uint64_t* zobrist = &kZobrist.z[0][0];
+        const unsigned hStay = AllOut ? node.h : 1u;
+        const int targetWord = AllOut ? -1 : s_.target >> 4;
+        const unsigned targetBit = AllOut ? 0u : static_cast<unsigned>(s_.target & 15) * 4;
         const Slot<W>* table = table_.data();
         int shift = shift_;
-        const int target = allOut ? -1 : s_.target;
         // Two passes over the children: each written out from the decoded stops, its table slot
         // prefetched; then the probes.
         std::array<Child, 2 * kMaxVehicles> children;
         int count = 0;
-        for (int w = 0; w < W; ++w) {
-            const std::uint64_t kw = node.key.w[w], upTo = d.stops.up[w], downTo = d.stops.down[w];
-            const std::uint64_t up = anyInNibble(upTo ^ kw), down = anyInNibble(downTo ^ kw);
-            const std::uint64_t forwardUp = s_.forwardUp[static_cast<std::size_t>(w)];
+        // One key word at a time, the word's index known to the compiler: the child's key is
+        // the parent's with that word changed, the other words copied from registers.
+        const auto emitWord = [&]<int K>(std::integral_constant<int, K>) {
+            const std::uint64_t kw = node.key.w[K], upTo = d.stops.up[K], downTo = d.stops.down[K];
             // One bit per child: bit 4j for vehicle j's slide up, the next for its slide down.
-            std::uint64_t moves = up | down << 1;
-            if (justMoved >= 0 && (justMoved >> 4) == w) moves &= ~(std::uint64_t{3} << ((justMoved & 15) * 4));
+            std::uint64_t moves = anyInNibble(upTo ^ kw) | anyInNibble(downTo ^ kw) << 1;
+            moves &= ~(skipWord == K ? skip : 0);
+            moves &= ~(passed[K] * 3);  // both slides
+            // The slides that take a vehicle off: all of them count for all-out, only the car-out
+            // vehicle's for car-out.
+            std::uint64_t leaves = allInNibble(upTo) | allInNibble(downTo) << 1;
+            if constexpr (!AllOut) leaves &= targetWord == K ? std::uint64_t{3} << targetBit : 0;
+            const std::uint64_t* z = &kZobrist.z[K * 16][0];
             for (; moves != 0; moves &= moves - 1) {
                 const auto at = static_cast<unsigned>(std::countr_zero(moves));
-                const unsigned bit = at & ~3u, dir = at & 1u;
-                const unsigned i = static_cast<unsigned>(w * 16) + bit / 4;
-                const unsigned p = static_cast<unsigned>(kw >> bit) & 15u;
-                const unsigned to = static_cast<unsigned>((dir ? downTo : upTo) >> bit) & 15u;
-                const std::uint64_t* z = zobrist + i * 16;
+                const unsigned bit = at & ~3u;
+                // A mask rather than a choice: which way a slide goes is a coin toss to a branch.
+                const std::uint64_t stopWord = upTo ^ ((upTo ^ downTo) & (std::uint64_t{0} - (at & 1u)));
+                const std::size_t p = (kw >> bit) & 15u, to = (stopWord >> bit) & 15u;
+                if ((mayPass[K] >> bit) & 1u) {
+                    const auto i = static_cast<int>(K * 16 + bit / 4);
+                    const std::array<std::uint64_t, 3>&from = s_.crossersOf(i, static_cast<unsigned>(p)),
+                                                   &onto = s_.crossersOf(i, static_cast<unsigned>(to));
+                    if ((((from[lastWord] | onto[lastWord]) >> lastBit) & 1u) == 0) continue;
+                }
                 Child& c = children[static_cast<std::size_t>(count++)];
-                // Every word written once from registers: setting the nibble in place makes
-                // the store wait on the copy just made.
-                const std::uint64_t delta = std::uint64_t{p ^ to} << bit;
-                for (int k = 0; k < W; ++k) c.key.w[k] = node.key.w[k] ^ (k == w ? delta : 0);
-                c.hash = hash ^ z[p] ^ z[to];
+                const std::uint64_t changed = kw ^ ((kw ^ stopWord) & (std::uint64_t{15} << bit));
+                for (int k = 0; k < W; ++k) c.key.w[k] = k == K ? changed : node.key.w[k];
+                const std::uint64_t* zv = z + std::size_t{bit} * 4;
+                c.hash = hash ^ zv[p] ^ zv[to];
                 // Off the board: one less for all-out, the goal when it is the car-out vehicle.
-                const unsigned leaveCost = unsigned{allOut} | unsigned{static_cast<int>(i) == target};
-                const unsigned bound = hStay - (unsigned{to == kGone} & leaveCost);
-                const unsigned move = (i * 2 + (static_cast<unsigned>(forwardUp >> bit) & 1u)) ^ dir;
-                c.info = move | p << 8 | to << 12 | bound << 16;
+                const unsigned bound = hStay - (static_cast<unsigned>(leaves >> at) & 1u);
+                c.info = at | K << 8 | bound << 16;
                 __builtin_prefetch(&table[static_cast<std::size_t>(c.hash >> shift)]);
             }
-        }
+        };
+        [&]<int... K>(std::integer_sequence<int, K...>) {
+            (emitWord(std::integral_constant<int, K>{}), ...);
+        }(std::make_integer_sequence<int, W>{});
         std::size_t mask = (std::size_t{1} << (64 - shift)) - 1;
         for (int k = 0; k < count; ++k) {
             const Child& c = children[static_cast<std::size_t>(k)];
             // A duplicate reached no cheaper, most children, is settled here without a call.
             std::size_t at = static_cast<std::size_t>(c.hash >> shift);
             while (table[at].node != 0 && !(table[at].key == c.key)) at = (at + 1) & mask;
-            const auto move = static_cast<std::uint8_t>(c.info);
             const unsigned bound = c.info >> 16;
             std::uint32_t ci;
             if (table[at].node == 0) {
-                const std::uint8_t h = allOut ? static_cast<std::uint8_t>(bound)
-                                              : carOutChild(node.key, move >> 1, (c.info >> 8) & 15u, (c.info >> 12) & 15u, ls);
-                ci = insert(at, c.key, c.hash, idx, g, h, move);
+                const Slide mv = slideOf(node.key, c);
+                const std::uint8_t h =
+                    AllOut ? static_cast<std::uint8_t>(bound) : carOutChild(node.key, mv.vehicle, mv.from, mv.to, ls);
+                ci = insert(at, c.key, c.hash, idx, g, h, mv.code);
                 // The table may have grown.
                 table = table_.data();
                 shift = shift_;
                 mask = (std::size_t{1} << (64 - shift)) - 1;
             } else {
                 ci = table[at].node - 1;
-                if (g < table[at].g) improve(table_[at], ci, idx, g, move);
+                if (g < table[at].g) improve(table_[at], ci, idx, g, slideOf(node.key, c).code);
             }
             // Nothing left in the open list is cheaper than f, so a goal reached at f is optimal.
             if (bound == 0 && std::size_t{g} == f) return ci;
         }
         return UINT32_MAX;
+    }
+
+    struct Slide {
+        int vehicle;
+        unsigned from, to;
+        std::uint8_t code;  // vehicle * 2 + forward, as a node keeps its move
+    };
+
+    // The slide that makes child c of the state with this key: read back only for the children
+    // that prove new or cheaper.
+    Slide slideOf(const Key<W>& key, const Child& c) const {
+        const unsigned at = c.info & 63u, word = (c.info >> 8) & 3u, bit = at & ~3u;
+        const unsigned i = word * 16 + bit / 4;
+        const unsigned forward = static_cast<unsigned>(s_.forwardUp[word] >> bit) & 1u;
+        return {static_cast<int>(i), static_cast<unsigned>(key.w[word] >> bit) & 15u,
+                static_cast<unsigned>(c.key.w[word] >> bit) & 15u,
+                static_cast<std::uint8_t>((i * 2 + forward) ^ (at & 1u))};
     }
 };
 
@@ -876,6 +950,7 @@ SolveResult solve(const Board& board, Goal goal, const SolveOptions& options) {
         const auto [w, bit] = member(i);
         inLane[l.lane][w] |= bit;
         if (l.forwardUp) s.forwardUp[w] |= bit;
+        if (l.horizontal) s.horizontal[w] |= bit;
     }
     s.crossers.assign(static_cast<std::size_t>(n) * 16, {});
     for (int i = 0; i < n; ++i) {
