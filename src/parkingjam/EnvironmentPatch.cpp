@@ -216,11 +216,12 @@ std::string sceneryKey(const PatchTemplate& p, const PatchVariant& v, const Fram
 
 // A level's scenery is the same every time its patch and variant come round again (a retried
 // level, a later level on the same patch and variant), and building it is a good part of a board's
-// build. The ten most recently used are kept (under a megabyte each; a level list cycles through
-// about that many before it comes back to one); the meshes are shared read-only, as the mesh
+// build. The six most recently used are kept (under a megabyte each): a retry and a nearby level
+// on the same scenery find theirs, and the heap grows a third less per board over a long session
+// than with the ten a level list cycles through. The meshes are shared read-only, as the mesh
 // builders' own are.
 struct SceneryCache {
-    static constexpr size_t kKept = 10;
+    static constexpr size_t kKept = 6;
     std::vector<std::pair<std::string, std::vector<MeshBatcher::Batch>>> entries;  // newest last
 
     const std::vector<MeshBatcher::Batch>* find(const std::string& key) {
