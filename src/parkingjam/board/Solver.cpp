@@ -310,6 +310,26 @@ private:
         int up = 0, down = 0;
     };
 
+    struct Slide {
+        int vehicle;
+        unsigned from, to;
+        std::uint8_t code;  // vehicle * 2 + forward, as a node keeps its move
+    };
+
+    // The slide that made node from its parent (a node differs from its parent in the vehicle its
+    // move names, whichever parent last improved it).
+    Slide lastSlide(const Node<W>& node) const {
+        const int i = (node.move & 0x7f) >> 1;
+        return {i, nodes_[node.parent].key.get(i), node.key.get(i), static_cast<std::uint8_t>(node.move & 0x7f)};
+    }
+
+    // The vehicles whose stops a slide can change: those in the slid vehicle's lane and those
+    // whose lanes cross its cells before or after.
+    void crossedBy(const Slide& m, std::uint64_t* which) const {
+        const std::array<std::uint64_t, 3>&a = s_.crossersOf(m.vehicle, m.from), &b = s_.crossersOf(m.vehicle, m.to);
+        for (int w = 0; w < W; ++w) which[w] = a[static_cast<std::size_t>(w)] | b[static_cast<std::size_t>(w)];
+    }
+
     struct Child {
         Key<W> key;
         std::uint64_t hash;
@@ -582,10 +602,9 @@ private:
         }
         const std::uint32_t parent = node.parent;
         if (parent != UINT32_MAX && tags_[parent & mask].node == parent) {
-            // A node differs from its parent in the vehicle its move names, whichever parent
-            // last improved it.
-            const int i = (node.move & 0x7f) >> 1;
-            const unsigned was = nodes_[parent].key.get(i), now = node.key.get(i);
+            const Slide m = lastSlide(node);
+            const int i = m.vehicle;
+            const unsigned was = m.from, now = m.to;
             const DecodedStops<W>& fromStops = tags_[parent & mask];
             hash = fromStops.hash ^ kZobrist.z[i][was] ^ kZobrist.z[i][now];
             if (&fromStops != &self) {
@@ -594,9 +613,8 @@ private:
             }
             d.xorWith(s_.coverOf(i, was));
             d.xorWith(s_.coverOf(i, now));
-            const std::array<std::uint64_t, 3>&a = s_.crossersOf(i, was), &b = s_.crossersOf(i, now);
             std::uint64_t which[W];
-            for (int w = 0; w < W; ++w) which[w] = a[static_cast<std::size_t>(w)] | b[static_cast<std::size_t>(w)];
+            crossedBy(m, which);
             stopsOf(self, d, node.key, which);
         } else {
             hash = decode(node.key, d);
@@ -693,8 +711,8 @@ private:
         std::uint64_t passed[W] = {}, mayPass[W] = {};  // vehicle sets laid out like the key
         unsigned lastWord = 0, lastBit = 0;
         if (justMoved >= 0) {
-            const unsigned was = nodes_[node.parent].key.get(justMoved), now = node.key.get(justMoved);
-            const std::array<std::uint64_t, 3>&a = s_.crossersOf(justMoved, was), &b = s_.crossersOf(justMoved, now);
+            std::uint64_t crossed[W];
+            crossedBy(lastSlide(node), crossed);
             lastWord = static_cast<unsigned>(justMoved >> 4);
             lastBit = static_cast<unsigned>(justMoved & 15) * 4;
             const bool horizontal = s_.lanes[static_cast<std::size_t>(justMoved)].horizontal;
@@ -703,7 +721,7 @@ private:
                 if (w > static_cast<int>(lastWord)) higher = kNibbleLow;
                 if (w == static_cast<int>(lastWord)) higher = kNibbleLow & ~((std::uint64_t{2} << lastBit) - 1);
                 const auto k = static_cast<std::size_t>(w);
-                const std::uint64_t candidates = higher & ~(a[k] | b[k]);
+                const std::uint64_t candidates = higher & ~crossed[w];
                 // A parallel vehicle in another lane never crosses a's lane, whatever it does; a
                 // crossing one is looked at slide by slide.
                 const std::uint64_t parallel = horizontal ? s_.horizontal[k] : ~s_.horizontal[k];
@@ -787,12 +805,6 @@ private:
         }
         return UINT32_MAX;
     }
-
-    struct Slide {
-        int vehicle;
-        unsigned from, to;
-        std::uint8_t code;  // vehicle * 2 + forward, as a node keeps its move
-    };
 
     // The slide that makes child c of the state with this key: read back only for the children
     // that prove new or cheaper.
