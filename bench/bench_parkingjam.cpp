@@ -18,6 +18,7 @@
 #include "engine/Physics.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
+#include "engine/Render.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -47,8 +48,9 @@ void freshProcess(const char* tag) {
     GameManager::resetForTests();
     SaveData::Instance.reset();
     Debug::setEchoToStderr(false);
-    // As a headless run of the game: nothing draws the particles.
+    // As a headless run of the game: nothing draws the particles or the scenery.
     ParticleSystem::motionShown = false;
+    Looks::drawn = false;
     registerParkingJamScene();
     SceneManager::Register("MainMenu", [](Scene&) {});
 }

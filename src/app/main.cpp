@@ -22,6 +22,7 @@
 #include "engine/Particles.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
+#include "engine/Render.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
@@ -358,7 +359,10 @@ int main(int argc, char** argv) {
 #endif
     if (opt.headless && !opt.screenshot.empty())
         Debug::LogWarning("--screenshot needs a window (use xvfb-run without --headless); no picture written");
-    // Nothing draws a headless run's particles: their motion is only looks.
-    if (opt.headless) ParticleSystem::motionShown = false;
+    // Nothing draws a headless run: particles' motion and the boards' scenery are only looks.
+    if (opt.headless) {
+        ParticleSystem::motionShown = false;
+        Looks::drawn = false;
+    }
     return session.run(first, autoplayMode);
 }

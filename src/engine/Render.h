@@ -202,6 +202,12 @@ struct RenderStats {
     static RenderStats& last();
 };
 
+// Off where nothing will ever draw (a headless run; set before the first scene is built): what is
+// only looks, read by no collider, trigger or script, may then be left unbuilt.
+struct Looks {
+    static inline bool drawn = true;
+};
+
 // The device renderer plugs in here; headless there is none and Camera::Render only counts.
 class RenderHook {
   public:

@@ -248,6 +248,9 @@ SceneryCache& sceneryCache() {
 }  // namespace
 
 void VariantScenery::Awake() {
+    // The ground, lot, roads, kerbs, trees and buildings are only looks, with a random stream of
+    // their own; headless, their build had been a tenth of an autoplay.
+    if (!Looks::drawn) return;
     const PatchTemplate& p = patch;
     const PatchVariant& v = variant;
     const Frame& f = frame;

@@ -28,6 +28,7 @@ protected:
         setParkingJamContent(test::shippedTemplates(), test::handMadePack());
     }
     void TearDown() override {
+        Looks::drawn = true;
         resetParkingJamContent();
         EngineFixture::TearDown();
     }
@@ -83,6 +84,33 @@ TEST_F(LevelBuildTest, AVariantShownAgainSharesItsSceneryAndNoOtherVariantDoes) 
     EXPECT_EQ(again.meshes, first.meshes);
     for (const auto& [mesh, color] : other.meshes)
         for (const auto& [mine, c] : first.meshes) EXPECT_NE(mesh, mine) << other.variant;
+}
+
+// Where nothing draws, the scenery is left out and nothing else is: the same colliders stand in the
+// same places and every other renderer is still built.
+TEST_F(LevelBuildTest, WhereNothingDrawsOnlyTheSceneryIsLeftOut) {
+    auto colliders = [] {
+        std::vector<std::pair<std::string, glm::vec3>> out;
+        for (auto* c : FindObjectsOfType<BoxCollider>())
+            out.emplace_back(c->gameObject()->name, c->transform()->position());
+        return out;
+    };
+    auto otherRenderers = [] {
+        int n = 0;
+        for (auto* mr : FindObjectsOfType<MeshRenderer>()) n += mr->gameObject()->name.rfind("Scenery ", 0) != 0;
+        return n;
+    };
+    ASSERT_TRUE(build(5)->built);
+    ASSERT_FALSE(shownScenery().meshes.empty());
+    const auto drawnColliders = colliders();
+    const int drawnOthers = otherRenderers();
+    ASSERT_FALSE(drawnColliders.empty());
+
+    Looks::drawn = false;
+    ASSERT_TRUE(build(5)->built);
+    EXPECT_TRUE(shownScenery().meshes.empty());
+    EXPECT_EQ(colliders(), drawnColliders);
+    EXPECT_EQ(otherRenderers(), drawnOthers);
 }
 
 TEST_F(LevelBuildTest, ABossLevelIsLabelledAndWaitsForItsPopup) {
