@@ -359,7 +359,7 @@ int main(int argc, char** argv) {
 #endif
     if (opt.headless && !opt.screenshot.empty())
         Debug::LogWarning("--screenshot needs a window (use xvfb-run without --headless); no picture written");
-    // Nothing draws a headless run: particles' motion and the boards' scenery are only looks.
+    // Nothing draws a headless run: particles and the boards' scenery are only looks.
     if (opt.headless) {
         ParticleSystem::motionShown = false;
         Looks::drawn = false;

@@ -5,6 +5,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "engine/Quality.h"
+#include "engine/Render.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 
@@ -93,7 +94,8 @@ void ParticleSystem::Clear() {
 void ParticleSystem::updateIdle() { setIdle(!playing_ && particles_.empty()); }
 
 void ParticleSystem::Emit(int count, bool exact) {
-    if (count <= 0) return;
+    // Where nothing draws, no particle is ever seen: playing and stopping go on, emitting none.
+    if (count <= 0 || !Looks::drawn) return;
     int n = exact ? count
                   : std::max(1, static_cast<int>(std::lround(count * QualitySettings::particleMultiplier())));
     if (static_cast<int>(particles_.size()) < maxParticles) {
@@ -149,7 +151,9 @@ void ParticleSystem::simulate(float dt) {
     if (playing_) {
         playTime_ += dt;
         emitted_ += emissionRate * QualitySettings::particleMultiplier() * dt;
-        if (emitted_ >= 1.0f) {
+        if (emitted_ >= 1.0f && !Looks::drawn) {
+            emitted_ -= std::floor(emitted_);
+        } else if (emitted_ >= 1.0f) {
             const SpawnFrame f = spawnFrame();
             while (emitted_ >= 1.0f) {
                 emitted_ -= 1.0f;

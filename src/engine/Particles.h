@@ -51,9 +51,9 @@ class ParticleSystem : public Component {
     bool playOnAwake = false;
     int maxParticles = 200;
 
-    // Off where nothing ever draws a particle (a headless run): particles then keep the place, speed
-    // and spin they were emitted with, while emission, ages, lifetimes and counts stay exactly as
-    // with motion on. Only their looks are skipped.
+    // Off: particles keep the place, speed and spin they were emitted with, while emission, ages,
+    // lifetimes and counts stay exactly as with motion on. Where nothing draws at all
+    // (`Looks::drawn` off, a headless run) none are emitted: systems still play and stop.
     static inline bool motionShown = true;
 
     // Sets the settings for one look; icon names are those of Icons ("angry", "heart", ...).

@@ -8,6 +8,7 @@
 
 #include "engine/Particles.h"
 #include "engine/Quality.h"
+#include "engine/Render.h"
 #include "engine/Sequence.h"
 #include "support/EngineFixture.h"
 
@@ -29,6 +30,7 @@ class ParticlesTest : public test::EngineFixture {
     void TearDown() override {
         QualitySettings::SetQualityLevel(2);
         ParticleSystem::motionShown = true;
+        Looks::drawn = true;
         EngineFixture::TearDown();
     }
     // Loads the scene fresh, plays the burst and returns the particles after `n` frames.
@@ -41,6 +43,26 @@ class ParticlesTest : public test::EngineFixture {
     }
     static inline uint64_t seed = 7;
 };
+
+// Where nothing draws, a system plays, stops on time and goes idle as it would, emitting nothing.
+TEST_F(ParticlesTest, WhereNothingDrawsASystemPlaysAndStopsButEmitsNothing) {
+    for (const bool drawn : {true, false}) {
+        Looks::drawn = drawn;
+        SceneManager::LoadSceneNow("FX");
+        auto* ps = GameObject::Find("Confetti")->GetComponent<ParticleSystem>();
+        ps->emissionRate = 60.0f;
+        ps->duration = 0.5f;
+        ps->lifetime = {0.2f, 0.2f};
+        ps->Play();
+        frames(15);
+        EXPECT_TRUE(ps->isPlaying()) << drawn;
+        EXPECT_EQ(ps->particleCount() > 0, drawn);
+        frames(30);
+        EXPECT_FALSE(ps->isPlaying()) << drawn;
+        EXPECT_FALSE(ps->isAlive()) << drawn;
+        Engine::reset();
+    }
+}
 
 TEST_F(ParticlesTest, SameSceneSeedGivesIdenticalParticles) {
     auto a = run(20);
