@@ -1,5 +1,6 @@
 #include "scenes/ParkingJamScene.h"
 
+#include <array>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -155,14 +156,24 @@ void buildParkingJamScene(Scene&) {
     sm->skidSound = AudioClips::get("horn");
     sm->waterSplash = AudioClips::get("splash");
 
-    // Challenge body textures and the challenge panel's pictures.
-    sm->carOut_white = stripedTexture(Color::white(), Color::rgb255(230, 50, 50));
-    sm->carOutD1_white = stripedTexture(Color::white(), Color::rgb255(40, 90, 220));
-    sm->carOut_yellow = stripedTexture(Color::rgb255(255, 214, 40), Color::rgb255(230, 50, 50));
-    sm->carOutD1_yellow = stripedTexture(Color::rgb255(255, 214, 40), Color::rgb255(40, 90, 220));
-    sm->ambulance1Sprite = badgeTexture(Color::white(), Color::rgb255(230, 50, 50), true);
-    sm->policeSprite = badgeTexture(Color::rgb255(40, 90, 220), Color::white(), false);
-    sm->ambulance2Sprite = badgeTexture(Color::rgb255(30, 40, 70), Color::rgb255(255, 214, 40), false);
+    // Challenge body textures and the challenge panel's pictures: the same on every board, so they
+    // are drawn and uploaded once and shared read-only, as the mesh builders' meshes are.
+    static const std::array<std::shared_ptr<Texture>, 7> pictures = {
+        stripedTexture(Color::white(), Color::rgb255(230, 50, 50)),
+        stripedTexture(Color::white(), Color::rgb255(40, 90, 220)),
+        stripedTexture(Color::rgb255(255, 214, 40), Color::rgb255(230, 50, 50)),
+        stripedTexture(Color::rgb255(255, 214, 40), Color::rgb255(40, 90, 220)),
+        badgeTexture(Color::white(), Color::rgb255(230, 50, 50), true),
+        badgeTexture(Color::rgb255(40, 90, 220), Color::white(), false),
+        badgeTexture(Color::rgb255(30, 40, 70), Color::rgb255(255, 214, 40), false),
+    };
+    sm->carOut_white = pictures[0];
+    sm->carOutD1_white = pictures[1];
+    sm->carOut_yellow = pictures[2];
+    sm->carOutD1_yellow = pictures[3];
+    sm->ambulance1Sprite = pictures[4];
+    sm->policeSprite = pictures[5];
+    sm->ambulance2Sprite = pictures[6];
 
     // The level object: level state, containers and the builder, inactive until the start-up.
     GameObject* levelGo = GameObject::Create("GamePlay");
