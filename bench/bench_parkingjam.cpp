@@ -14,7 +14,6 @@
 #include "core/SaveData.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "engine/Particles.h"
 #include "engine/Physics.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
@@ -49,7 +48,6 @@ void freshProcess(const char* tag) {
     SaveData::Instance.reset();
     Debug::setEchoToStderr(false);
     // As a headless run of the game: nothing draws the particles or the scenery.
-    ParticleSystem::motionShown = false;
     Looks::drawn = false;
     registerParkingJamScene();
     SceneManager::Register("MainMenu", [](Scene&) {});

@@ -19,7 +19,6 @@
 #include "engine/FrameStats.h"
 #include "engine/Log.h"
 #include "engine/MemoryStats.h"
-#include "engine/Particles.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
 #include "engine/Render.h"
@@ -360,9 +359,6 @@ int main(int argc, char** argv) {
     if (opt.headless && !opt.screenshot.empty())
         Debug::LogWarning("--screenshot needs a window (use xvfb-run without --headless); no picture written");
     // Nothing draws a headless run: particles and the boards' scenery are only looks.
-    if (opt.headless) {
-        ParticleSystem::motionShown = false;
-        Looks::drawn = false;
-    }
+    if (opt.headless) Looks::drawn = false;
     return session.run(first, autoplayMode);
 }

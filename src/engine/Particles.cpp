@@ -150,10 +150,8 @@ void ParticleSystem::simulate(float dt) {
     if (dt <= 0.0f) return;
     if (playing_) {
         playTime_ += dt;
-        emitted_ += emissionRate * QualitySettings::particleMultiplier() * dt;
-        if (emitted_ >= 1.0f && !Looks::drawn) {
-            emitted_ -= std::floor(emitted_);
-        } else if (emitted_ >= 1.0f) {
+        if (Looks::drawn) emitted_ += emissionRate * QualitySettings::particleMultiplier() * dt;
+        if (emitted_ >= 1.0f) {
             const SpawnFrame f = spawnFrame();
             while (emitted_ >= 1.0f) {
                 emitted_ -= 1.0f;
